@@ -1,0 +1,27 @@
+// Ticks and the game's random sequence. Sockets and font discovery live in
+// their own files of this folder.
+#include "platform/platform_sys.h"
+
+#include <ctime>
+
+uint32_t GetTickCount(void) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = (uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u;
+    return (uint32_t)ms;  // wraps like the Windows tick counter
+}
+
+// The classic linear congruential generator with a 15-bit output, started
+// from seed 1 as an unseeded C library would be. One state for the whole
+// program: the simulation, the AI, the effects and the sound synthesis all
+// draw from the same sequence.
+static uint32_t s_randState = 1u;
+
+int GameRand(void) {
+    s_randState = s_randState * 214013u + 2531011u;
+    return (int)((s_randState >> 16) & 0x7FFFu);
+}
+
+void GameRand_Reset(void) {
+    s_randState = 1u;
+}

@@ -1,0 +1,72 @@
+// Operating-system services the game needs beyond drawing and sound:
+// millisecond ticks, the game's own 15-bit random sequence, the CJK font
+// file, and non-blocking UDP/TCP sockets for LAN play.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------- ticks
+
+// Milliseconds from a monotonic clock, wrapping at 2^32 like the tick
+// counters LAN code compares with unsigned subtraction.
+uint32_t GetTickCount(void);
+
+// ---------------------------------------------------------------- random
+
+constexpr int GAME_RAND_MAX = 32767;
+
+// The game's shared 15-bit sequence (0..32767): unseeded, one sequence for
+// the simulation, the AI, effects and sound synthesis, so every run draws
+// the same numbers in the same order.
+int GameRand(void);
+// Restarts the sequence from its initial state (tests and tools only).
+void GameRand_Reset(void);
+
+// ---------------------------------------------------------------- CJK font
+
+// Finds a font file with Chinese glyphs: the two Windows paths first, then
+// fontconfig, accepting only a file that really has a glyph for U+4E2D.
+// Writes the path into `out` (cut to outSize - 1) and returns true, or
+// returns false with `out` set to "".
+bool Platform_FindCJKFont(char *out, int outSize);
+
+// ---------------------------------------------------------------- sockets
+// Thin non-blocking wrappers over BSD sockets. Handles are plain ints;
+// NET_INVALID_SOCKET marks "none". Addresses are IPv4 in host byte order.
+
+constexpr int NET_INVALID_SOCKET = -1;
+
+bool Net_Init(void);      // nothing to do on POSIX, kept for symmetry
+void Net_Shutdown(void);
+
+// UDP socket bound to `port` on all interfaces (0 = any port), non-blocking,
+// with SO_REUSEADDR and, when `broadcast`, SO_BROADCAST.
+int Net_UdpOpen(uint16_t port, bool broadcast);
+// Sends a datagram; returns bytes sent or -1.
+int Net_UdpSendTo(int sock, const void *data, int len, uint32_t addr, uint16_t port);
+// Receives one datagram if any: returns its length (cut to cap), 0 when
+// nothing is waiting, -1 on error. `fromAddr`/`fromPort` may be null.
+int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort);
+
+// TCP listening socket on `port`, non-blocking, SO_REUSEADDR.
+int Net_TcpListen(uint16_t port, int backlog);
+// Accepts one pending connection (non-blocking) or returns NET_INVALID_SOCKET.
+int Net_TcpAccept(int listenSock, uint32_t *peerAddr);
+// Starts a non-blocking connect; returns the socket or NET_INVALID_SOCKET.
+int Net_TcpConnectStart(uint32_t addr, uint16_t port);
+// Polls a pending connect: 1 connected, 0 still pending, -1 failed.
+int Net_TcpConnectPoll(int sock);
+// Non-blocking send: bytes sent (possibly fewer than len), 0 when it would
+// block, -1 when the connection is broken.
+int Net_TcpSend(int sock, const void *data, int len);
+// Non-blocking receive: bytes read, 0 when nothing is waiting, -1 when the
+// peer closed or the connection broke.
+int Net_TcpRecv(int sock, void *buf, int cap);
+void Net_Close(int sock);
+
+// Parses dotted-quad "a.b.c.d" into host byte order; false on anything else.
+bool Net_ParseIPv4(const char *text, uint32_t *addr);
+// Formats host-order `addr` as dotted quad into `out` (at least 16 bytes).
+void Net_FormatIPv4(uint32_t addr, char *out, int outSize);
+// The first non-loopback IPv4 address of this machine, or 127.0.0.1.
+uint32_t Net_LocalAddress(void);

@@ -1,0 +1,33 @@
+// Hooks for tests, tools and benchmarks only; the game never calls these.
+//
+// Headless runs set SDL_VIDEODRIVER=dummy (software renderer) or offscreen,
+// and SDL_AUDIODRIVER=dummy, before InitWindow / InitAudioDevice. Injected
+// input goes through SDL's event queue, so the real event path runs: it is
+// seen after the next poll, which happens at the end of EndDrawing or when a
+// test calls Platform_PollInput.
+#pragma once
+
+#include "platform/platform.h"
+
+// Copies the last finished frame (captured at EndDrawing, before present)
+// into `rgba` (width*height*4 bytes). Returns false when there is no frame
+// or the size differs from the screen size.
+bool Platform_ReadFrame(unsigned char *rgba, int width, int height);
+
+// Replaces the measured frame time with `seconds` (negative: measure again)
+// and disables the frame limiter's sleep while set.
+void Platform_SetFrameTime(float seconds);
+
+// Polls input now, exactly as the end of EndDrawing does.
+void Platform_PollInput(void);
+
+void Platform_InjectKey(int key, bool down);
+void Platform_InjectText(const char *utf8);
+void Platform_InjectMouseMove(float x, float y);
+void Platform_InjectMouseButton(int button, bool down);
+void Platform_InjectWheel(float steps);
+void Platform_InjectQuit(void);
+
+// Draw submissions (batches handed to the renderer) in the last finished
+// frame; the benchmark reports this.
+int Platform_GetDrawSubmissions(void);
