@@ -1,0 +1,343 @@
+// The entity manager: pools, ids, spawn/destroy, lookups, order operations
+// and production queues. The per-frame update pass lives in its own file.
+//
+// Both pools are scanned linearly in slot order everywhere; that order is
+// what decides ties in every nearest-first or least-first search, so it must
+// never change (no compaction, no swap-remove).
+#include "sim/entity_manager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "sim/pathfinder.h"
+
+static Unit s_units[MAX_UNITS];
+static int s_unitCount = 0;  // high-water mark: one past the highest slot ever filled
+static Building s_buildings[MAX_BUILDINGS];
+static int s_buildingCount = 0;
+static int s_nextUnitId = 1;
+static int s_nextBuildingId = 1;
+static int s_entityTimestamp = 1;  // creation order shared by units and buildings
+static int s_selectedBuildingId = -1;
+
+// A speed in this open range is read as tiles per second.
+static const float TILE_SPEED_LIMIT = 10.0f;
+// A construction site starts with this share of its hit points and progress.
+static const float SITE_HP_SHARE = 0.1f;
+static const float SITE_START_PROGRESS = 0.05f;
+// "Nothing found yet" for the nearest/least searches.
+static const float SEARCH_START = 1e9f;
+
+void EntityManager_Init(void) {
+    memset(s_units, 0, sizeof(s_units));
+    memset(s_buildings, 0, sizeof(s_buildings));
+    s_unitCount = 0;
+    s_buildingCount = 0;
+    s_nextUnitId = 1;
+    s_nextBuildingId = 1;
+    s_entityTimestamp = 1;
+    s_selectedBuildingId = -1;
+}
+
+Unit *EntityManager_GetUnit(int id) {
+    if (id <= 0) return nullptr;  // a cleared slot holds id 0: never match it
+    for (int i = 0; i < MAX_UNITS; i++) {
+        if (s_units[i].active && s_units[i].id == id) return &s_units[i];
+    }
+    return nullptr;
+}
+
+Building *EntityManager_GetBuilding(int id) {
+    if (id <= 0) return nullptr;
+    for (int i = 0; i < MAX_BUILDINGS; i++) {
+        if (s_buildings[i].active && s_buildings[i].id == id) return &s_buildings[i];
+    }
+    return nullptr;
+}
+
+Unit *EntityManager_GetAllUnits(int *outCount) {
+    if (outCount) *outCount = MAX_UNITS;
+    return s_units;
+}
+
+Building *EntityManager_GetAllBuildings(int *outCount) {
+    if (outCount) *outCount = MAX_BUILDINGS;
+    return s_buildings;
+}
+
+int EntityManager_GetMaxUnits(void) { return MAX_UNITS; }
+int EntityManager_GetMaxBuildings(void) { return MAX_BUILDINGS; }
+int EntityManager_GetUnitHighWater(void) { return s_unitCount; }
+int EntityManager_GetBuildingHighWater(void) { return s_buildingCount; }
+int EntityManager_GetSelectedBuildingId(void) { return s_selectedBuildingId; }
+void EntityManager_SetSelectedBuildingId(int id) { s_selectedBuildingId = id; }
+
+// ---------------------------------------------------------------- spawn / remove
+
+Unit *EntityManager_SpawnUnit(int type, int faction, float x, float y) {
+    if (!IsValidUnitType(type)) return nullptr;
+    int slot = -1;
+    for (int i = 0; i < MAX_UNITS; i++) {
+        if (!s_units[i].active) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return nullptr;
+
+    const UnitConfig &cfg = G_UNIT_CFG[type];
+    Unit *u = &s_units[slot];
+    memset(u, 0, sizeof(*u));
+    u->id = s_nextUnitId++;
+    u->type = type;
+    u->faction = faction;
+    u->pos = {x, y};
+    u->maxHp = cfg.maxHp;
+    u->hp = cfg.maxHp;
+    u->speed = cfg.speed;
+    if (u->speed > 0.0f && u->speed < TILE_SPEED_LIMIT) u->speed *= (float)TILE_SIZE;
+    u->attackRange = cfg.attackRange;
+    u->damage = cfg.damage;
+    u->sightTiles = cfg.sightTiles;
+    u->powerUpkeep = cfg.powerUpkeep;
+    u->isAir = cfg.isAir;
+    u->isRecon = cfg.isRecon;
+    u->fireRate = cfg.fireRate;
+    u->projectileKind = cfg.projectileKind;
+    u->altitude = cfg.isAir ? AIR_ALTITUDE : 0.0f;
+    u->active = 1;
+    u->powerSeq = s_entityTimestamp++;
+    u->order = ORDER_NONE;
+    u->targetUnitId = -1;
+    u->targetBuildingId = -1;
+    u->orderTarget = {x, y};
+    if (slot >= s_unitCount) s_unitCount = slot + 1;
+    return u;
+}
+
+void EntityManager_DestroyUnit(int id) {
+    Unit *u = EntityManager_GetUnit(id);
+    if (!u) return;
+    u->active = 0;
+    u->selected = 0;
+}
+
+Building *EntityManager_SpawnBuilding(int type, int faction, int tileX, int tileY, bool complete) {
+    if (!IsValidBuildingType(type)) return nullptr;
+    int slot = -1;
+    for (int i = 0; i < MAX_BUILDINGS; i++) {
+        if (!s_buildings[i].active) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) return nullptr;
+
+    const BuildingConfig &cfg = G_BUILDING_CFG[type];
+    Building *b = &s_buildings[slot];
+    memset(b, 0, sizeof(*b));
+    b->id = s_nextBuildingId++;
+    b->type = type;
+    b->faction = faction;
+    b->tileX = tileX;
+    b->tileY = tileY;
+    b->widthTiles = cfg.widthTiles;
+    b->heightTiles = cfg.heightTiles;
+    b->maxHp = cfg.maxHp;
+    b->buildTime = cfg.buildTime;
+    b->active = 1;
+    b->powerSeq = s_entityTimestamp++;
+    b->hqLevel = (type == BUILDING_SUPERCOMPUTE_HQ) ? 1 : 0;
+    if (complete) {
+        b->hp = cfg.maxHp;
+        b->buildProgress = 1.0f;
+        b->underConstruction = 0;
+    } else {
+        b->hp = SITE_HP_SHARE * cfg.maxHp;
+        // A type that needs no construction work is finished at once (its
+        // progress reads complete) but still starts at the site's hit points.
+        b->underConstruction = cfg.buildTime > 0.0f ? 1 : 0;
+        b->buildProgress = b->underConstruction ? SITE_START_PROGRESS : 1.0f;
+    }
+    Pathfinder_RegisterBuilding(b, true);
+    if (slot >= s_buildingCount) s_buildingCount = slot + 1;
+    return b;
+}
+
+void EntityManager_DestroyBuilding(int id) {
+    Building *b = EntityManager_GetBuilding(id);
+    if (!b) return;
+    Pathfinder_RegisterBuilding(b, false);
+    b->active = 0;
+    if (s_selectedBuildingId == id) s_selectedBuildingId = -1;
+}
+
+// ---------------------------------------------------------------- orders
+
+// Whether a unit may take an order at all.
+static bool CanTakeOrder(const Unit *unit) {
+    return unit && unit->active && !unit->offline;
+}
+
+static void PlanPath(Unit *unit, Vector2 goal) {
+    unit->pathCount = Pathfinder_FindPathWorld(unit->pos, goal, unit->isAir != 0, unit->path, MAX_PATH_POINTS);
+    unit->pathIndex = 0;
+}
+
+// The point of a building's footprint rectangle nearest to `from`.
+static Vector2 NearestFootprintPoint(const Building *b, Vector2 from) {
+    float x0 = (float)(b->tileX * TILE_SIZE);
+    float y0 = (float)(b->tileY * TILE_SIZE);
+    float x1 = (float)((b->tileX + b->widthTiles) * TILE_SIZE);
+    float y1 = (float)((b->tileY + b->heightTiles) * TILE_SIZE);
+    Vector2 p = from;
+    if (p.x < x0) p.x = x0;
+    if (p.x > x1) p.x = x1;
+    if (p.y < y0) p.y = y0;
+    if (p.y > y1) p.y = y1;
+    return p;
+}
+
+// The goal of an attack or repair: the building's nearest footprint point
+// (unit target -1), the target unit's position, else the unit's own place.
+static Vector2 TargetGoal(const Unit *unit, int targetUnitId, int targetBuildingId) {
+    if (targetUnitId == -1 && targetBuildingId > 0) {
+        const Building *b = EntityManager_GetBuilding(targetBuildingId);
+        if (b) return NearestFootprintPoint(b, unit->pos);
+    }
+    if (targetUnitId > 0) {
+        const Unit *t = EntityManager_GetUnit(targetUnitId);
+        if (t) return t->pos;
+    }
+    return unit->pos;
+}
+
+void EntityManager_UnitStop(Unit *unit) {
+    // Stop is the one order that reaches offline and freed slots too: it only
+    // clears state, and clearing is always safe.
+    if (!unit) return;
+    unit->order = ORDER_NONE;
+    unit->targetUnitId = -1;
+    unit->targetBuildingId = -1;
+    unit->pathCount = 0;
+    unit->pathIndex = 0;
+    unit->vel = {0.0f, 0.0f};
+    unit->orderTarget = unit->pos;
+}
+
+void EntityManager_UnitMoveTo(Unit *unit, float x, float y) {
+    if (!CanTakeOrder(unit)) return;
+    unit->targetUnitId = -1;
+    unit->targetBuildingId = -1;
+    unit->orderTarget = {x, y};
+    PlanPath(unit, unit->orderTarget);
+    unit->order = ORDER_MOVE;
+}
+
+void EntityManager_UnitPatrol(Unit *unit, float x, float y) {
+    if (!CanTakeOrder(unit)) return;
+    EntityManager_UnitMoveTo(unit, x, y);
+    unit->order = ORDER_PATROL;
+}
+
+void EntityManager_UnitAttackTarget(Unit *unit, int targetUnitId, int targetBuildingId) {
+    if (!CanTakeOrder(unit) || unit->damage <= 0.0f) return;
+    unit->order = ORDER_ATTACK;
+    unit->targetUnitId = targetUnitId;
+    unit->targetBuildingId = targetBuildingId;
+    unit->orderTarget = TargetGoal(unit, targetUnitId, targetBuildingId);
+    PlanPath(unit, unit->orderTarget);
+}
+
+void EntityManager_UnitConstructBuilding(Unit *unit, int buildingId) {
+    if (!CanTakeOrder(unit) || unit->type != UNIT_COMPILER || buildingId <= 0) return;
+    const Building *b = EntityManager_GetBuilding(buildingId);
+    if (!b) return;
+    unit->targetBuildingId = buildingId;
+    unit->targetUnitId = -1;
+    unit->order = ORDER_MOVE;
+    unit->orderTarget = {(b->tileX + b->widthTiles * 0.5f) * TILE_SIZE,
+                         (b->tileY + b->heightTiles * 0.5f) * TILE_SIZE};
+    // Walk to the near edge, not the centre: the centre is inside the
+    // footprint, which a ground path can only reach by the fallback.
+    PlanPath(unit, NearestFootprintPoint(b, unit->pos));
+}
+
+void EntityManager_UnitRepairTarget(Unit *unit, int targetUnitId, int targetBuildingId) {
+    if (!CanTakeOrder(unit) || unit->type != UNIT_COMPILER) return;
+    unit->targetUnitId = targetUnitId;
+    unit->targetBuildingId = targetBuildingId;
+    unit->order = ORDER_MOVE;
+    unit->orderTarget = TargetGoal(unit, targetUnitId, targetBuildingId);
+    PlanPath(unit, unit->orderTarget);
+}
+
+Unit *EntityManager_FindNearestIdleCompiler(int faction, float x, float y) {
+    Unit *best = nullptr;
+    float bestDist = SEARCH_START;
+    for (int i = 0; i < s_unitCount; i++) {
+        Unit *u = &s_units[i];
+        if (!u->active || u->offline || u->faction != faction) continue;
+        if (u->type != UNIT_COMPILER || u->order != ORDER_NONE) continue;
+        float d = std::hypot(u->pos.x - x, u->pos.y - y);
+        if (d < bestDist) {
+            bestDist = d;
+            best = u;
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- production
+
+bool EntityManager_QueueUnit(Building *building, int unitType) {
+    if (!building || !building->active || building->underConstruction || building->offline) return false;
+    if (building->queueCount >= MAX_QUEUE || !IsValidUnitType(unitType)) return false;
+    if (building->type != G_UNIT_CFG[unitType].factoryType) return false;
+    ProductionSlot &slot = building->queue[building->queueCount];
+    slot.unitType = unitType;
+    slot.elapsed = 0.0f;
+    slot.duration = G_UNIT_CFG[unitType].buildTime;
+    building->queueCount++;
+    return true;
+}
+
+float EntityManager_GetPendingProductionTime(const Building *building) {
+    if (!building || !building->active || building->queueCount <= 0) return 0.0f;
+    float remaining = building->queue[0].duration - building->queue[0].elapsed;
+    float total = remaining > 0.0f ? remaining : 0.0f;
+    for (int i = 1; i < building->queueCount && i < MAX_QUEUE; i++) total += building->queue[i].duration;
+    return total;
+}
+
+Building *EntityManager_FindBestFactoryForUnit(int unitType, int faction) {
+    if (!IsValidUnitType(unitType)) return nullptr;
+    int factoryType = G_UNIT_CFG[unitType].factoryType;
+    Building *best = nullptr;
+    float bestTime = SEARCH_START;
+    for (int i = 0; i < s_buildingCount; i++) {
+        Building *b = &s_buildings[i];
+        if (!b->active || b->faction != faction || b->underConstruction) continue;
+        if (b->type != factoryType || b->queueCount > MAX_QUEUE - 1) continue;
+        float t = EntityManager_GetPendingProductionTime(b);
+        if (t < bestTime) {
+            bestTime = t;
+            best = b;
+        }
+    }
+    return best;
+}
+
+bool EntityManager_QueueUnitAuto(int unitType, int faction) {
+    Building *b = EntityManager_FindBestFactoryForUnit(unitType, faction);
+    if (!b || b->offline) return false;
+    return EntityManager_QueueUnit(b, unitType);
+}
+
+void EntityManager_CancelQueue(Building *building, int index) {
+    if (!building || index < 0 || index >= building->queueCount) return;
+    for (int i = index; i + 1 < building->queueCount; i++) building->queue[i] = building->queue[i + 1];
+    building->queueCount--;
+    building->queue[building->queueCount] = ProductionSlot{};
+    if (index == 0 && building->queueCount > 0) building->queue[0].elapsed = 0.0f;
+}
