@@ -1,0 +1,65 @@
+// The terrain grid: the decorative ground kind of every tile with its six
+// painted 48x48 tiles, the drawing of the visible ground and the map frame,
+// and the fog of war of one faction (the local player's).
+//
+// Ground kinds never block anything; obstacles come only from buildings
+// (pathfinder). The fog holds one of three states per tile and decides what
+// the local player sees and may click. Tables have room for 64 x 64 tiles;
+// only tiles inside the current map (Config_GetMapSizeTiles) are used.
+#pragma once
+
+#include "platform/platform.h"
+#include "shell/data_model.h"
+
+constexpr int TERRAIN_GRID_SIZE = 64;      // edge of the tile and fog tables
+constexpr int TERRAIN_TILE_KINDS = 6;      // ground kinds 0..5
+constexpr int TERRAIN_TILE_PIXELS = 48;    // edge of one painted ground tile
+
+// Fog states of a tile.
+constexpr int FOG_UNEXPLORED = 0;
+constexpr int FOG_EXPLORED = 1;  // seen before, not now
+constexpr int FOG_VISIBLE = 2;
+
+// Program start, after the window exists: paints and uploads the six tiles,
+// generates the ground map for the current map size, clears the fog to
+// unexplored and reveal-all to off. A second call does nothing.
+void TerrainGrid_Init(void);
+
+// Shutdown: unloads the tile textures; queries then answer "visible".
+void TerrainGrid_Close(void);
+
+// Paints ground tile `kind` (0..5) into 48 x 48 row-major pixels; nothing
+// for a null buffer or another kind. This is exactly what Init uploads.
+void TerrainGrid_PaintTile(int kind, Color *pixels);
+
+// Ground kind 0..5 of a tile; 0 outside the 64 x 64 table.
+int TerrainGrid_GetTileKind(int tileX, int tileY);
+
+// The faction whose sight the fog shows (default 1).
+void TerrainGrid_SetFogFaction(int faction);
+int TerrainGrid_GetFogFaction(void);
+
+// Once per simulation frame: what was visible becomes explored, then every
+// active unit and building of the fog faction makes the tiles whose centres
+// lie within its sight circle visible. With reveal-all the whole map is
+// visible. Null arrays count as empty.
+void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *buildings, int buildingCount);
+
+// 0, 1 or 2; 2 while uninitialised or with reveal-all, 0 outside the map.
+int TerrainGrid_GetFogState(int tileX, int tileY);
+// True while uninitialised or with reveal-all; false outside the map.
+bool TerrainGrid_IsTileVisible(int tileX, int tileY);
+bool TerrainGrid_IsTileExplored(int tileX, int tileY);
+// Fog state 2 at the tile of a world point (divisions truncated toward zero).
+bool TerrainGrid_IsPosVisible(float worldX, float worldY);
+
+// The reveal-all switch: every tile counts as visible while it is on.
+void TerrainGrid_RevealAll(bool reveal);
+bool TerrainGrid_IsRevealedAll(void);
+
+// Under the world camera (between BeginMode2D and EndMode2D): the explored
+// ground tiles in view plus a one-tile margin, then the map frame.
+void TerrainGrid_Draw(Camera2D camera, int screenWidth, int screenHeight);
+// Under the world camera, the last world layer: unexplored tiles dark with a
+// scan line, explored tiles dimmed, visible tiles untouched.
+void TerrainGrid_DrawFog(Camera2D camera, int screenWidth, int screenHeight);
