@@ -1,0 +1,250 @@
+// The economy: incomes, caps and the power grid of one faction per record.
+//
+// The grid is deliberately simple: consumers are ranked by creation order
+// only. When the store hits zero with a deficit, the oldest running
+// consumers are shut down one by one until production covers demand; when
+// the store holds more than a small reserve and there is a surplus, the
+// oldest switched-off consumers come back first, each only if it fits.
+#include "sim/economy.h"
+
+#include <algorithm>
+
+#include "sim/territory.h"
+
+// One entry of the scratch consumer list, rebuilt on every update.
+struct PowerConsumer {
+    uint8_t isBuilding;
+    int32_t poolIndex;
+    int32_t powerSeq;
+    float upkeep;
+    uint8_t *offlineFlag;  // the entity's own `offline` byte
+};
+
+static const int MAX_CONSUMERS = MAX_UNITS + MAX_BUILDINGS;  // cannot overflow with the real pools
+
+static int s_difficultyLevel = 0;
+static PowerConsumer s_consumers[MAX_CONSUMERS];
+
+// Caps with no storage buildings, and the floors of the hardcore opponent.
+static const float BASE_POWER_CAP = 300.0f;
+static const float BASE_CHIP_CAP = 400.0f;
+static const float BASE_COMPUTE_CAP = 250.0f;
+static const float HARDCORE_MIN_POWER_CAP = 800.0f;
+static const float HARDCORE_MIN_CHIP_CAP = 800.0f;
+static const float HARDCORE_MIN_COMPUTE_CAP = 600.0f;
+static const float HARDCORE_INCOME_FACTOR = 1.5f;
+
+// Fallbacks for a table row that forgot its number, so the HQ and the
+// storage buildings always do their job.
+static const float HQ_FALLBACK_COMPUTE = 6.0f;
+static const float HQ_FALLBACK_POWER = 15.0f;
+static const float RELAY_FALLBACK_COMPUTE_CAP = 350.0f;
+static const float FOUNDRY_FALLBACK_CHIP_CAP = 500.0f;
+static const float BATTERY_FALLBACK_POWER_CAP = 800.0f;
+
+// Income of one held relay node.
+static const float NODE_CHIPS = 4.0f;
+static const float NODE_COMPUTE = 6.0f;
+static const float NODE_POWER = 10.0f;
+
+// Power in store above which switched-off consumers may come back.
+static const float RESTORE_RESERVE = 15.0f;
+
+static bool IsHardcoreFaction(int faction) {
+    return faction == FACTION_RED && s_difficultyLevel == 1;
+}
+
+static float OrFallback(float value, float fallback) { return value > 0.0f ? value : fallback; }
+
+static float Clamp(float v, float lo, float hi) {
+    if (v < lo) v = lo;
+    if (v > hi) v = hi;
+    return v;
+}
+
+// Oldest first; sequence numbers compare as unsigned.
+static bool OlderFirst(const PowerConsumer &a, const PowerConsumer &b) {
+    return (uint32_t)a.powerSeq < (uint32_t)b.powerSeq;
+}
+
+void Economy_SetDifficulty(int level) { s_difficultyLevel = level; }
+
+int Economy_GetDifficulty(void) { return s_difficultyLevel; }
+
+void Economy_Init(Economy *econ, int faction) {
+    if (!econ) return;
+    const bool hard = IsHardcoreFaction(faction);
+    econ->chips = hard ? 600.0f : 350.0f;
+    econ->compute = hard ? 400.0f : 120.0f;
+    econ->power = hard ? 600.0f : 250.0f;
+    econ->powerCap = hard ? 800.0f : 300.0f;
+    econ->chipCap = hard ? 800.0f : 400.0f;
+    econ->computeCap = hard ? 600.0f : 250.0f;
+    econ->powerNet = 15.0f;
+    econ->powerProduction = 15.0f;
+    econ->powerDemand = 0.0f;
+    econ->chipRate = 0.0f;
+    econ->computeRate = 6.0f;
+    econ->offlineCount = 0;
+}
+
+bool Economy_CanAfford(const Economy *econ, float chips, float compute) {
+    if (!econ) return false;
+    // Written so that a NaN on either side makes the comparison false.
+    return chips <= econ->chips && compute <= econ->compute;
+}
+
+bool Economy_Spend(Economy *econ, float chips, float compute) {
+    if (!Economy_CanAfford(econ, chips, compute)) return false;
+    econ->chips -= chips;
+    econ->compute -= compute;
+    return true;
+}
+
+void Economy_Add(Economy *econ, float chips, float compute, float power) {
+    if (!econ) return;
+    econ->chips += chips;
+    econ->compute += compute;
+    econ->power += power;
+    if (econ->chips > econ->chipCap) econ->chips = econ->chipCap;
+    if (econ->compute > econ->computeCap) econ->compute = econ->computeCap;
+    if (econ->power > econ->powerCap) econ->power = econ->powerCap;
+}
+
+// Sums incomes, production and caps of the faction's finished buildings and
+// held nodes into the record.
+static void SumIncomeAndCaps(Economy *econ, const Building *buildings, int buildingCount, int faction) {
+    float chipRate = 0.0f, computeRate = 0.0f, production = 0.0f;
+    float powerCap = BASE_POWER_CAP, chipCap = BASE_CHIP_CAP, computeCap = BASE_COMPUTE_CAP;
+
+    for (int i = 0; buildings && i < buildingCount; i++) {
+        const Building *b = &buildings[i];
+        if (!b->active || b->faction != faction || b->underConstruction) continue;
+        if (!IsValidBuildingType(b->type)) continue;
+        const BuildingConfig &cfg = G_BUILDING_CFG[b->type];
+
+        if (b->type == BUILDING_SUPERCOMPUTE_HQ) {
+            // The HQ draws no upkeep, so the grid never switches it off; it
+            // yields whatever its flag says.
+            chipRate += cfg.chipIncome;
+            computeRate += OrFallback(cfg.computeIncome, HQ_FALLBACK_COMPUTE);
+            production += OrFallback(cfg.powerOutput, HQ_FALLBACK_POWER);
+            continue;
+        }
+        // Storage keeps working without power: a brown-out must not destroy
+        // the stock the player already holds.
+        if (b->type == BUILDING_QUANTUM_RELAY)
+            computeCap += OrFallback(cfg.computeCapBonus, RELAY_FALLBACK_COMPUTE_CAP);
+        else if (b->type == BUILDING_WAFER_FOUNDRY)
+            chipCap += OrFallback(cfg.chipCapBonus, FOUNDRY_FALLBACK_CHIP_CAP);
+        else if (b->type == BUILDING_BATTERY_NEXUS)
+            powerCap += OrFallback(cfg.powerCapBonus, BATTERY_FALLBACK_POWER_CAP);
+
+        if (b->offline) continue;  // the flag left by the previous frame's grid passes
+        production += cfg.powerOutput;
+        chipRate += cfg.chipIncome;
+        computeRate += cfg.computeIncome;
+    }
+
+    int nodeCount = 0;
+    const RelayNode *nodes = Territory_GetNodes(&nodeCount);
+    for (int n = 0; n < nodeCount; n++) {
+        if (nodes[n].id <= 0 || nodes[n].owner != faction) continue;
+        chipRate += NODE_CHIPS;
+        computeRate += NODE_COMPUTE;
+        production += NODE_POWER;
+    }
+
+    if (IsHardcoreFaction(faction)) {
+        production *= HARDCORE_INCOME_FACTOR;
+        chipRate *= HARDCORE_INCOME_FACTOR;
+        computeRate *= HARDCORE_INCOME_FACTOR;
+        powerCap = std::max(powerCap, HARDCORE_MIN_POWER_CAP);
+        chipCap = std::max(chipCap, HARDCORE_MIN_CHIP_CAP);
+        computeCap = std::max(computeCap, HARDCORE_MIN_COMPUTE_CAP);
+    }
+
+    econ->chipRate = chipRate;
+    econ->computeRate = computeRate;
+    econ->powerProduction = production;
+    econ->powerCap = powerCap;
+    econ->chipCap = chipCap;
+    econ->computeCap = computeCap;
+}
+
+// Lists every finished building and every unit of the faction that draws
+// power, switched off or not, buildings first, each in pool order.
+static int BuildConsumerList(Building *buildings, int buildingCount, Unit *units, int unitCount,
+                             int faction) {
+    int n = 0;
+    for (int i = 0; buildings && i < buildingCount && n < MAX_CONSUMERS; i++) {
+        Building *b = &buildings[i];
+        if (!b->active || b->faction != faction || b->underConstruction) continue;
+        if (!IsValidBuildingType(b->type)) continue;
+        const float upkeep = G_BUILDING_CFG[b->type].powerUpkeep;
+        if (!(upkeep > 0.0f)) continue;
+        s_consumers[n++] = {1, i, b->powerSeq, upkeep, &b->offline};
+    }
+    for (int i = 0; units && i < unitCount && n < MAX_CONSUMERS; i++) {
+        Unit *u = &units[i];
+        if (!u->active || u->faction != faction || !(u->powerUpkeep > 0.0f)) continue;
+        s_consumers[n++] = {0, i, u->powerSeq, u->powerUpkeep, &u->offline};
+    }
+    return n;
+}
+
+void Economy_Update(Economy *econ, float dt, Building *buildings, int buildingCount, Unit *units,
+                    int unitCount, int faction) {
+    if (!econ) return;
+
+    SumIncomeAndCaps(econ, buildings, buildingCount, faction);
+    econ->chips += econ->chipRate * dt;
+    econ->compute += econ->computeRate * dt;
+
+    const int count = BuildConsumerList(buildings, buildingCount, units, unitCount, faction);
+    float demand = 0.0f;
+    int offline = 0;
+    for (int i = 0; i < count; i++) {
+        if (*s_consumers[i].offlineFlag) offline++;
+        else demand += s_consumers[i].upkeep;
+    }
+    const float production = econ->powerProduction;
+    const float net = production - demand;
+    econ->power += net * dt;
+
+    if (econ->power <= 0.0f) {
+        // Brown-out: shed the oldest running consumers until the grid
+        // balances, and not one more.
+        if (net < 0.0f) {
+            econ->power = 0.0f;
+            std::sort(s_consumers, s_consumers + count, OlderFirst);
+            for (int i = 0; i < count && production - demand < 0.0f; i++) {
+                PowerConsumer &c = s_consumers[i];
+                if (*c.offlineFlag) continue;
+                *c.offlineFlag = 1;
+                demand -= c.upkeep;
+                offline++;
+            }
+        }
+    } else if (econ->power > RESTORE_RESERVE && production > demand && offline > 0) {
+        // Restoration in the same oldest-first order; a consumer that does
+        // not fit stays off, and a smaller one further down may still fit.
+        std::sort(s_consumers, s_consumers + count, OlderFirst);
+        for (int i = 0; i < count; i++) {
+            PowerConsumer &c = s_consumers[i];
+            if (!*c.offlineFlag) continue;
+            if (production >= demand + c.upkeep) {
+                *c.offlineFlag = 0;
+                demand += c.upkeep;
+                offline--;
+            }
+        }
+    }
+
+    econ->powerDemand = demand;
+    econ->powerNet = production - demand;
+    econ->offlineCount = offline;
+    econ->chips = Clamp(econ->chips, 0.0f, econ->chipCap);
+    econ->compute = Clamp(econ->compute, 0.0f, econ->computeCap);
+    econ->power = Clamp(econ->power, 0.0f, econ->powerCap);
+}

@@ -1,0 +1,43 @@
+// Territory: the four capturable relay nodes and their capture meters.
+//
+// Units of factions 1 and 2 standing inside a node's radius push its meter
+// toward their side; the holder of a node earns a fixed income from it,
+// which the economy adds when it walks this table. Only Territory_Init and
+// Territory_Update write the table; everyone else reads it in place.
+#pragma once
+
+#include "shell/data_model.h"
+
+struct Economy;
+
+constexpr int TERRITORY_NODE_COUNT = 4;
+
+// One relay node. Its centre is the shared corner of the 2x2 tiles starting
+// at (tileX, tileY): ((tileX + 1) * 48, (tileY + 1) * 48).
+struct RelayNode {
+    int32_t id;       // 1..4; a node with id <= 0 is ignored
+    int32_t tileX;
+    int32_t tileY;
+    int32_t owner;    // 0 neutral, 1 or 2
+    float capture;    // -100..+100, positive toward faction 1
+    float captureRadius;  // world units
+};
+
+// Writes the starting table: node 1 held by faction 1 at +100, node 4 by
+// faction 2 at -100, nodes 2 and 3 neutral, all with radius 216. The tile
+// positions are fixed and not scaled to the map size.
+void Territory_Init(void);
+
+// The table (always 4 records); stores 4 in *count when count is not null.
+RelayNode *Territory_GetNodes(int *count);
+
+// The capture step over the whole unit pool. Moves no meter for a null pool
+// or a count <= 0.
+void Territory_Update(float dt, const Unit *units, int unitCount);
+
+// Called by the frame loop right after Territory_Update. Node income reaches
+// the stocks through Economy_Update, which reads the owners from this table
+// and adds it to the rates; crediting it here as well would pay every node
+// twice, so this touches neither record. It exists so the frame loop's call
+// has a home and the "who pays for nodes" decision lives in one place.
+void Territory_ApplyResourceBonuses(float dt, Economy *playerEcon, Economy *enemyEcon);
