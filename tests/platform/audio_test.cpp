@@ -1,0 +1,320 @@
+// Audio on the dummy driver: sounds and aliases sounding together, restart
+// on replay, stream callbacks fed exactly the frames the device consumes
+// (resampled streams proportionally fewer), Stop as a barrier, and the
+// no-device path where every call stays silent and harmless.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// 16-bit mono sine of `seconds` at `rate`; the caller owns wave.data.
+Wave MakeTone(float seconds, unsigned int rate, unsigned int channels = 1) {
+    Wave w{};
+    w.frameCount = (unsigned int)(seconds * (float)rate);
+    w.sampleRate = rate;
+    w.sampleSize = 16;
+    w.channels = channels;
+    int16_t *s = (int16_t *)MemAlloc(w.frameCount * channels * 2u);
+    for (unsigned int i = 0; i < w.frameCount * channels; ++i) {
+        s[i] = (int16_t)(8000.0f * sinf((float)(i / channels) * 0.05f));
+    }
+    w.data = s;
+    return w;
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return pred();
+}
+
+// ---------------------------------------------------------------- no device (runs first)
+
+std::atomic<int> g_silentCalls{0};
+void SilentCallback(void *, unsigned int) {
+    g_silentCalls++;
+}
+
+TEST(AudioWithoutDevice, EverythingIsSilentAndHarmless) {
+    const char *old = getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    SetTraceLogLevel(LOG_INFO);
+    testing::internal::CaptureStderr();
+    InitAudioDevice();
+    std::string log = testing::internal::GetCapturedStderr();
+    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_FALSE(IsAudioDeviceReady());
+    EXPECT_NE(log.find("WARNING: "), std::string::npos) << log;
+
+    Wave w = MakeTone(0.2f, 44100);
+    Sound s = LoadSoundFromWave(w);
+    EXPECT_FALSE(IsSoundValid(s));
+    Sound a = LoadSoundAlias(s);
+    EXPECT_FALSE(IsSoundValid(a));
+    PlaySound(s);
+    PlaySound(a);
+    EXPECT_FALSE(IsSoundPlaying(s));
+    SetSoundVolume(s, 0.5f);
+    StopSound(s);
+    SetMasterVolume(0.3f);
+    UnloadSoundAlias(a);
+    UnloadSound(s);
+    UnloadWave(w);
+
+    AudioStream st = LoadAudioStream(44100, 16, 2);
+    EXPECT_FALSE(IsAudioStreamValid(st));
+    SetAudioStreamCallback(st, SilentCallback);
+    PlayAudioStream(st);
+    SetAudioStreamVolume(st, 1.0f);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(IsAudioStreamPlaying(st));
+    StopAudioStream(st);
+    UnloadAudioStream(st);
+    CloseAudioDevice();
+    EXPECT_EQ(g_silentCalls.load(), 0);
+    SetMasterVolume(1.0f);
+}
+
+// ---------------------------------------------------------------- dummy device
+
+class Audio : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SetTraceLogLevel(LOG_WARNING);
+        InitAudioDevice();
+    }
+    static void TearDownTestSuite() { CloseAudioDevice(); }
+    void SetUp() override { ASSERT_TRUE(IsAudioDeviceReady()) << "SDL_AUDIODRIVER=dummy should open"; }
+};
+
+TEST_F(Audio, SecondInitIsHarmless) {
+    InitAudioDevice();
+    EXPECT_TRUE(IsAudioDeviceReady());
+}
+
+TEST_F(Audio, AliasPlaysAlongsideItsSourceWithItsOwnVoice) {
+    Wave w = MakeTone(1.0f, 44100);
+    Sound src = LoadSoundFromWave(w);
+    UnloadWave(w);  // the sound keeps its own copy
+    ASSERT_TRUE(IsSoundValid(src));
+    EXPECT_EQ(src.frameCount, 44100u);
+    Sound alias = LoadSoundAlias(src);
+    ASSERT_TRUE(IsSoundValid(alias));
+    EXPECT_NE(alias.stream.buffer, src.stream.buffer);
+
+    PlaySound(src);
+    PlaySound(alias);
+    EXPECT_TRUE(IsSoundPlaying(src));
+    EXPECT_TRUE(IsSoundPlaying(alias));
+    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(IsSoundPlaying(src));
+    EXPECT_TRUE(IsSoundPlaying(alias));
+
+    StopSound(src);
+    EXPECT_FALSE(IsSoundPlaying(src));
+    EXPECT_TRUE(IsSoundPlaying(alias)) << "stopping the source must not stop its alias";
+    SetSoundVolume(alias, 0.25f);
+    EXPECT_TRUE(IsSoundPlaying(alias));
+
+    // Unloading the alias leaves the source whole and playable.
+    UnloadSoundAlias(alias);
+    EXPECT_FALSE(IsSoundValid(alias));
+    EXPECT_TRUE(IsSoundValid(src));
+    PlaySound(src);
+    EXPECT_TRUE(IsSoundPlaying(src));
+    UnloadSound(src);
+    EXPECT_FALSE(IsSoundValid(src));
+    EXPECT_FALSE(IsSoundPlaying(src));
+}
+
+TEST_F(Audio, FourVoicesOfOneEffectOverlap) {
+    Wave w = MakeTone(1.0f, 44100);
+    Sound voices[4];
+    voices[0] = LoadSoundFromWave(w);
+    UnloadWave(w);
+    for (int i = 1; i < 4; ++i) voices[i] = LoadSoundAlias(voices[0]);
+    for (Sound &v : voices) {
+        ASSERT_TRUE(IsSoundValid(v));
+        PlaySound(v);
+    }
+    for (Sound &v : voices) EXPECT_TRUE(IsSoundPlaying(v));
+    for (int i = 1; i < 4; ++i) UnloadSoundAlias(voices[i]);
+    UnloadSound(voices[0]);
+}
+
+TEST_F(Audio, ReplayRestartsASoundingVoiceAndShortSoundsEnd) {
+    Wave w = MakeTone(0.6f, 44100);
+    Sound s = LoadSoundFromWave(w);
+    UnloadWave(w);
+    ASSERT_TRUE(IsSoundValid(s));
+    PlaySound(s);
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(IsSoundPlaying(s));
+    PlaySound(s);  // restart: now it runs 0.6 s from here
+    std::this_thread::sleep_for(400ms);
+    EXPECT_TRUE(IsSoundPlaying(s)) << "0.8 s after the first start a restarted 0.6 s sound still sounds";
+    EXPECT_TRUE(WaitFor([&] { return !IsSoundPlaying(s); }, 3000ms)) << "it ends on its own";
+    UnloadSound(s);
+}
+
+TEST_F(Audio, UnloadingASourceSilencesAndInvalidatesItsAliases) {
+    Wave w = MakeTone(1.0f, 22050, 2);  // converted to the device rate
+    Sound src = LoadSoundFromWave(w);
+    UnloadWave(w);
+    ASSERT_TRUE(IsSoundValid(src));
+    EXPECT_NEAR((double)src.frameCount, 44100.0, 64.0);
+    Sound alias = LoadSoundAlias(src);
+    PlaySound(alias);
+    ASSERT_TRUE(IsSoundPlaying(alias));
+    UnloadSound(src);
+    EXPECT_FALSE(IsSoundPlaying(alias));
+    EXPECT_FALSE(IsSoundValid(alias));
+    PlaySound(alias);  // harmless: nothing left to play
+    EXPECT_FALSE(IsSoundPlaying(alias));
+    UnloadSoundAlias(alias);
+    // A stale handle never reaches a newer sound in the same slot.
+    Wave w2 = MakeTone(0.5f, 44100);
+    Sound fresh = LoadSoundFromWave(w2);
+    UnloadWave(w2);
+    ASSERT_TRUE(IsSoundValid(fresh));
+    EXPECT_FALSE(IsSoundValid(src));
+    PlaySound(src);
+    EXPECT_FALSE(IsSoundPlaying(fresh));
+    UnloadSound(fresh);
+}
+
+TEST_F(Audio, InvalidWavesAndHandlesAreRefused) {
+    Wave empty{};
+    EXPECT_FALSE(IsSoundValid(LoadSoundFromWave(empty)));
+    Wave odd = MakeTone(0.1f, 44100);
+    odd.sampleSize = 24;
+    EXPECT_FALSE(IsSoundValid(LoadSoundFromWave(odd)));
+    UnloadWave(odd);
+    Sound bogus{};
+    int local = 0;
+    bogus.stream.buffer = &local;
+    EXPECT_FALSE(IsSoundValid(bogus));
+    PlaySound(bogus);
+    UnloadSound(bogus);
+    EXPECT_FALSE(IsSoundValid(LoadSoundAlias(Sound{})));
+    EXPECT_FALSE(IsAudioStreamValid(LoadAudioStream(44100, 8, 2)));
+    EXPECT_FALSE(IsAudioStreamValid(LoadAudioStream(44100, 16, 3)));
+    EXPECT_FALSE(IsAudioStreamValid(LoadAudioStream(0, 16, 2)));
+}
+
+// Frame counters written on the audio thread.
+std::atomic<long> g_framesA{0}, g_callsA{0}, g_maxCallA{0};
+std::atomic<long> g_framesB{0}, g_callsB{0};
+
+void CallbackA(void *buffer, unsigned int frames) {
+    int16_t *s = (int16_t *)buffer;
+    for (unsigned int i = 0; i < frames * 2; ++i) s[i] = 1000;
+    g_framesA += frames;
+    g_callsA++;
+    if ((long)frames > g_maxCallA) g_maxCallA = frames;
+}
+
+void CallbackB(void *buffer, unsigned int frames) {
+    int16_t *s = (int16_t *)buffer;
+    for (unsigned int i = 0; i < frames; ++i) s[i] = -1000;
+    g_framesB += frames;
+    g_callsB++;
+}
+
+TEST_F(Audio, StreamCallbacksDeliverTheFramesTheDeviceConsumes) {
+    AudioStream a = LoadAudioStream(44100, 16, 2);  // the device's own format
+    AudioStream b = LoadAudioStream(22050, 16, 1);  // resampled and widened
+    ASSERT_TRUE(IsAudioStreamValid(a));
+    ASSERT_TRUE(IsAudioStreamValid(b));
+    SetAudioStreamCallback(a, CallbackA);
+    SetAudioStreamCallback(b, CallbackB);
+    SetAudioStreamVolume(a, 1.0f);
+    SetAudioStreamVolume(b, 0.5f);
+    EXPECT_FALSE(IsAudioStreamPlaying(a));
+
+    auto start = std::chrono::steady_clock::now();
+    PlayAudioStream(a);
+    PlayAudioStream(b);
+    EXPECT_TRUE(IsAudioStreamPlaying(a));
+    ASSERT_TRUE(WaitFor([] { return g_framesA.load() >= 44100 / 4; }, 5000ms)) << "the callback is called";
+    StopAudioStream(a);
+    StopAudioStream(b);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(IsAudioStreamPlaying(a));
+
+    long fa = g_framesA.load(), fb = g_framesB.load();
+    // The dummy device consumes in real time: never more than the elapsed
+    // time's worth plus the buffers in flight.
+    EXPECT_LE(fa, (long)(elapsed * 44100.0) + 4 * 1024) << "elapsed " << elapsed;
+    EXPECT_GT(g_callsA.load(), 1);
+    EXPECT_LE(g_maxCallA.load(), 4096);
+    // Both streams fed by the same device pulls: half the rate, half the frames,
+    // within one resampling block.
+    EXPECT_NEAR((double)fb, fa / 2.0, 512.0 + 2.0) << fa << " " << fb;
+
+    // Stop is a barrier: no callback after it returns.
+    long callsA = g_callsA.load(), callsB = g_callsB.load();
+    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(g_callsA.load(), callsA);
+    EXPECT_EQ(g_callsB.load(), callsB);
+
+    // Playing again resumes the callback.
+    PlayAudioStream(a);
+    EXPECT_TRUE(WaitFor([&] { return g_callsA.load() > callsA; }, 3000ms));
+    UnloadAudioStream(a);
+    UnloadAudioStream(b);
+    EXPECT_FALSE(IsAudioStreamValid(a));
+    EXPECT_FALSE(IsAudioStreamPlaying(a));
+    long after = g_callsA.load();
+    std::this_thread::sleep_for(80ms);
+    EXPECT_EQ(g_callsA.load(), after) << "an unloaded stream is never called again";
+}
+
+TEST_F(Audio, ClosingTheDeviceStopsStreamsAndKeepsCallsHarmless) {
+    AudioStream a = LoadAudioStream(44100, 16, 2);
+    ASSERT_TRUE(IsAudioStreamValid(a));
+    SetAudioStreamCallback(a, CallbackA);
+    PlayAudioStream(a);
+    Wave w = MakeTone(0.5f, 44100);
+    Sound s = LoadSoundFromWave(w);
+    UnloadWave(w);
+    PlaySound(s);
+    CloseAudioDevice();
+    EXPECT_FALSE(IsAudioDeviceReady());
+    EXPECT_FALSE(IsAudioStreamPlaying(a));
+    EXPECT_FALSE(IsSoundPlaying(s));
+    long calls = g_callsA.load();
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(g_callsA.load(), calls);
+    PlaySound(s);
+    SetSoundVolume(s, 0.3f);
+    StopSound(s);
+    PlayAudioStream(a);
+    EXPECT_FALSE(IsAudioStreamPlaying(a));
+    // Back on: the old sound plays again.
+    InitAudioDevice();
+    ASSERT_TRUE(IsAudioDeviceReady());
+    PlaySound(s);
+    EXPECT_TRUE(IsSoundPlaying(s));
+    UnloadSound(s);
+    UnloadAudioStream(a);
+}
+
+}  // namespace
