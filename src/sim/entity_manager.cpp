@@ -20,6 +20,22 @@ static int s_nextBuildingId = 1;
 static int s_entityTimestamp = 1;  // creation order shared by units and buildings
 static int s_selectedBuildingId = -1;
 
+// Id lookups run many times per frame (every target check, every shot), so
+// each pool keeps a small index from id to the slot it was spawned into,
+// keyed by the id's low bits. An entry is only a hint: the record itself
+// must still be active and carry the id, so a slot freed by clearing
+// `active` (as combat does) or reused by a later spawn never answers. When a
+// newer id has taken the entry, the lookup falls back to the plain scan in
+// slot order, which gives the same answer.
+struct IdIndexEntry {
+    int32_t id;
+    int32_t slot;
+};
+static const int UNIT_ID_INDEX_SIZE = 4 * MAX_UNITS;  // powers of two
+static const int BUILDING_ID_INDEX_SIZE = 4 * MAX_BUILDINGS;
+static IdIndexEntry s_unitIdIndex[UNIT_ID_INDEX_SIZE];
+static IdIndexEntry s_buildingIdIndex[BUILDING_ID_INDEX_SIZE];
+
 // A speed in this open range is read as tiles per second.
 static const float TILE_SPEED_LIMIT = 10.0f;
 // A construction site starts with this share of its hit points and progress.
@@ -31,6 +47,8 @@ static const float SEARCH_START = 1e9f;
 void EntityManager_Init(void) {
     memset(s_units, 0, sizeof(s_units));
     memset(s_buildings, 0, sizeof(s_buildings));
+    memset(s_unitIdIndex, 0, sizeof(s_unitIdIndex));
+    memset(s_buildingIdIndex, 0, sizeof(s_buildingIdIndex));
     s_unitCount = 0;
     s_buildingCount = 0;
     s_nextUnitId = 1;
@@ -40,7 +58,14 @@ void EntityManager_Init(void) {
 }
 
 Unit *EntityManager_GetUnit(int id) {
-    if (id <= 0) return nullptr;  // a cleared slot holds id 0: never match it
+    // A cleared slot holds id 0: never match it. Ids not handed out yet
+    // cannot be in the pool.
+    if (id <= 0 || id >= s_nextUnitId) return nullptr;
+    const IdIndexEntry &hint = s_unitIdIndex[id & (UNIT_ID_INDEX_SIZE - 1)];
+    if (hint.id == id) {
+        Unit *u = &s_units[hint.slot];
+        return (u->active && u->id == id) ? u : nullptr;
+    }
     for (int i = 0; i < MAX_UNITS; i++) {
         if (s_units[i].active && s_units[i].id == id) return &s_units[i];
     }
@@ -48,7 +73,12 @@ Unit *EntityManager_GetUnit(int id) {
 }
 
 Building *EntityManager_GetBuilding(int id) {
-    if (id <= 0) return nullptr;
+    if (id <= 0 || id >= s_nextBuildingId) return nullptr;
+    const IdIndexEntry &hint = s_buildingIdIndex[id & (BUILDING_ID_INDEX_SIZE - 1)];
+    if (hint.id == id) {
+        Building *b = &s_buildings[hint.slot];
+        return (b->active && b->id == id) ? b : nullptr;
+    }
     for (int i = 0; i < MAX_BUILDINGS; i++) {
         if (s_buildings[i].active && s_buildings[i].id == id) return &s_buildings[i];
     }
@@ -111,6 +141,7 @@ Unit *EntityManager_SpawnUnit(int type, int faction, float x, float y) {
     u->targetUnitId = -1;
     u->targetBuildingId = -1;
     u->orderTarget = {x, y};
+    s_unitIdIndex[u->id & (UNIT_ID_INDEX_SIZE - 1)] = {u->id, slot};
     if (slot >= s_unitCount) s_unitCount = slot + 1;
     return u;
 }
@@ -160,6 +191,7 @@ Building *EntityManager_SpawnBuilding(int type, int faction, int tileX, int tile
         b->buildProgress = b->underConstruction ? SITE_START_PROGRESS : 1.0f;
     }
     Pathfinder_RegisterBuilding(b, true);
+    s_buildingIdIndex[b->id & (BUILDING_ID_INDEX_SIZE - 1)] = {b->id, slot};
     if (slot >= s_buildingCount) s_buildingCount = slot + 1;
     return b;
 }

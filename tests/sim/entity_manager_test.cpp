@@ -235,6 +235,40 @@ TEST_F(EntityManagerTest, LookupsOfNoneIdsReturnNull) {
     EXPECT_EQ(EntityManager_GetBuilding(1), nullptr);
 }
 
+// Long matches spawn many thousands of units; lookups must stay exact for
+// old survivors, for recycled slots, and for slots freed by clearing
+// `active` directly (as combat does).
+TEST_F(EntityManagerTest, LookupsStayExactOverManyThousandSpawns) {
+    Unit *veteran = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 0, 0);  // id 1, slot 0
+    Building *hq = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 0, 0, true);  // id 1
+    int lastDead = 0;
+    for (int i = 0; i < 9000; i++) {
+        Unit *u = EntityManager_SpawnUnit(UNIT_COMPILER, 2, (float)i, 0);
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(SlotOf(u), 1);  // always the lowest free slot
+        ASSERT_EQ(EntityManager_GetUnit(u->id), u);
+        if (i % 2) {
+            u->active = 0;  // removed the way combat removes a unit
+        } else {
+            EntityManager_DestroyUnit(u->id);
+        }
+        ASSERT_EQ(EntityManager_GetUnit(u->id), nullptr);
+        lastDead = u->id;
+    }
+    for (int i = 0; i < 3000; i++) {
+        Building *b = EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, 2, 10, 10, true);
+        ASSERT_EQ(EntityManager_GetBuilding(b->id), b);
+        b->active = 0;
+        ASSERT_EQ(EntityManager_GetBuilding(b->id), nullptr);
+    }
+    EXPECT_EQ(lastDead, 9001);
+    EXPECT_EQ(EntityManager_GetUnit(1), veteran);
+    EXPECT_EQ(EntityManager_GetBuilding(1), hq);
+    for (int id : {2, 4097, 4098, 8193, 9001}) EXPECT_EQ(EntityManager_GetUnit(id), nullptr) << id;
+    EXPECT_EQ(EntityManager_GetUnit(9002), nullptr);  // not spawned yet
+    EXPECT_EQ(EntityManager_GetUnitHighWater(), 2);
+}
+
 TEST_F(EntityManagerTest, DestroyUnitDeselectsIt) {
     Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 0, 0);
     u->selected = 1;
