@@ -31,3 +31,13 @@ void Platform_InjectQuit(void);
 // Draw submissions (batches handed to the renderer) in the last finished
 // frame; the benchmark reports this.
 int Platform_GetDrawSubmissions(void);
+
+// Hands the triangles batched so far to the renderer now, as the end of a
+// frame would (benchmarks time a frame's build and submission with it,
+// without the present).
+void Platform_FlushDraw(void);
+
+// Turns the per-frame read-back for Platform_ReadFrame on or off. It is on
+// from InitWindow under the dummy and offscreen video drivers and off on a
+// real display; Platform_ReadFrame turns it on for the frames that follow.
+void Platform_SetFrameCapture(bool on);
