@@ -231,13 +231,18 @@ bool Pathfinder_HasLineOfSight(float ax, float ay, float bx, float by) {
     for (;;) {
         if (y < 0 || x >= n || y >= n || s_obstacleGrid[Index(x, y)] != 0) return false;
         if (x == x1 && y == y1) return true;
-        int e2 = 2 * err;
-        if (e2 > -dy) {
+        const int e2 = 2 * err;
+        const bool stepX = e2 > -dy;
+        const bool stepY = e2 < dx;
+        // The search refuses to squeeze between two blocked tiles that touch
+        // at a corner; a sight line through that corner must not reopen it.
+        if (stepX && stepY && Blocked(x + sx, y, n) && Blocked(x, y + sy, n)) return false;
+        if (stepX) {
             err -= dy;
             x += sx;
             if (x < 0) return false;
         }
-        if (e2 < dx) {
+        if (stepY) {
             err += dx;
             y += sy;
         }
