@@ -1,0 +1,73 @@
+// Start-up cost of the game's sound: the synthesis AudioSystem_Init runs
+// before the first frame (the nine effects and the whole 32-second loop,
+// work buffers included). The device itself is not opened.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "audio/audio_synth.h"
+#include "platform/platform.h"
+#include "platform/platform_sys.h"
+
+static void RenderAllEffects(std::vector<int16_t> *buffers) {
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
+        benchmark::DoNotOptimize(AudioSynth_RenderSfx(id, buffers[id].data(), (int)buffers[id].size()));
+    }
+}
+
+// Renders the loop the way start-up does: zeroed work buffers from the heap,
+// freed again once the 16-bit loop is written.
+static void RenderLoop(int16_t *out) {
+    unsigned bytes = (unsigned)(BGM_WORK_FRAMES * sizeof(float));
+    float *left = (float *)MemAlloc(bytes);
+    float *right = (float *)MemAlloc(bytes);
+    AudioSynth_RenderMusic(out, left, right, MUSIC_PART_ALL);
+    MemFree(left);
+    MemFree(right);
+}
+
+static void BM_AudioInitSynthesis(benchmark::State &state) {
+    std::vector<int16_t> effects[AUDIO_SFX_COUNT];
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
+    std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
+    for (auto _ : state) {
+        GameRand_Reset();
+        RenderAllEffects(effects);
+        RenderLoop(loop.data());
+        benchmark::DoNotOptimize(loop.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioInitSynthesis)->Unit(benchmark::kMillisecond);
+
+static void BM_AudioEffectsOnly(benchmark::State &state) {
+    std::vector<int16_t> effects[AUDIO_SFX_COUNT];
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
+    for (auto _ : state) {
+        GameRand_Reset();
+        RenderAllEffects(effects);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioEffectsOnly)->Unit(benchmark::kMillisecond);
+
+// One part of the loop at a time, to see where the time goes.
+static void BM_AudioMusicPart(benchmark::State &state) {
+    unsigned part = (unsigned)state.range(0);
+    std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        GameRand_Reset();
+        state.ResumeTiming();
+        AudioSynth_MusicRenderParts(left.data(), right.data(), part);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioMusicPart)
+    ->Arg(MUSIC_PART_KICK | MUSIC_PART_TOM | MUSIC_PART_SNARE | MUSIC_PART_HAT | MUSIC_PART_CRASH)
+    ->Arg(MUSIC_PART_BASS)
+    ->Arg(MUSIC_PART_PADS)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,601 @@
+// The game's sounds, computed sample by sample: nine short effects and the
+// 32-second music loop. Pure functions over caller-owned buffers; the audio
+// system hands the results to the device.
+//
+// All arithmetic is single precision. Where a value depends only on the time
+// since a note started (envelopes, filter sweeps, the cymbal partials) it is
+// computed once into a small table and reused note after note; the table
+// holds exactly the float the per-frame expression would give, so the
+// samples do not change, only the start-up time does.
+#include "audio/audio_synth.h"
+
+#include <cmath>
+
+#include "platform/platform_sys.h"
+
+static constexpr float PI = 3.14159265f;
+static constexpr float TWO_PI = 6.28318531f;
+static constexpr float SR = (float)AUDIO_SAMPLE_RATE;
+
+// ---------------------------------------------------------------- helpers
+
+// One noise value in [-1, 1) from the shared sequence.
+static inline float Noise(void) {
+    return (float)(GameRand() % 32768) / 16384.0f - 1.0f;
+}
+
+// tanh, saturated outside +-3 so extreme inputs cost nothing.
+static inline float SoftClip(float x) {
+    if (x < -3.0f) return -1.0f;
+    if (x > 3.0f) return 1.0f;
+    return tanhf(x);
+}
+
+// Chamberlin state-variable filter.
+struct Svf {
+    float low;
+    float band;
+    float high;
+};
+
+static inline void SvfStep(Svf &f, float in, float k, float q) {
+    f.low += k * f.band;
+    f.high = in - f.low - q * f.band;
+    f.band += k * f.high;
+}
+
+// Filter coefficient of a moving cutoff, kept in the range where the filter
+// stays stable.
+static inline float SweepCoefficient(float fc) {
+    float k = 2.0f * sinf(PI * fc / SR);
+    if (k < 0.001f) k = 0.001f;
+    if (k > 0.85f) k = 0.85f;
+    return k;
+}
+
+// Seconds since the start of a note at frame offset i.
+static inline float Seconds(int i) {
+    return (float)i / SR;
+}
+
+// Wraps an oscillator phase after its increment.
+static inline float WrapPhase(float phase) {
+    if (phase > TWO_PI) phase -= TWO_PI;
+    return phase;
+}
+
+// ---------------------------------------------------------------- effects
+
+static const float S_SFX_SECONDS[AUDIO_SFX_COUNT] = {0.5f, 0.2f, 0.42f, 0.7f, 0.55f, 0.045f, 0.38f, 0.22f, 0.6f};
+
+static inline int16_t EffectSample(float v) {
+    return (int16_t)(SoftClip(v) * 28000.0f);
+}
+
+static void RenderHeavyShot(int16_t *out, int frames) {
+    Svf a{}, b{};
+    float phase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        SvfStep(a, Noise(), 0.25575432f, 0.6666667f);
+        float f = 97.0f * expf(-t / 0.075f) + 38.0f;
+        phase += TWO_PI * f / SR;
+        SvfStep(b, Noise(), 0.0398906f, 0.8333333f);
+        float x = (expf(-t / 0.12f) * b.low * 0.6f + expf(-t / 0.018f) * a.band * 0.9f +
+                   expf(-t / 0.16f) * sinf(phase)) *
+                  2.2f;
+        out[i] = EffectSample(SoftClip(x));
+    }
+}
+
+static void RenderLaser(int16_t *out, int frames) {
+    float sawPhase = 0.0f, subPhase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        float f = 2180.0f * expf(-t / 0.045f) + 220.0f;
+        sawPhase = WrapPhase(sawPhase + TWO_PI * f / SR);
+        subPhase = WrapPhase(subPhase + TWO_PI * (f / 2.0f) / SR);
+        float saw = sawPhase / PI - 1.0f;
+        float x = (saw * 0.7f + sinf(subPhase) * 0.3f) * 1.8f;
+        out[i] = EffectSample(expf(-t / 0.055f) * SoftClip(x));
+    }
+}
+
+static void RenderShot(int16_t *out, int frames) {
+    const float D = S_SFX_SECONDS[2];
+    Svf a{}, b{};
+    float phase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (120.0f + 240.0f * t / D) / SR;
+        float n = Noise();
+        SvfStep(a, n, 0.3962923f, 0.5f);
+        SvfStep(b, n, 0.113919f, 0.8333333f);
+        float envelope = fminf(t / 0.03f, 1.0f) * (1.0f - t / D);
+        float x = (a.high * 0.5f + b.band * 0.6f + sinf(phase) * 0.35f) * 1.5f;
+        out[i] = EffectSample(envelope * SoftClip(x));
+    }
+}
+
+static void RenderExplosion(int16_t *out, int frames) {
+    static const float CRACKLE_AT[6] = {0.08f, 0.14f, 0.21f, 0.29f, 0.38f, 0.49f};
+    Svf a{}, b{};
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        SvfStep(a, Noise(), SweepCoefficient(180.0f + 120.0f * expf(-t / 0.15f)), 0.6666667f);
+        float sine = sinf(TWO_PI * 45.0f * expf(-t / 0.2f) * t);
+        SvfStep(b, Noise(), 0.12814045f, 1.0f);
+        float crackle = 0.0f;
+        for (float at : CRACKLE_AT) {
+            float d = t - at;
+            if (d >= 0.0f && d < 0.006f) crackle += Noise() * (1.0f - d / 0.006f) * 0.5f;
+        }
+        float x = ((a.low * 0.7f + sine * 0.4f) * expf(-t / 0.22f) + expf(-t / 0.08f) * b.band * 0.8f + crackle) * 1.6f;
+        out[i] = EffectSample(SoftClip(x));
+    }
+}
+
+static void RenderPulse(int16_t *out, int frames) {
+    Svf filter{};
+    float phase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        float f = 110.0f + 120.0f * expf(-t / 0.3f) * sinf(TWO_PI * 22.0f * t);
+        phase += TWO_PI * f / SR;
+        SvfStep(filter, Noise(), SweepCoefficient(250.0f + 2550.0f * expf(-t / 0.12f)), 0.22222222f);
+        float x = (sinf(phase) * 0.65f + filter.band * 0.55f) * 1.7f;
+        out[i] = EffectSample(expf(-t / 0.18f) * SoftClip(x));
+    }
+}
+
+static void RenderClick(int16_t *out, int frames) {
+    float phase1 = 0.0f, phase2 = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        // The burst is the only noise: nothing is drawn once it is over.
+        float burst = t < 0.003f ? (1.0f - t / 0.003f) * Noise() : 0.0f;
+        phase1 += 0.20659f;
+        phase2 += 0.39893243f;
+        float v = (sinf(phase1) * expf(-t / 0.009f) * 0.5f + burst * 0.6f + sinf(phase2) * expf(-t / 0.004f) * 0.4f) *
+                  0.9f;
+        out[i] = EffectSample(v);
+    }
+}
+
+static void RenderPlace(int16_t *out, int frames) {
+    float thumpPhase = 0.0f, chimePhase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        thumpPhase += TWO_PI * (80.0f * expf(-t / 0.04f) + 50.0f) / SR;
+        float thumpEnvelope = expf(-t / 0.07f);
+        chimePhase += 0.09392721f;
+        float chimeEnvelope = t < 0.05f ? 0.0f : expf(-(t - 0.05f) / 0.12f);
+        float x = ((sinf(chimePhase) * 0.4f + sinf(1.498f * chimePhase) * 0.3f) * chimeEnvelope +
+                   sinf(thumpPhase) * thumpEnvelope * 0.6f) *
+                  1.4f;
+        out[i] = EffectSample(SoftClip(x));
+    }
+}
+
+static void RenderOrder(int16_t *out, int frames) {
+    const float D = S_SFX_SECONDS[7];
+    float blipPhase = 0.0f, sawPhase = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        bool first = t < 0.07f;
+        float tau = first ? t : t - 0.07f;  // the second note restarts the decay
+        float envelope = expf(-tau / 0.045f);
+        blipPhase += TWO_PI * (first ? 587.33f : 880.0f) / SR;
+        sawPhase = WrapPhase(sawPhase + TWO_PI * (120.0f + 200.0f * t / D) / SR);
+        float saw = sawPhase / PI - 1.0f;
+        float v = (1.0f - t / D) * saw * 0.25f * 0.35f + envelope * sinf(blipPhase) * 0.75f;
+        out[i] = EffectSample(v);
+    }
+}
+
+static void RenderDenied(int16_t *out, int frames) {
+    const float D = S_SFX_SECONDS[8];
+    const float k = 0.25575432f;
+    float phase = 0.0f, low = 0.0f, band = 0.0f;
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        float f = 620.0f + 160.0f * sinf(TWO_PI * 5.5f * t);
+        phase = WrapPhase(phase + TWO_PI * f / SR);
+        float square = phase < PI ? 0.7f : -0.7f;
+        low += k * band;
+        float v = (1.0f - 0.3f * t / D) * low * 0.75f;
+        band += k * (square - low - 0.8333333f * band);
+        out[i] = EffectSample(v);
+    }
+}
+
+int AudioSynth_SfxFrameCount(int id) {
+    if ((unsigned)id >= (unsigned)AUDIO_SFX_COUNT) return 0;
+    return (int)(S_SFX_SECONDS[id] * SR);
+}
+
+int AudioSynth_RenderSfx(int id, int16_t *out, int frames) {
+    int count = AudioSynth_SfxFrameCount(id);
+    if (count == 0 || out == nullptr || frames <= 0) return 0;
+    if (frames < count) count = frames;
+    switch (id) {
+        case 0: RenderHeavyShot(out, count); break;
+        case 1: RenderLaser(out, count); break;
+        case 2: RenderShot(out, count); break;
+        case 3: RenderExplosion(out, count); break;
+        case 4: RenderPulse(out, count); break;
+        case 5: RenderClick(out, count); break;
+        case 6: RenderPlace(out, count); break;
+        case 7: RenderOrder(out, count); break;
+        default: RenderDenied(out, count); break;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- music
+
+static const int S_CHORDS[16][3] = {
+    {50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {46, 50, 53}, {48, 52, 55}, {50, 53, 57}, {50, 53, 57},
+    {43, 46, 50}, {45, 49, 52}, {50, 53, 57}, {41, 45, 48}, {46, 50, 53}, {48, 52, 55}, {45, 49, 52}, {50, 53, 57},
+};
+static const int S_BASS_ROOTS[16] = {38, 38, 38, 38, 34, 36, 38, 38, 31, 33, 38, 41, 34, 36, 33, 38};
+static const int S_BASS_OFFSETS[16] = {0, 12, 3, 7, 0, 12, 10, 7, 0, 12, 3, 7, 10, 7, 5, 3};
+
+constexpr int KICK_FRAMES = 14112;
+constexpr int TOM_FRAMES = 11025;
+constexpr int SNARE_FRAMES = 12348;
+constexpr int HAT_CLOSED_FRAMES = 2425;
+constexpr int HAT_OPEN_FRAMES = 7056;
+constexpr int CRASH_FRAMES = 79380;
+constexpr int BASS_STEP_FRAMES = 5512;
+constexpr int BASS_STEPS = 256;
+
+static float NoteFrequency(int note) {
+    return 440.0f * powf(2.0f, (float)(note - 69) / 12.0f);
+}
+
+// Frames of a note starting at `start` that fit in the work buffer.
+static int NoteSpan(int start, int length) {
+    int room = BGM_WORK_FRAMES - start;
+    if (room <= 0) return 0;
+    return length < room ? length : room;
+}
+
+// Time-only parts of the drums, shared by every hit of one kind. A kick is
+// the same waveform every time except for its noise click, a tom is the same
+// every time, and the snare's tone, the cymbal partials and the envelopes
+// depend on time alone; each table entry is the exact float the per-frame
+// expression gives, so every hit comes out as if computed from scratch.
+struct DrumTables {
+    float kickSine[KICK_FRAMES];   // sin of the kick's accumulated phase
+    float kickQuiet[KICK_FRAMES];  // the kick's output where no click sounds
+    float kickEnv[KICK_FRAMES];
+    float tomOut[TOM_FRAMES];
+    float snareTone[SNARE_FRAMES];
+    float hatMetal[HAT_OPEN_FRAMES];  // the three hi-hat partials, mixed
+    float hatClosedEnv[HAT_CLOSED_FRAMES];
+    float hatOpenEnv[HAT_OPEN_FRAMES];
+    float crashMetal[CRASH_FRAMES];
+    float crashEnv[CRASH_FRAMES];
+};
+
+static void BuildDrumTables(DrumTables *d) {
+    float phase = 0.0f;
+    for (int i = 0; i < KICK_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (98.0f * expf(-t / 0.05f) + 42.0f) / SR;
+        d->kickSine[i] = sinf(phase);
+        d->kickEnv[i] = expf(-t / 0.09f);
+        float click = 0.0f;
+        float x = (d->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
+        d->kickQuiet[i] = d->kickEnv[i] * SoftClip(x) * 0.75f;
+    }
+    phase = 0.0f;
+    for (int i = 0; i < TOM_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (110.0f * expf(-t / 0.04f) + 42.0f) / SR;
+        d->tomOut[i] = expf(-t / 0.08f) * SoftClip(1.5f * sinf(phase)) * 0.65f;
+    }
+    phase = 0.0f;
+    for (int i = 0; i < SNARE_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (80.0f * expf(-t / 0.035f) + 130.0f) / SR;
+        d->snareTone[i] = sinf(phase) * expf(-t / 0.06f);
+    }
+    for (int i = 0; i < HAT_OPEN_FRAMES; i++) {
+        float t = Seconds(i);
+        d->hatMetal[i] = (sinf(TWO_PI * 5870.0f * t) * 0.3f + sinf(TWO_PI * 8450.0f * t) * 0.3f +
+                          sinf(TWO_PI * 11200.0f * t) * 0.4f) *
+                         0.3f;
+        d->hatOpenEnv[i] = expf(-t / 0.06f);
+        if (i < HAT_CLOSED_FRAMES) d->hatClosedEnv[i] = expf(-t / 0.015f);
+    }
+    for (int i = 0; i < CRASH_FRAMES; i++) {
+        float t = Seconds(i);
+        d->crashMetal[i] = (sinf(TWO_PI * 3420.0f * t) * 0.2f + sinf(TWO_PI * 6180.0f * t) * 0.3f +
+                            sinf(TWO_PI * 9430.0f * t) * 0.3f) *
+                           0.4f;
+        d->crashEnv[i] = expf(-t / 0.55f);
+    }
+}
+
+// Each instrument below adds into the buffers only when `on`; instruments
+// with noise still draw it when off, keeping the sequence of the full mix.
+
+static void AddKick(float *left, float *right, int start, bool on, const DrumTables *d) {
+    int frames = NoteSpan(start, KICK_FRAMES);
+    for (int i = 0; i < frames; i++) {
+        float t = Seconds(i);
+        float out;
+        if (t < 0.008f) {
+            // The click: the only part of a kick that differs between hits.
+            float click = Noise() * (1.0f - t / 0.008f);
+            float x = (d->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
+            out = d->kickEnv[i] * SoftClip(x) * 0.75f;
+        } else {
+            out = d->kickQuiet[i];
+        }
+        if (!on) continue;
+        left[start + i] += out;
+        right[start + i] += out;
+    }
+}
+
+static void AddTom(float *left, float *right, int start, bool on, const DrumTables *d) {
+    if (!on) return;
+    int frames = NoteSpan(start, TOM_FRAMES);
+    for (int i = 0; i < frames; i++) {
+        left[start + i] += d->tomOut[i];
+        right[start + i] += d->tomOut[i];
+    }
+}
+
+static void AddSnare(float *left, float *right, int start, bool on, const DrumTables *d) {
+    int frames = NoteSpan(start, SNARE_FRAMES);
+    Svf filter{};
+    for (int i = 0; i < frames; i++) {
+        float n = Noise();
+        if (!on) continue;
+        SvfStep(filter, n, 0.34027863f, 0.5555556f);
+        float u = SoftClip((filter.band * 0.7f + d->snareTone[i] * 0.4f) * 0.7f * 1.4f);
+        left[start + i] += 0.95f * u;
+        right[start + i] += 1.05f * u;
+    }
+}
+
+static void AddHat(float *left, float *right, int start, bool open, bool on, const DrumTables *d) {
+    int frames = NoteSpan(start, open ? HAT_OPEN_FRAMES : HAT_CLOSED_FRAMES);
+    const float *env = open ? d->hatOpenEnv : d->hatClosedEnv;
+    float gain = open ? 0.32f : 0.22f;
+    Svf filter{};
+    for (int i = 0; i < frames; i++) {
+        float n = Noise();
+        if (!on) continue;
+        SvfStep(filter, d->hatMetal[i] + n * 0.7f, 0.85f, 0.5f);
+        float w = filter.high * env[i] * gain;
+        left[start + i] += 0.85f * w;
+        right[start + i] += 1.15f * w;
+    }
+}
+
+static void AddCrash(float *left, float *right, int start, bool on, const DrumTables *d) {
+    int frames = NoteSpan(start, CRASH_FRAMES);
+    Svf filter{};
+    for (int i = 0; i < frames; i++) {
+        float n = Noise();
+        if (!on) continue;
+        SvfStep(filter, d->crashMetal[i] + n * 0.6f, 0.67063475f, 0.71428573f);
+        float w = filter.high * d->crashEnv[i] * 0.45f;
+        left[start + i] += 1.1f * w;
+        right[start + i] += 0.9f * w;
+    }
+}
+
+static void AddDrums(float *left, float *right, unsigned parts) {
+    static DrumTables s_drumTables;  // ~1 MB: too big for the stack
+    DrumTables *d = &s_drumTables;
+    BuildDrumTables(d);
+    for (int j = 0; j < BGM_BEATS; j++) {
+        int p = BGM_BEAT_FRAMES * j;
+        bool odd = (j % 2) == 1;
+        if (!odd) AddKick(left, right, p, (parts & MUSIC_PART_KICK) != 0, d);
+        if (j % 16 == 15) AddTom(left, right, p + BGM_BEAT_FRAMES / 2, (parts & MUSIC_PART_TOM) != 0, d);
+        if (odd) AddSnare(left, right, p, (parts & MUSIC_PART_SNARE) != 0, d);
+        bool hats = (parts & MUSIC_PART_HAT) != 0;
+        AddHat(left, right, p, false, hats, d);
+        AddHat(left, right, p + BGM_BEAT_FRAMES / 2, odd && j > 15, hats, d);
+        if (j == 0 || j == 32) AddCrash(left, right, p, (parts & MUSIC_PART_CRASH) != 0, d);
+    }
+}
+
+// Sixteenth-note bass; oscillators and filters run on from step to step.
+static void AddBass(float *left, float *right) {
+    float kTable[BASS_STEP_FRAMES];
+    float envTable[BASS_STEP_FRAMES];
+    for (int i = 0; i < BASS_STEP_FRAMES; i++) {
+        float t = Seconds(i);
+        kTable[i] = SweepCoefficient(2200.0f * expf(-t / 0.065f) + 400.0f);
+        envTable[i] = t < 0.005f ? t / 0.005f : expf(-(t - 0.005f) / 0.085f);
+    }
+    float sawPhase = 0.0f, subPhase = 0.0f;
+    Svf a{}, b{};
+    for (int s = 0; s < BASS_STEPS; s++) {
+        int start = BASS_STEP_FRAMES * s;
+        float f = NoteFrequency(S_BASS_ROOTS[s / 16] + S_BASS_OFFSETS[s % 16]);
+        float sawStep = TWO_PI * f / SR;
+        float subStep = TWO_PI * (f / 2.0f) / SR;
+        int frames = NoteSpan(start, BASS_STEP_FRAMES);
+        for (int i = 0; i < frames; i++) {
+            sawPhase = WrapPhase(sawPhase + sawStep);
+            subPhase = WrapPhase(subPhase + subStep);
+            float x = (sawPhase / PI - 1.0f) * 0.65f + (subPhase < PI ? 0.21f : -0.21f);
+            SvfStep(a, x, kTable[i], 0.3846154f);
+            SvfStep(b, x, kTable[i], 0.41666666f);
+            float env = envTable[i];
+            left[start + i] += env * SoftClip(2.2f * a.low) * 0.55f;
+            right[start + i] += env * SoftClip(2.2f * b.low) * 0.55f;
+        }
+    }
+}
+
+// Detuned-saw chords, one per bar, each ringing 0.4 s into the next bar.
+// Walked frame by frame over the song so the shared sweep is computed once
+// per frame; where two chords overlap the older one is added first.
+struct PadVoice {
+    float step[9];
+    float phase[9];
+    Svf a;
+    Svf b;
+};
+
+static float PadEnvelope(float t) {
+    if (t < 0.3f) return t / 0.3f;
+    if (t <= 2.0f) return 1.0f;
+    return fmaxf(1.0f - (t - 2.0f) / 0.4f, 0.0f);
+}
+
+static inline void PadFrame(PadVoice *voice, int i, float k, float *left, float *right) {
+    float s[9];
+    for (int v = 0; v < 9; v++) {
+        float phase = voice->phase[v] + voice->step[v];
+        phase -= TWO_PI * (float)(phase > TWO_PI);  // branch-free wrap, same values
+        voice->phase[v] = phase;
+        s[v] = phase / PI - 1.0f;
+    }
+    float mixA = 0.0f, mixB = 0.0f;
+    for (int n = 0; n < 3; n++) {
+        mixA += 0.4f * s[3 * n] + 0.45f * s[3 * n + 1] + 0.15f * s[3 * n + 2];
+        mixB += 0.4f * s[3 * n] + 0.15f * s[3 * n + 1] + 0.45f * s[3 * n + 2];
+    }
+    SvfStep(voice->a, mixA, k, 0.8333333f);
+    SvfStep(voice->b, mixB, k, 0.8333333f);
+    float env = PadEnvelope(Seconds(i));
+    *left += env * voice->a.low * 0.22f;
+    *right += env * voice->b.low * 0.22f;
+}
+
+static void AddPads(float *left, float *right) {
+    static const float DETUNE[3] = {1.0f, 0.9953897f, 1.0046316f};
+    PadVoice voices[16] = {};
+    for (int bar = 0; bar < 16; bar++) {
+        for (int n = 0; n < 3; n++) {
+            float f = NoteFrequency(S_CHORDS[bar][n]);
+            for (int v = 0; v < 3; v++) voices[bar].step[3 * n + v] = TWO_PI * (f * DETUNE[v]) / SR;
+        }
+    }
+    for (int frame = 0; frame < BGM_WORK_FRAMES; frame++) {
+        int bar = frame / BGM_BAR_FRAMES;
+        int first = bar;
+        if (bar > 0 && frame - BGM_BAR_FRAMES * (bar - 1) < BGM_PAD_FRAMES) first = bar - 1;
+        int last = bar < 15 ? bar : 15;
+        if (first > last) continue;
+        // One slow sweep across the whole song, by absolute time.
+        float k = SweepCoefficient(600.0f + 350.0f * sinf(TWO_PI * 0.2f * Seconds(frame)));
+        for (int c = first; c <= last; c++) {
+            PadFrame(&voices[c], frame - BGM_BAR_FRAMES * c, k, &left[frame], &right[frame]);
+        }
+    }
+}
+
+void AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts) {
+    if (left == nullptr || right == nullptr) return;
+    AddDrums(left, right, parts);
+    if (parts & MUSIC_PART_BASS) AddBass(left, right);
+    if (parts & MUSIC_PART_PADS) AddPads(left, right);
+}
+
+void AudioSynth_MusicFoldSeam(float *left, float *right) {
+    if (left == nullptr || right == nullptr) return;
+    for (int k = 0; k < BGM_OVERHANG_FRAMES; k++) {
+        left[k] += left[BGM_TOTAL_FRAMES + k];
+        right[k] += right[BGM_TOTAL_FRAMES + k];
+    }
+}
+
+// The output stage is (int16)(S(1.15 y) * 30 000), truncated, with the
+// library tanhf as the definition. tanhf is within a few ulp of the true tanh
+// (under 0.01 after scaling by 30 000), so wherever a precise estimate of
+// 30 000 tanh(x) lies more than 0.02 from a whole number, tanhf truncates to
+// the same integer and need not be called. The estimate is computed for a
+// block at a time in plain arithmetic the compiler can vectorise; only
+// samples close to a step of the output fall back to tanhf.
+constexpr int CONVERT_BLOCK = 128;
+static_assert(BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0, "the loop converts in whole blocks");
+
+// 30 000 tanh(x), x = 1.15 y, to within 1e-5 for |x| <= 3: e^(2x) =
+// (e^(x/4))^8 with a Taylor series for e^(x/4), |x/4| <= 0.75. Outside that
+// range the value is meaningless and never used (the clip decides there).
+static inline double ScaledTanhEstimate(float y) {
+    float x = 1.15f * y;
+    double w = 0.25 * (double)x;
+    double p = 1.0 / 39916800.0;
+    p = p * w + 1.0 / 3628800.0;
+    p = p * w + 1.0 / 362880.0;
+    p = p * w + 1.0 / 40320.0;
+    p = p * w + 1.0 / 5040.0;
+    p = p * w + 1.0 / 720.0;
+    p = p * w + 1.0 / 120.0;
+    p = p * w + 1.0 / 24.0;
+    p = p * w + 1.0 / 6.0;
+    p = p * w + 0.5;
+    p = p * w + 1.0;
+    p = p * w + 1.0;
+    double e = p * p;
+    e = e * e;
+    e = e * e;
+    return 30000.0 * (e - 1.0) / (e + 1.0);
+}
+
+static inline int16_t MusicSample(float y, double estimate) {
+    float x = 1.15f * y;
+    if (x < -3.0f) return (int16_t)(-1.0f * 30000.0f);
+    if (x > 3.0f) return (int16_t)(1.0f * 30000.0f);
+    int whole = (int)estimate;
+    double frac = estimate - (double)whole;
+    if (frac < 0.0) frac = -frac;
+    if (frac > 0.02 && frac < 0.98) return (int16_t)whole;
+    return (int16_t)(tanhf(x) * 30000.0f);
+}
+
+static void ConvertChannel(const float *in, int16_t *outStereo, int channel) {
+    double estimate[CONVERT_BLOCK];
+    for (int base = 0; base < BGM_TOTAL_FRAMES; base += CONVERT_BLOCK) {
+        const float *block = in + base;
+        for (int i = 0; i < CONVERT_BLOCK; i++) estimate[i] = ScaledTanhEstimate(block[i]);
+        for (int i = 0; i < CONVERT_BLOCK; i++) outStereo[2 * (base + i) + channel] = MusicSample(block[i], estimate[i]);
+    }
+}
+
+void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *outStereo) {
+    if (left == nullptr || right == nullptr || outStereo == nullptr) return;
+    ConvertChannel(left, outStereo, 0);
+    ConvertChannel(right, outStereo, 1);
+}
+
+void AudioSynth_RenderMusic(int16_t *outStereo, float *left, float *right, unsigned parts) {
+    if (outStereo == nullptr || left == nullptr || right == nullptr) return;
+    AudioSynth_MusicRenderParts(left, right, parts);
+    AudioSynth_MusicFoldSeam(left, right);
+    AudioSynth_MusicToInt16(left, right, outStereo);
+}
+
+// ---------------------------------------------------------------- stream
+
+int32_t AudioSynth_CopyLoop(const int16_t *loopStereo, int32_t totalFrames, int32_t cursor, float gain,
+                            int16_t *out, uint32_t frames) {
+    if (loopStereo == nullptr || totalFrames <= 0 || out == nullptr) return cursor;
+    cursor %= totalFrames;
+    if (cursor < 0) cursor += totalFrames;
+    uint32_t done = 0;
+    while (done < frames) {
+        uint32_t run = (uint32_t)(totalFrames - cursor);
+        if (run > frames - done) run = frames - done;
+        const int16_t *src = loopStereo + 2 * (size_t)cursor;
+        int16_t *dst = out + 2 * (size_t)done;
+        for (uint32_t i = 0; i < 2 * run; i++) dst[i] = (int16_t)(int)((float)src[i] * gain);
+        done += run;
+        cursor += (int32_t)run;
+        if (cursor == totalFrames) cursor = 0;
+    }
+    return cursor;
+}

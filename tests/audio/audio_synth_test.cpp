@@ -1,0 +1,522 @@
+// The synthesis behind the game's sound, checked without a device: effect
+// lengths, ranges and where noise may appear; the music loop's length,
+// range, instrument placement and its seam; the stream copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "audio/audio_synth.h"
+#include "platform/platform_sys.h"
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+// How many values of the shared sequence a call consumed: the values that
+// follow it are matched against the fresh sequence at each candidate offset.
+template <typename Fn>
+int DrawsConsumed(Fn fn, int lo, int hi) {
+    GameRand_Reset();
+    fn();
+    int next[6];
+    for (int &v : next) v = GameRand();
+    for (int m = lo; m <= hi; m++) {
+        GameRand_Reset();
+        for (int i = 0; i < m; i++) GameRand();
+        bool same = true;
+        for (int v : next) same = same && GameRand() == v;
+        if (same) return m;
+    }
+    return -1;
+}
+
+std::vector<int16_t> RenderEffect(int id, int advanceBefore) {
+    GameRand_Reset();
+    for (int i = 0; i < advanceBefore; i++) GameRand();
+    std::vector<int16_t> out((size_t)AudioSynth_SfxFrameCount(id));
+    AudioSynth_RenderSfx(id, out.data(), (int)out.size());
+    return out;
+}
+
+// ---------------------------------------------------------------- effects
+
+TEST(AudioSfxSynth, FrameCountsFollowTheLengths) {
+    const int expected[AUDIO_SFX_COUNT] = {22050, 8820, 18522, 30870, 24255, 1984, 16758, 9702, 26460};
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) EXPECT_EQ(AudioSynth_SfxFrameCount(id), expected[id]) << "id " << id;
+    EXPECT_EQ(AudioSynth_SfxFrameCount(-1), 0);
+    EXPECT_EQ(AudioSynth_SfxFrameCount(9), 0);
+}
+
+TEST(AudioSfxSynth, WritesExactlyItsFramesWithinRangeAndAudible) {
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
+        int frames = AudioSynth_SfxFrameCount(id);
+        std::vector<int16_t> out((size_t)frames + 8, (int16_t)0x7A7A);
+        GameRand_Reset();
+        ASSERT_EQ(AudioSynth_RenderSfx(id, out.data(), frames + 8), frames) << "id " << id;
+        int peak = 0;
+        for (int i = 0; i < frames; i++) {
+            ASSERT_LE(std::abs((int)out[(size_t)i]), 28000) << "id " << id << " frame " << i;
+            peak = std::max(peak, std::abs((int)out[(size_t)i]));
+        }
+        EXPECT_GT(peak, 3000) << "effect " << id << " is (nearly) silent";
+        for (int i = frames; i < frames + 8; i++) EXPECT_EQ(out[(size_t)i], (int16_t)0x7A7A) << "id " << id;
+    }
+}
+
+TEST(AudioSfxSynth, RejectsUnknownIdsAndEmptyBuffers) {
+    int16_t buf[16];
+    for (int16_t &s : buf) s = 77;
+    EXPECT_EQ(AudioSynth_RenderSfx(9, buf, 16), 0);
+    EXPECT_EQ(AudioSynth_RenderSfx(-1, buf, 16), 0);
+    EXPECT_EQ(AudioSynth_RenderSfx(0, nullptr, 16), 0);
+    EXPECT_EQ(AudioSynth_RenderSfx(0, buf, 0), 0);
+    for (int16_t s : buf) EXPECT_EQ(s, 77);
+    // A short buffer gets the head of the effect only.
+    EXPECT_EQ(AudioSynth_RenderSfx(5, buf, 16), 16);
+}
+
+// Each effect draws exactly the noise its recipe calls for, in one pass.
+TEST(AudioSfxSynth, NoiseDrawsPerEffect) {
+    struct Case {
+        int id;
+        int lo, hi;
+    };
+    // The explosion's crackle adds one draw per frame inside each of its six
+    // 6 ms windows (264 or 265 frames each, by float rounding).
+    const Case cases[] = {
+        {0, 2 * 22050, 2 * 22050}, {1, 0, 0}, {2, 18522, 18522}, {3, 2 * 30870 + 6 * 264, 2 * 30870 + 6 * 265},
+        {4, 24255, 24255},         {5, 133, 133}, {6, 0, 0},     {7, 0, 0},
+        {8, 0, 0},
+    };
+    std::vector<int16_t> buf(40000);
+    for (const Case &c : cases) {
+        int used = DrawsConsumed([&] { AudioSynth_RenderSfx(c.id, buf.data(), (int)buf.size()); }, c.lo, c.hi);
+        EXPECT_GE(used, c.lo) << "effect " << c.id << " drew an unexpected number of noise values";
+    }
+}
+
+// The click's noise burst lasts 3 ms (frames 0..132); the denied tone has
+// none: rendering from another point of the sequence changes only that.
+TEST(AudioSfxSynth, NoiseOnlyWhereTheRecipePutsIt) {
+    std::vector<int16_t> a = RenderEffect(5, 0), b = RenderEffect(5, 1000);
+    bool headDiffers = false;
+    for (int i = 0; i < 133; i++) headDiffers = headDiffers || a[(size_t)i] != b[(size_t)i];
+    EXPECT_TRUE(headDiffers);
+    for (size_t i = 133; i < a.size(); i++) ASSERT_EQ(a[i], b[i]) << "click frame " << i;
+
+    std::vector<int16_t> c = RenderEffect(8, 0), d = RenderEffect(8, 1000);
+    EXPECT_EQ(c, d);
+}
+
+// ---------------------------------------------------------------- music
+
+// A straightforward rendering of the song, note by note with every value
+// computed on the spot, the way the composition reads. The module's faster
+// renderer must produce the very same samples.
+namespace ref {
+
+constexpr float PI = 3.14159265f;
+constexpr float TWO_PI = 6.28318531f;
+constexpr float SR = 44100.0f;
+
+float Noise() { return (float)(GameRand() % 32768) / 16384.0f - 1.0f; }
+float S(float x) { return x < -3.0f ? -1.0f : (x > 3.0f ? 1.0f : tanhf(x)); }
+struct Svf {
+    float low = 0, band = 0, high = 0;
+    void Step(float in, float k, float q) {
+        low += k * band;
+        high = in - low - q * band;
+        band += k * high;
+    }
+};
+float K(float fc) {
+    float k = 2.0f * sinf(PI * fc / SR);
+    return k < 0.001f ? 0.001f : (k > 0.85f ? 0.85f : k);
+}
+float Wrap(float p) { return p > TWO_PI ? p - TWO_PI : p; }
+float Freq(int note) { return 440.0f * powf(2.0f, (float)(note - 69) / 12.0f); }
+int Span(int start, int len) { return std::min(len, BGM_WORK_FRAMES - start); }
+
+void Render(std::vector<float> &L, std::vector<float> &R) {
+    for (int j = 0; j < 64; j++) {
+        int P = 22050 * j;
+        if (j % 2 == 0) {
+            float ph = 0;
+            for (int i = 0; i < Span(P, 14112); i++) {
+                float t = (float)i / SR;
+                ph += TWO_PI * (98.0f * expf(-t / 0.05f) + 42.0f) / SR;
+                float c = t < 0.008f ? Noise() * (1.0f - t / 0.008f) : 0.0f;
+                float out = expf(-t / 0.09f) * S((sinf(ph) * 0.9f + c * 0.4f) * 1.6f) * 0.75f;
+                L[(size_t)(P + i)] += out;
+                R[(size_t)(P + i)] += out;
+            }
+        }
+        if (j % 16 == 15) {
+            float ph = 0;
+            int s = P + 11025;
+            for (int i = 0; i < Span(s, 11025); i++) {
+                float t = (float)i / SR;
+                ph += TWO_PI * (110.0f * expf(-t / 0.04f) + 42.0f) / SR;
+                float out = expf(-t / 0.08f) * S(1.5f * sinf(ph)) * 0.65f;
+                L[(size_t)(s + i)] += out;
+                R[(size_t)(s + i)] += out;
+            }
+        }
+        if (j % 2 == 1) {
+            float ph = 0;
+            Svf f;
+            for (int i = 0; i < Span(P, 12348); i++) {
+                float t = (float)i / SR;
+                ph += TWO_PI * (80.0f * expf(-t / 0.035f) + 130.0f) / SR;
+                float tone = sinf(ph) * expf(-t / 0.06f);
+                f.Step(Noise(), 0.34027863f, 0.5555556f);
+                float u = S((f.band * 0.7f + tone * 0.4f) * 0.7f * 1.4f);
+                L[(size_t)(P + i)] += 0.95f * u;
+                R[(size_t)(P + i)] += 1.05f * u;
+            }
+        }
+        for (int h = 0; h < 2; h++) {
+            int s = P + h * 11025;
+            bool open = h == 1 && j % 2 == 1 && j > 15;
+            Svf f;
+            for (int i = 0; i < Span(s, open ? 7056 : 2425); i++) {
+                float t = (float)i / SR;
+                float n = Noise();
+                float metal = (sinf(TWO_PI * 5870.0f * t) * 0.3f + sinf(TWO_PI * 8450.0f * t) * 0.3f +
+                               sinf(TWO_PI * 11200.0f * t) * 0.4f) *
+                                  0.3f +
+                              n * 0.7f;
+                f.Step(metal, 0.85f, 0.5f);
+                float w = f.high * expf(-t / (open ? 0.06f : 0.015f)) * (open ? 0.32f : 0.22f);
+                L[(size_t)(s + i)] += 0.85f * w;
+                R[(size_t)(s + i)] += 1.15f * w;
+            }
+        }
+        if (j == 0 || j == 32) {
+            Svf f;
+            for (int i = 0; i < Span(P, 79380); i++) {
+                float t = (float)i / SR;
+                float n = Noise();
+                float metal = (sinf(TWO_PI * 3420.0f * t) * 0.2f + sinf(TWO_PI * 6180.0f * t) * 0.3f +
+                               sinf(TWO_PI * 9430.0f * t) * 0.3f) *
+                                  0.4f +
+                              n * 0.6f;
+                f.Step(metal, 0.67063475f, 0.71428573f);
+                float w = f.high * expf(-t / 0.55f) * 0.45f;
+                L[(size_t)(P + i)] += 1.1f * w;
+                R[(size_t)(P + i)] += 0.9f * w;
+            }
+        }
+    }
+    const int roots[16] = {38, 38, 38, 38, 34, 36, 38, 38, 31, 33, 38, 41, 34, 36, 33, 38};
+    const int offs[16] = {0, 12, 3, 7, 0, 12, 10, 7, 0, 12, 3, 7, 10, 7, 5, 3};
+    float saw = 0, sub = 0;
+    Svf a, b;
+    for (int s = 0; s < 256; s++) {
+        float F = Freq(roots[s / 16] + offs[s % 16]);
+        int start = 5512 * s;
+        for (int i = 0; i < 5512; i++) {
+            float t = (float)i / SR;
+            saw = Wrap(saw + TWO_PI * F / SR);
+            sub = Wrap(sub + TWO_PI * (F / 2.0f) / SR);
+            float x = (saw / PI - 1.0f) * 0.65f + (sub < PI ? 0.21f : -0.21f);
+            float k = K(2200.0f * expf(-t / 0.065f) + 400.0f);
+            a.Step(x, k, 0.3846154f);
+            b.Step(x, k, 0.41666666f);
+            float env = t < 0.005f ? t / 0.005f : expf(-(t - 0.005f) / 0.085f);
+            L[(size_t)(start + i)] += env * S(2.2f * a.low) * 0.55f;
+            R[(size_t)(start + i)] += env * S(2.2f * b.low) * 0.55f;
+        }
+    }
+    const int chords[16][3] = {{50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {46, 50, 53}, {48, 52, 55},
+                               {50, 53, 57}, {50, 53, 57}, {43, 46, 50}, {45, 49, 52}, {50, 53, 57}, {41, 45, 48},
+                               {46, 50, 53}, {48, 52, 55}, {45, 49, 52}, {50, 53, 57}};
+    const float detune[3] = {1.0f, 0.9953897f, 1.0046316f};
+    for (int bar = 0; bar < 16; bar++) {
+        int start = 88200 * bar;
+        float ph[9] = {};
+        Svf fa, fb;
+        for (int i = 0; i < Span(start, 105840); i++) {
+            float t = (float)i / SR;
+            float env = t < 0.3f ? t / 0.3f : (t <= 2.0f ? 1.0f : fmaxf(1.0f - (t - 2.0f) / 0.4f, 0.0f));
+            float mixA = 0, mixB = 0;
+            for (int n = 0; n < 3; n++) {
+                float F = Freq(chords[bar][n]);
+                float s[3];
+                for (int v = 0; v < 3; v++) {
+                    ph[3 * n + v] = Wrap(ph[3 * n + v] + TWO_PI * (F * detune[v]) / SR);
+                    s[v] = ph[3 * n + v] / PI - 1.0f;
+                }
+                mixA += 0.4f * s[0] + 0.45f * s[1] + 0.15f * s[2];
+                mixB += 0.4f * s[0] + 0.15f * s[1] + 0.45f * s[2];
+            }
+            float T = (float)(start + i) / SR;
+            float k = K(600.0f + 350.0f * sinf(TWO_PI * 0.2f * T));
+            fa.Step(mixA, k, 0.8333333f);
+            fb.Step(mixB, k, 0.8333333f);
+            L[(size_t)(start + i)] += env * fa.low * 0.22f;
+            R[(size_t)(start + i)] += env * fb.low * 0.22f;
+        }
+    }
+}
+
+int16_t Out(float y) { return (int16_t)(S(1.15f * y) * 30000.0f); }
+
+}  // namespace ref
+
+class AudioMusicSynth : public ::testing::Test {
+protected:
+    // The full loop, rendered once for the whole suite.
+    static std::vector<int16_t> *s_loop;
+
+    static void SetUpTestSuite() {
+        s_loop = new std::vector<int16_t>((size_t)BGM_TOTAL_FRAMES * 2 + 16, (int16_t)0x5A5A);
+        std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
+        GameRand_Reset();
+        AudioSynth_RenderMusic(s_loop->data(), left.data(), right.data(), MUSIC_PART_ALL);
+    }
+    static void TearDownTestSuite() {
+        delete s_loop;
+        s_loop = nullptr;
+    }
+
+    static int16_t Sample(int frame, int channel) { return (*s_loop)[2 * (size_t)frame + (size_t)channel]; }
+
+    // One part on its own, as floats before the seam fold.
+    static void RenderPart(unsigned part, std::vector<float> &left, std::vector<float> &right) {
+        left.assign((size_t)BGM_WORK_FRAMES, 0.0f);
+        right.assign((size_t)BGM_WORK_FRAMES, 0.0f);
+        GameRand_Reset();
+        AudioSynth_MusicRenderParts(left.data(), right.data(), part);
+    }
+};
+std::vector<int16_t> *AudioMusicSynth::s_loop = nullptr;
+
+TEST_F(AudioMusicSynth, LoopIsThirtyTwoSecondsAndWithinRange) {
+    EXPECT_EQ(BGM_TOTAL_FRAMES, 32 * 44100);
+    const std::vector<int16_t> &loop = *s_loop;
+    int peak = 0;
+    for (size_t i = 0; i < (size_t)BGM_TOTAL_FRAMES * 2; i++) {
+        ASSERT_LE(std::abs((int)loop[i]), 30000) << "sample " << i;
+        peak = std::max(peak, std::abs((int)loop[i]));
+    }
+    EXPECT_GT(peak, 20000);
+    // Nothing is written past the last frame.
+    for (size_t i = (size_t)BGM_TOTAL_FRAMES * 2; i < loop.size(); i++) EXPECT_EQ(loop[i], (int16_t)0x5A5A);
+    // The tail is still music, not padding.
+    int tailPeak = 0;
+    for (int f = BGM_TOTAL_FRAMES - 2205; f < BGM_TOTAL_FRAMES; f++) tailPeak = std::max(tailPeak, std::abs((int)Sample(f, 0)));
+    EXPECT_GT(tailPeak, 1000);
+}
+
+TEST_F(AudioMusicSynth, MatchesTheNoteByNoteRendering) {
+    std::vector<float> left((size_t)BGM_WORK_FRAMES, 0.0f), right((size_t)BGM_WORK_FRAMES, 0.0f);
+    GameRand_Reset();
+    ref::Render(left, right);
+    for (int k = 0; k < BGM_OVERHANG_FRAMES; k++) {
+        left[(size_t)k] += left[(size_t)(BGM_TOTAL_FRAMES + k)];
+        right[(size_t)k] += right[(size_t)(BGM_TOTAL_FRAMES + k)];
+    }
+    int mismatches = 0, first = -1;
+    for (int f = 0; f < BGM_TOTAL_FRAMES; f++) {
+        bool same = ref::Out(left[(size_t)f]) == Sample(f, 0) && ref::Out(right[(size_t)f]) == Sample(f, 1);
+        if (!same && mismatches++ == 0) first = f;
+    }
+    EXPECT_EQ(mismatches, 0) << "first differing frame " << first;
+}
+
+// The output stage skips tanhf where its result cannot change the integer;
+// across the whole input range it must agree with the direct expression.
+TEST_F(AudioMusicSynth, OutputStageEqualsDirectSoftClip) {
+    std::vector<float> left((size_t)BGM_TOTAL_FRAMES), right((size_t)BGM_TOTAL_FRAMES);
+    uint32_t state = 12345u;
+    for (int i = 0; i < BGM_TOTAL_FRAMES; i++) {
+        left[(size_t)i] = -3.0f + 6.0f * (float)i / (float)BGM_TOTAL_FRAMES;  // dense sweep over the curve
+        state = state * 1664525u + 1013904223u;
+        float u = (float)(state >> 8) / 16777216.0f;
+        right[(size_t)i] = (u - 0.5f) * (i % 3 == 0 ? 0.002f : 6.0f);  // random, many near zero
+    }
+    std::vector<int16_t> out((size_t)BGM_TOTAL_FRAMES * 2);
+    AudioSynth_MusicToInt16(left.data(), right.data(), out.data());
+    for (int i = 0; i < BGM_TOTAL_FRAMES; i++) {
+        ASSERT_EQ(out[2 * (size_t)i], ref::Out(left[(size_t)i])) << "input " << left[(size_t)i];
+        ASSERT_EQ(out[2 * (size_t)i + 1], ref::Out(right[(size_t)i])) << "input " << right[(size_t)i];
+    }
+}
+
+// Wrapping from the last frame to frame 0 continues the waveform: the pads,
+// which ring across the end, step across the wrap no further than they step
+// between neighbouring frames just before it. (Blending the loop's own tail
+// into its head would jump 50 ms back into the chord here.)
+TEST_F(AudioMusicSynth, PadsRunOnAcrossTheWrap) {
+    std::vector<float> left, right;
+    RenderPart(MUSIC_PART_PADS, left, right);
+    std::vector<int16_t> pads((size_t)BGM_TOTAL_FRAMES * 2);
+    AudioSynth_MusicFoldSeam(left.data(), right.data());
+    AudioSynth_MusicToInt16(left.data(), right.data(), pads.data());
+    for (int ch = 0; ch < 2; ch++) {
+        auto at = [&](int f) { return (int)pads[2 * (size_t)f + (size_t)ch]; };
+        int typical = 0;
+        for (int f = BGM_TOTAL_FRAMES - 2205; f < BGM_TOTAL_FRAMES; f++) typical = std::max(typical, std::abs(at(f) - at(f - 1)));
+        int wrapJump = std::abs(at(0) - at(BGM_TOTAL_FRAMES - 1));
+        EXPECT_GT(typical, 0);
+        EXPECT_LE(wrapJump, typical) << "channel " << ch;
+        // The chord is still sounding on both sides of the wrap.
+        EXPECT_GT(std::abs(at(BGM_TOTAL_FRAMES - 1)) + std::abs(at(1)), 0);
+    }
+}
+
+TEST_F(AudioMusicSynth, FullMixStepsAcrossTheWrapLikeANeighbour) {
+    for (int ch = 0; ch < 2; ch++) {
+        int typical = 0;
+        for (int f = 1; f < 441; f++) typical = std::max(typical, std::abs((int)Sample(f, ch) - (int)Sample(f - 1, ch)));
+        int wrapJump = std::abs((int)Sample(0, ch) - (int)Sample(BGM_TOTAL_FRAMES - 1, ch));
+        EXPECT_LE(wrapJump, typical) << "channel " << ch;
+    }
+}
+
+// Only the pads ring past the end; drums and bass leave the head untouched,
+// so the first kick starts with its full attack.
+TEST_F(AudioMusicSynth, HeadKeepsTheFirstKick) {
+    std::vector<float> left, right;
+    RenderPart(MUSIC_PART_ALL & ~MUSIC_PART_PADS, left, right);
+    for (int f = BGM_TOTAL_FRAMES; f < BGM_WORK_FRAMES; f++) ASSERT_EQ(left[(size_t)f], 0.0f) << f;
+
+    RenderPart(MUSIC_PART_KICK, left, right);
+    std::vector<int16_t> kick((size_t)BGM_TOTAL_FRAMES * 2);
+    AudioSynth_MusicFoldSeam(left.data(), right.data());
+    AudioSynth_MusicToInt16(left.data(), right.data(), kick.data());
+    int headPeak = 0, beat2Peak = 0;
+    for (int f = 0; f < 441; f++) {
+        headPeak = std::max(headPeak, std::abs((int)kick[2 * (size_t)f]));
+        beat2Peak = std::max(beat2Peak, std::abs((int)kick[2 * (size_t)(2 * BGM_BEAT_FRAMES + f)]));
+    }
+    EXPECT_GT(beat2Peak, 10000);
+    EXPECT_GE(headPeak, beat2Peak * 9 / 10);
+}
+
+// Where each drum sounds: every frame outside the expected hits is silent
+// and every expected hit starts with sound.
+TEST_F(AudioMusicSynth, DrumHitsLandOnTheirBeats) {
+    struct Hit {
+        int start, length;
+    };
+    struct Case {
+        unsigned part;
+        const char *name;
+        std::vector<Hit> hits;
+    };
+    std::vector<Case> cases = {{MUSIC_PART_KICK, "kick", {}},
+                               {MUSIC_PART_TOM, "tom", {}},
+                               {MUSIC_PART_SNARE, "snare", {}},
+                               {MUSIC_PART_HAT, "hat", {}},
+                               {MUSIC_PART_CRASH, "crash", {}}};
+    for (int j = 0; j < 64; j++) {
+        int p = BGM_BEAT_FRAMES * j;
+        if (j % 2 == 0) cases[0].hits.push_back({p, 14112});
+        if (j == 15 || j == 31 || j == 47 || j == 63) cases[1].hits.push_back({p + 11025, 11025});
+        if (j % 2 == 1) cases[2].hits.push_back({p, 12348});
+        cases[3].hits.push_back({p, 2425});
+        bool open = j % 2 == 1 && j > 15;
+        cases[3].hits.push_back({p + 11025, open ? 7056 : 2425});
+        if (j == 0 || j == 32) cases[4].hits.push_back({p, 79380});
+    }
+    std::vector<float> left, right;
+    for (const Case &c : cases) {
+        RenderPart(c.part, left, right);
+        std::vector<char> covered((size_t)BGM_WORK_FRAMES, 0);
+        for (const Hit &h : c.hits) {
+            for (int f = h.start; f < h.start + h.length; f++) covered[(size_t)f] = 1;
+            float onset = 0;
+            for (int f = h.start; f < h.start + 64; f++) onset = std::max(onset, std::fabs(left[(size_t)f]));
+            EXPECT_GT(onset, 0.01f) << c.name << " missing at frame " << h.start;
+            // A hit sounds to near its end (open hats ring well past a closed one).
+            float late = 0;
+            for (int f = h.start + h.length - 200; f < h.start + h.length; f++) late = std::max(late, std::fabs(right[(size_t)f]));
+            EXPECT_GT(late, 0.0f) << c.name << " at frame " << h.start << " ends early";
+        }
+        int stray = 0, firstStray = -1;
+        for (int f = 0; f < BGM_WORK_FRAMES; f++) {
+            if (!covered[(size_t)f] && (left[(size_t)f] != 0.0f || right[(size_t)f] != 0.0f) && stray++ == 0) firstStray = f;
+        }
+        EXPECT_EQ(stray, 0) << c.name << " sounds outside its hits, first at frame " << firstStray;
+    }
+}
+
+TEST_F(AudioMusicSynth, BassStopsOneHundredTwentyEightFramesBeforeTheEnd) {
+    std::vector<float> left, right;
+    RenderPart(MUSIC_PART_BASS, left, right);
+    for (int f = 256 * 5512; f < BGM_WORK_FRAMES; f++) {
+        ASSERT_EQ(left[(size_t)f], 0.0f) << f;
+        ASSERT_EQ(right[(size_t)f], 0.0f) << f;
+    }
+    EXPECT_EQ(BGM_TOTAL_FRAMES - 256 * 5512, 128);
+    float lastStep = 0;
+    for (int f = 255 * 5512; f < 256 * 5512; f++) lastStep = std::max(lastStep, std::fabs(left[(size_t)f]));
+    EXPECT_GT(lastStep, 0.05f);
+}
+
+// The last chord rings 0.4 s past the end (into the overhang) and no further.
+TEST_F(AudioMusicSynth, LastChordRingsIntoTheOverhang) {
+    std::vector<float> left, right;
+    RenderPart(MUSIC_PART_PADS, left, right);
+    float overhang = 0;
+    for (int f = BGM_TOTAL_FRAMES; f < BGM_TOTAL_FRAMES + 2205; f++) overhang = std::max(overhang, std::fabs(left[(size_t)f]));
+    EXPECT_GT(overhang, 0.01f);
+    EXPECT_EQ(BGM_WORK_FRAMES, 15 * BGM_BAR_FRAMES + BGM_PAD_FRAMES);
+}
+
+// ---------------------------------------------------------------- stream copy
+
+TEST(AudioStreamCopy, WrapsAcrossTheEndWithoutAGap) {
+    int16_t loop[20];
+    for (int i = 0; i < 20; i++) loop[i] = (int16_t)(100 * (i / 2) + (i % 2));  // frame f: (100f, 100f+1)
+    int16_t out[2 * 25];
+    int32_t cursor = AudioSynth_CopyLoop(loop, 10, 7, 1.0f, out, 6);
+    EXPECT_EQ(cursor, 3);
+    const int expectFrames[6] = {7, 8, 9, 0, 1, 2};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(out[2 * i], 100 * expectFrames[i]);
+        EXPECT_EQ(out[2 * i + 1], 100 * expectFrames[i] + 1);
+    }
+    // A request longer than the loop goes round more than once.
+    cursor = AudioSynth_CopyLoop(loop, 10, 3, 1.0f, out, 25);
+    EXPECT_EQ(cursor, 8);
+    for (int i = 0; i < 25; i++) EXPECT_EQ(out[2 * i], 100 * ((3 + i) % 10));
+    // Ending exactly on the last frame wraps the cursor to 0.
+    EXPECT_EQ(AudioSynth_CopyLoop(loop, 10, 4, 1.0f, out, 6), 0);
+}
+
+TEST(AudioStreamCopy, ScalesByTheVolumeAndTruncates) {
+    struct Case {
+        int16_t in;
+        float gain;
+        int16_t out;
+    };
+    const Case cases[] = {{30000, 0.7f, 21000}, {-30000, 0.7f, -21000}, {30000, 0.0f, 0},   {-7, 0.5f, -3},
+                          {7, 0.5f, 3},         {12345, 1.0f, 12345},   {1000, 0.001f, 1}, {-999, 0.001f, 0}};
+    for (const Case &c : cases) {
+        int16_t loop[2] = {c.in, c.in};
+        int16_t out[2] = {99, 99};
+        AudioSynth_CopyLoop(loop, 1, 0, c.gain, out, 1);
+        EXPECT_EQ(out[0], c.out) << c.in << " x " << c.gain;
+        EXPECT_EQ(out[1], c.out);
+    }
+}
+
+TEST(AudioStreamCopy, NoLoopWritesNothing) {
+    int16_t loop[4] = {1, 2, 3, 4};
+    int16_t out[4] = {9, 9, 9, 9};
+    EXPECT_EQ(AudioSynth_CopyLoop(nullptr, 2, 1, 1.0f, out, 2), 1);
+    EXPECT_EQ(AudioSynth_CopyLoop(loop, 0, 1, 1.0f, out, 2), 1);
+    EXPECT_EQ(AudioSynth_CopyLoop(loop, 2, 1, 1.0f, nullptr, 2), 1);
+    for (int16_t s : out) EXPECT_EQ(s, 9);
+    // A stray cursor is brought back into the loop.
+    EXPECT_EQ(AudioSynth_CopyLoop(loop, 2, 5, 1.0f, out, 1), 0);
+    EXPECT_EQ(out[0], 3);
+}
+
+}  // namespace
