@@ -393,10 +393,16 @@ void DrawPixelV(Vector2 position, Color color) {
     ShapeRect(position.x, position.y, 1, 1, color);
 }
 
-// Integer lines run through pixel centres, so a horizontal line from x0 to
-// x1 lights pixels x0..x1-1 of its row.
+// Integer lines run through pixel centres across their direction and start
+// and stop on pixel edges along it, so a horizontal line from x0 to x1 is
+// exactly the pixels x0..x1-1 of its row on every renderer (no pixel centre
+// sits on an edge, where renderers break ties differently).
 void DrawLine(int startX, int startY, int endX, int endY, Color color) {
-    ShapeLine(startX + 0.5f, startY + 0.5f, endX + 0.5f, endY + 0.5f, OnePixel(), color);
+    float dx = (float)(endX - startX), dy = (float)(endY - startY);
+    float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) return;
+    float bx = 0.5f - 0.5f * dx / len, by = 0.5f - 0.5f * dy / len;
+    ShapeLine(startX + bx, startY + by, endX + bx, endY + by, OnePixel(), color);
 }
 
 void DrawLineV(Vector2 start, Vector2 end, Color color) {
