@@ -102,40 +102,39 @@ static void UnpackParent(int32_t p, int *x, int *y) {
 }
 
 // False when the open list is full: the caller abandons the search rather
-// than write past it.
+// than write past it. Moves a hole instead of swapping; the order is the same
+// as swapping while the parent's f is strictly greater.
 static bool HeapPush(int x, int y, float f) {
     if (s_heapSize >= PATHFINDER_HEAP_CAPACITY) return false;
     int i = s_heapSize++;
-    s_heap[i] = HeapEntry{x, y, f};
     while (i > 0) {
-        int parent = (i - 1) / 2;
-        if (!(s_heap[parent].f > s_heap[i].f)) break;
-        HeapEntry t = s_heap[parent];
-        s_heap[parent] = s_heap[i];
-        s_heap[i] = t;
+        const int parent = (i - 1) / 2;
+        if (!(s_heap[parent].f > f)) break;
+        s_heap[i] = s_heap[parent];
         i = parent;
     }
+    s_heap[i] = HeapEntry{x, y, f};
     return true;
 }
 
+// Takes the root; the last entry sinks from the root, following the smaller
+// child (the left one on equal f) while that child's f is strictly smaller.
 static HeapEntry HeapPop(void) {
-    HeapEntry top = s_heap[0];
-    s_heapSize--;
-    if (s_heapSize > 0) {
-        s_heap[0] = s_heap[s_heapSize];
+    const HeapEntry top = s_heap[0];
+    const int size = --s_heapSize;
+    if (size > 0) {
+        const HeapEntry last = s_heap[size];
         int i = 0;
         for (;;) {
-            int l = 2 * i + 1;
-            int r = l + 1;
-            if (l >= s_heapSize) break;
-            // Equal children: the left one wins.
-            int c = (r < s_heapSize && s_heap[r].f < s_heap[l].f) ? r : l;
-            if (!(s_heap[c].f < s_heap[i].f)) break;
-            HeapEntry t = s_heap[c];
-            s_heap[c] = s_heap[i];
-            s_heap[i] = t;
+            const int l = 2 * i + 1;
+            if (l >= size) break;
+            const int r = l + 1;
+            const int c = (r < size && s_heap[r].f < s_heap[l].f) ? r : l;
+            if (!(s_heap[c].f < last.f)) break;
+            s_heap[i] = s_heap[c];
             i = c;
         }
+        s_heap[i] = last;
     }
     return top;
 }
@@ -315,14 +314,22 @@ int Pathfinder_FindPathGrid(int sx, int sy, int gx, int gy, bool direct, Vector2
             found = true;
             break;
         }
-        bool overflow = false;
-        for (int d = 0; d < 8; d++) {
-            const int nx = cx + DIRS[d].dx;
-            const int ny = cy + DIRS[d].dy;
-            if (Blocked(nx, ny, n)) continue;
+        // The four straight neighbours' blocked flags, read once: the
+        // diagonals' corner rule reuses them.
+        bool blocked[8];
+        for (int d = 0; d < 4; d++) blocked[d] = Blocked(cx + DIRS[d].dx, cy + DIRS[d].dy, n);
+        for (int d = 4; d < 8; d++) {
+            const int sxFlag = DIRS[d].dx > 0 ? 0 : 1;  // (nx, y): straight step east or west
+            const int syFlag = DIRS[d].dy > 0 ? 2 : 3;  // (x, ny): straight step south or north
             // Squeezing between two blocked tiles that touch at a corner is
             // refused; brushing past one blocked corner is fine.
-            if (d >= 4 && Blocked(nx, cy, n) && Blocked(cx, ny, n)) continue;
+            blocked[d] = (blocked[sxFlag] && blocked[syFlag]) || Blocked(cx + DIRS[d].dx, cy + DIRS[d].dy, n);
+        }
+        bool overflow = false;
+        for (int d = 0; d < 8; d++) {
+            if (blocked[d]) continue;
+            const int nx = cx + DIRS[d].dx;
+            const int ny = cy + DIRS[d].dy;
             const float g2 = cur->g + DIR_COSTS[d];
             SearchNode *nb = &s_nodes[Index(nx, ny)];
             if (nb->stamp != gen) {
