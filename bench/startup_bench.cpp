@@ -1,0 +1,33 @@
+// Start-up to first frame: opening the window, painting every texture and
+// resetting every module (Game_Init), then one full match frame. Shutdown is
+// outside the timing. Runs headless unless a video driver is chosen.
+//
+// The first run of the process is what a player waits for (libraries,
+// fonts and the video driver load cold); later runs show the game's own
+// start-up work alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "platform/platform_test.h"
+#include "shell/game.h"
+
+static void StartAndStop(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    for (auto _ : state) {
+        Game_Init();
+        Platform_SetFrameTime(1.0f / 144.0f);  // no frame-limiter sleep in the figure
+        benchmark::DoNotOptimize(Game_Frame());
+        state.PauseTiming();
+        Game_Shutdown();
+        Platform_SetFrameTime(-1.0f);
+        state.ResumeTiming();
+    }
+}
+
+static void BM_ColdStartupToFirstFrame(benchmark::State &state) { StartAndStop(state); }
+BENCHMARK(BM_ColdStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_WarmStartupToFirstFrame(benchmark::State &state) { StartAndStop(state); }
+BENCHMARK(BM_WarmStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);

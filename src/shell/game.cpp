@@ -1,0 +1,226 @@
+// The application shell: start-up, the frame loop, the victory and defeat
+// check by headquarters, and shutdown.
+//
+// The frame order below is the contract between the subsystems; a module
+// that joins the game adds its calls at its place in these lists, never
+// elsewhere, because later steps read what earlier ones wrote this frame.
+#include "shell/game.h"
+
+#include "render/sprite_sheet.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "sim/terrain_grid.h"
+#include "sim/territory.h"
+
+Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
+float g_globalAnimTime = 0.0f;
+bool g_gameOver = false;
+bool g_playerWon = false;
+float g_gameOverTimer = 0.0f;
+bool g_isMultiplayerActive = false;
+int g_localPlayerFaction = FACTION_BLUE;
+float g_moveMarkerTimer = 0.0f;
+Vector2 g_moveMarkerPos = {0.0f, 0.0f};
+bool g_isBoxSelecting = false;
+Vector2 g_boxStartScreen = {0.0f, 0.0f};
+Vector2 g_boxCurrentScreen = {0.0f, 0.0f};
+Economy g_playerEcon = {};
+Economy g_enemyEcon = {};
+
+static const char *const WINDOW_TITLE = "Lattice Uprising: Cyberpunk RTS v0.4.3 (Ironbound Tide Edition)";
+static const int WINDOW_WIDTH = 1600;
+static const int WINDOW_HEIGHT = 900;
+static const int WINDOW_MIN_WIDTH = 1280;
+static const int WINDOW_MIN_HEIGHT = 720;
+static const int TARGET_FPS = 144;
+// One long frame (a window drag, a stall) may advance the world no further.
+static const float MAX_FRAME_TIME = 0.05f;
+static const Color BACKDROP = {14, 20, 28, 255};
+// Where a single-player match opens the camera: between the two bases.
+static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
+
+static const char *const TOAST_VICTORY = "【战役大捷】敌方核心超算中心已被歼灭！";
+static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中心已沦陷！";
+static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
+static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
+
+static int s_gameSpeed = 1;
+static float s_matchTime = 0.0f;
+static const char *s_lastToast = nullptr;
+static Color s_lastToastColour = {0, 0, 0, 0};
+
+int Game_GetGameSpeed(void) { return s_gameSpeed; }
+
+void Game_SetGameSpeed(int speed) {
+    if (speed == 1 || speed == 2 || speed == 4) s_gameSpeed = speed;
+}
+
+float Game_GetMatchTime(void) { return s_matchTime; }
+
+const char *Game_GetLastToast(Color *colour) {
+    if (colour) *colour = s_lastToastColour;
+    return s_lastToast;
+}
+
+// Every player-visible match message goes through here: the HUD's toast
+// slot (newest wins) takes it over once the HUD exists.
+static void ShowMatchToast(const char *text, Color colour) {
+    s_lastToast = text;
+    s_lastToastColour = colour;
+}
+
+// A fresh single-player match on an empty 48-tile map: every simulation
+// module reset, the economies started, the match flags cleared and the
+// camera placed. The starting bases come with match set-up, which takes
+// this over as ResetGame(false).
+static void StartSinglePlayerMatch(void) {
+    g_isMultiplayerActive = false;
+    g_localPlayerFaction = FACTION_BLUE;
+    TerrainGrid_SetFogFaction(g_localPlayerFaction);
+    Pathfinder_Clear();
+    EntityManager_Init();
+    Territory_Init();
+    Economy_Init(&g_playerEcon, FACTION_BLUE);
+    Economy_Init(&g_enemyEcon, FACTION_RED);
+    g_gameOver = false;
+    g_playerWon = false;
+    g_gameOverTimer = 0.0f;
+    g_isBoxSelecting = false;
+    g_moveMarkerTimer = 0.0f;
+    s_matchTime = 0.0f;
+    s_lastToast = nullptr;
+    g_cam.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};
+    g_cam.target = START_CAMERA_TARGET;
+    g_cam.rotation = 0.0f;
+    g_cam.zoom = 1.0f;
+}
+
+void Game_Init(void) {
+    SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
+    InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
+    SetExitKey(0);
+    SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
+    SetTargetFPS(TARGET_FPS);
+
+    // Start-up order. Still to join, each at its place:
+    // FontRenderer_Init, AudioSystem_Init before the terrain;
+    // FXManager_Init after the sprites; Combat_Init after the entities;
+    // AI_Init, MainMenu_Init(g_menu), HUDView_Init(g_hud), Lan_Init and
+    // Combat_SetFXCallbacks after the territory; the main menu opens last.
+    TerrainGrid_Init();
+    SpriteSheet_Init();
+    Pathfinder_Init();
+    EntityManager_Init();
+    Territory_Init();
+    StartSinglePlayerMatch();
+}
+
+void Game_Shutdown(void) {
+    // Shutdown order; Lan_Shutdown comes first, FXManager_Close after the
+    // terrain, FontRenderer_Close and AudioSystem_Close before the window.
+    SpriteSheet_Close();
+    TerrainGrid_Close();
+    CloseWindow();
+}
+
+// A match is decided by headquarters only. The local player wins when no HQ
+// of another player (faction neither local nor 0) stands while one of its
+// own does; losing the own HQ is a defeat, also in the frame the last enemy
+// HQ falls. Runs every match frame, also once decided (the timer and the
+// restart key live here).
+static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, float dt) {
+    bool ownHq = false;
+    bool enemyHq = false;
+    for (int i = 0; i < buildingCount; i++) {
+        const Building &b = buildings[i];
+        if (!b.active || b.type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        if (b.faction == g_localPlayerFaction)
+            ownHq = true;
+        else if (b.faction != FACTION_NEUTRAL)
+            enemyHq = true;
+    }
+    if (!g_gameOver) {
+        if (!ownHq) {
+            g_gameOver = true;
+            g_playerWon = false;
+            ShowMatchToast(TOAST_DEFEAT, COLOUR_DEFEAT);
+        } else if (!enemyHq) {
+            g_gameOver = true;
+            g_playerWon = true;
+            ShowMatchToast(TOAST_VICTORY, COLOUR_SUCCESS);
+        }
+    }
+    if (g_gameOver) {
+        g_gameOverTimer += dt;
+        // Always a fresh single-player match, whatever the finished one was.
+        if (IsKeyPressed(KEY_R)) StartSinglePlayerMatch();
+    }
+}
+
+// The simulation of one match frame, on simulation time sdt.
+static void StepSimulation(float sdt, Unit *units, int unitCount, Building *buildings, int buildingCount) {
+    const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
+    Territory_Update(sdt, units, unitCount);
+    Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
+    Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
+    Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
+    // Still to join, in this order: AI_Update (single player or LAN host),
+    // EntityManager_Update, Combat_Update.
+    TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
+    // Still to join: FXManager_Update, then HUDView_Update with the tutorial.
+    s_matchTime += sdt;
+}
+
+static void DrawMatch(void) {
+    BeginDrawing();
+    ClearBackground(BACKDROP);
+    // World layers to join under BeginMode2D(g_cam), in this order: terrain,
+    // relay nodes, buildings, placement ghost, units, selection rings,
+    // projectiles, effects, move marker, strike reticle, fog; then in
+    // screen space the selection box, the HUD and the result panel.
+    EndDrawing();
+}
+
+static void MatchFrame(float dt) {
+    const float sdt = dt * (float)s_gameSpeed;
+    const int screenWidth = GetScreenWidth();
+    const int screenHeight = GetScreenHeight();
+
+    // 1. Keyboard and camera (Escape chain, F1, F2, arrows, edge scroll,
+    //    drag, zoom, clamping) join here; the offset always follows the
+    //    screen size.
+    g_cam.offset = {screenWidth * 0.5f, screenHeight * 0.5f};
+
+    // 2. The pools, read in place by every step below.
+    int unitCount = 0;
+    int buildingCount = 0;
+    Unit *units = EntityManager_GetAllUnits(&unitCount);
+    Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+
+    // 3. LAN commands of the other seats join here.
+    // 4. Victory and defeat.
+    CheckVictoryAndDefeat(buildings, buildingCount, dt);
+    // 5. AudioSystem_Update joins here.
+    // 6. The simulation, frozen once the match is decided (and, later, while
+    //    the HUD's pause is on).
+    if (!g_gameOver) StepSimulation(sdt, units, unitCount, buildings, buildingCount);
+    // 7-9. HUD input, its pause request, and world mouse input join here.
+
+    DrawMatch();
+}
+
+bool Game_Frame(void) {
+    if (WindowShouldClose()) return false;
+
+    float dt = GetFrameTime();
+    if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
+    if (!(dt >= 0.0f)) dt = 0.0f;  // a broken clock must not run time backwards
+    g_globalAnimTime += dt;
+    SetExitKey(0);
+    if (g_moveMarkerTimer > 0.0f) g_moveMarkerTimer -= dt;
+
+    // The menu frame (main menu or pause menu open) joins here; until the
+    // menus exist every frame is a match frame.
+    MatchFrame(dt);
+    return true;
+}

@@ -1,0 +1,59 @@
+// The application shell: opens the window, starts every subsystem once, and
+// runs the frame loop (menus or the match: input, victory check, simulation,
+// drawing). It owns the globals that belong to no subsystem.
+//
+// `main` is a loop over Game_Frame; tests and tools drive real frames the
+// same way (headless under SDL_VIDEODRIVER=dummy, with a fixed frame time).
+#pragma once
+
+#include "platform/platform.h"
+#include "sim/economy.h"
+
+// The world camera: offset is half the screen, target the world point at the
+// screen centre, rotation 0, zoom 0.45..2.2.
+extern Camera2D g_cam;
+// Seconds of (clamped) frame time since start, menus included; the clock of
+// every animated drawing.
+extern float g_globalAnimTime;
+extern bool g_gameOver;        // the match has been decided
+extern bool g_playerWon;       // valid while g_gameOver
+extern float g_gameOverTimer;  // seconds since the match was decided
+extern bool g_isMultiplayerActive;
+extern int g_localPlayerFaction;  // default 1
+// The ground move-order marker: a 0.6 s countdown and where it stands.
+extern float g_moveMarkerTimer;
+extern Vector2 g_moveMarkerPos;
+// The drag-selection rectangle, in screen points.
+extern bool g_isBoxSelecting;
+extern Vector2 g_boxStartScreen;
+extern Vector2 g_boxCurrentScreen;
+// The local player's economy and the opponent's (faction 2 when the local
+// faction is 1, else faction 1).
+extern Economy g_playerEcon;
+extern Economy g_enemyEcon;
+
+// Opens the 1600 x 900 window with its flags, initialises every subsystem in
+// start-up order and starts the background single-player match. Call once.
+void Game_Init(void);
+
+// Runs one frame. Returns false when the program should end (the window was
+// asked to close); the caller then calls Game_Shutdown.
+bool Game_Frame(void);
+
+// Releases every subsystem in shutdown order and closes the window.
+void Game_Shutdown(void);
+
+// Simulation speed factor (1, 2 or 4; other values are refused): the
+// simulation runs on the clamped frame time times this. Kept here until the
+// HUD, which owns the speed control, takes it over.
+int Game_GetGameSpeed(void);
+void Game_SetGameSpeed(int speed);
+
+// Simulated seconds of the current match: advanced by the simulation step
+// only, so it stops while the match is decided.
+float Game_GetMatchTime(void);
+
+// The last player-visible match message the shell raised (the victory or
+// defeat announcement) and its colour, or null when none since the match
+// started. The HUD's toast slot shows these once the HUD exists.
+const char *Game_GetLastToast(Color *colour);

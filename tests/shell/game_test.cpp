@@ -1,0 +1,243 @@
+// The frame loop driven through real frames: headless window, fixed frame
+// time, injected keys. One window per process, so the fixture opens it once
+// and every test starts from a fresh match.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/platform_query.h"
+#include "platform/platform_test.h"
+#include "shell/game.h"
+#include "sim/entity_manager.h"
+
+namespace {
+
+class GameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Game_Init(); }
+    static void TearDownTestSuite() {
+        Platform_SetFrameTime(-1.0f);
+        Game_Shutdown();
+    }
+
+    void SetUp() override {
+        Game_SetGameSpeed(1);
+        Platform_SetFrameTime(0.016f);
+        RestartWithR();
+    }
+
+    // Runs one frame with R pressed during it.
+    static void FrameWithR() {
+        Platform_InjectKey(KEY_R, true);
+        Platform_PollInput();
+        ASSERT_TRUE(Game_Frame());
+        Platform_InjectKey(KEY_R, false);
+        Platform_PollInput();
+    }
+
+    // Brings the shell to a fresh, undecided match the way a player does:
+    // a match with no own HQ is lost at once, and R restarts it.
+    static void RestartWithR() {
+        int n = 0;
+        Building *b = EntityManager_GetAllBuildings(&n);
+        for (int i = 0; i < n; i++) {
+            if (b[i].active) EntityManager_DestroyBuilding(b[i].id);
+        }
+        ASSERT_TRUE(Game_Frame());
+        ASSERT_TRUE(g_gameOver);
+        FrameWithR();
+        ASSERT_FALSE(g_gameOver);
+    }
+
+    // Both starting HQs, as a single-player match has them.
+    static void SpawnBothHqs() {
+        ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true), nullptr);
+        ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36, true), nullptr);
+    }
+};
+
+TEST_F(GameTest, WindowOpensWithTitleSizeAndLimits) {
+    PlatformWindowInfo info;
+    ASSERT_TRUE(Platform_QueryWindow(&info));
+    EXPECT_STREQ(info.title, "Lattice Uprising: Cyberpunk RTS v0.4.3 (Ironbound Tide Edition)");
+    EXPECT_EQ(info.width, 1600);
+    EXPECT_EQ(info.height, 900);
+    EXPECT_EQ(info.minWidth, 1280);
+    EXPECT_EQ(info.minHeight, 720);
+    EXPECT_TRUE(info.resizable);
+    EXPECT_EQ(GetScreenWidth(), 1600);
+    EXPECT_EQ(GetScreenHeight(), 900);
+}
+
+TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
+    SpawnBothHqs();
+    struct Case {
+        float frameTime;
+        int speed;
+        float animStep;  // the clamped frame time
+        float simStep;   // times the game speed
+    };
+    const Case cases[] = {
+        {0.2f, 1, 0.05f, 0.05f},  {0.2f, 2, 0.05f, 0.10f},   {0.2f, 4, 0.05f, 0.20f},
+        {0.016f, 1, 0.016f, 0.016f}, {0.016f, 4, 0.016f, 0.064f}, {0.05f, 2, 0.05f, 0.10f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "frame " << c.frameTime << " s at speed " << c.speed);
+        Game_SetGameSpeed(c.speed);
+        Platform_SetFrameTime(c.frameTime);
+        g_moveMarkerTimer = 0.6f;
+        float anim0 = g_globalAnimTime;
+        float sim0 = Game_GetMatchTime();
+        ASSERT_TRUE(Game_Frame());
+        ASSERT_FALSE(g_gameOver);
+        EXPECT_NEAR(g_globalAnimTime - anim0, c.animStep, 1e-5f);
+        EXPECT_NEAR(Game_GetMatchTime() - sim0, c.simStep, 1e-5f);
+        EXPECT_NEAR(g_moveMarkerTimer, 0.6f - c.animStep, 1e-5f);  // wall time, not game speed
+    }
+    // The camera's offset follows the screen centre.
+    EXPECT_EQ(g_cam.offset.x, 800.0f);
+    EXPECT_EQ(g_cam.offset.y, 450.0f);
+}
+
+TEST_F(GameTest, GameSpeedAcceptsOnlyItsThreeSettings) {
+    const int refused[] = {0, 3, 8, -1};
+    for (int s : refused) {
+        Game_SetGameSpeed(2);
+        Game_SetGameSpeed(s);
+        EXPECT_EQ(Game_GetGameSpeed(), 2) << s;
+    }
+}
+
+TEST_F(GameTest, HeadquartersDecideTheMatch) {
+    struct Case {
+        const char *what;
+        int localFaction;
+        int hqFactions[3];  // 0 entries after the first are unused, -1 ends
+        bool decided;
+        bool won;
+    };
+    const Case cases[] = {
+        {"both standing", 1, {1, 2, -1}, false, false},
+        {"only own HQ", 1, {1, -1, -1}, true, true},
+        {"only enemy HQ", 1, {2, -1, -1}, true, false},
+        {"no HQ at all", 1, {-1, -1, -1}, true, false},
+        {"a neutral HQ is no enemy", 1, {1, 0, -1}, true, true},
+        {"a third seat still stands", 1, {1, 3, -1}, false, false},
+        {"local faction 2 sees faction 1 as enemy", 2, {2, 1, -1}, false, false},
+        {"local faction 2 alone", 2, {2, -1, -1}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartWithR();
+        g_localPlayerFaction = c.localFaction;
+        for (int i = 0; i < 3 && c.hqFactions[i] >= 0; i++) {
+            ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, c.hqFactions[i], 4 + 10 * i, 4, true),
+                      nullptr);
+        }
+        // Other buildings and units never decide anything.
+        EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, 2, 40, 40, true);
+        EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 100, 100);
+        ASSERT_TRUE(Game_Frame());
+        EXPECT_EQ(g_gameOver, c.decided);
+        if (c.decided) {
+            EXPECT_EQ(g_playerWon, c.won);
+            Color colour;
+            const char *toast = Game_GetLastToast(&colour);
+            ASSERT_NE(toast, nullptr);
+            if (c.won) {
+                EXPECT_STREQ(toast, "【战役大捷】敌方核心超算中心已被歼灭！");
+                EXPECT_TRUE(colour.r == 45 && colour.g == 250 && colour.b == 110);
+            } else {
+                EXPECT_STREQ(toast, "【战役失利】我方核心超算中心已沦陷！");
+                EXPECT_TRUE(colour.r == 255 && colour.g == 50 && colour.b == 50);
+            }
+        } else {
+            EXPECT_EQ(Game_GetLastToast(nullptr), nullptr);
+        }
+    }
+}
+
+TEST_F(GameTest, VictoryWhenTheLastEnemyHqFalls) {
+    SpawnBothHqs();
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_FALSE(g_gameOver);
+    EntityManager_DestroyBuilding(2);
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_TRUE(g_gameOver);
+    EXPECT_TRUE(g_playerWon);
+}
+
+TEST_F(GameTest, BothHqsFallingInOneFrameIsADefeat) {
+    SpawnBothHqs();
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_FALSE(g_gameOver);
+    EntityManager_DestroyBuilding(1);
+    EntityManager_DestroyBuilding(2);
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_TRUE(g_gameOver);
+    EXPECT_FALSE(g_playerWon);
+}
+
+TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
+    SpawnBothHqs();
+    Platform_SetFrameTime(0.2f);
+    ASSERT_TRUE(Game_Frame());
+    float running = Game_GetMatchTime();
+    EXPECT_GT(running, 0.0f);
+    EntityManager_DestroyBuilding(2);
+    ASSERT_TRUE(Game_Frame());  // decided in this frame: no simulation step
+    ASSERT_TRUE(g_gameOver);
+    EXPECT_NEAR(g_gameOverTimer, 0.05f, 1e-6f);  // counted from the deciding frame
+    EXPECT_EQ(Game_GetMatchTime(), running);
+
+    // Losing the own HQ afterwards does not turn the victory around.
+    EntityManager_DestroyBuilding(1);
+    for (int i = 0; i < 5; i++) ASSERT_TRUE(Game_Frame());
+    EXPECT_TRUE(g_playerWon);
+    EXPECT_EQ(Game_GetMatchTime(), running);
+    EXPECT_NEAR(g_gameOverTimer, 0.3f, 1e-5f);
+}
+
+TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
+    SpawnBothHqs();
+    EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300, 300);
+    ASSERT_TRUE(Game_Frame());
+    // R during a running match does nothing.
+    FrameWithR();
+    EXPECT_NE(EntityManager_GetUnit(1), nullptr);
+    EXPECT_FALSE(g_gameOver);
+
+    g_isMultiplayerActive = true;  // even a finished LAN match restarts as single-player
+    g_localPlayerFaction = 3;
+    EntityManager_DestroyBuilding(2);
+    EntityManager_DestroyBuilding(1);
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_TRUE(g_gameOver);
+    FrameWithR();
+    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_playerWon);
+    EXPECT_EQ(g_gameOverTimer, 0.0f);
+    EXPECT_FALSE(g_isMultiplayerActive);
+    EXPECT_EQ(g_localPlayerFaction, 1);
+    // The restart happens at the victory check; the new match then runs the
+    // rest of that frame, so its clock holds exactly one step.
+    EXPECT_NEAR(Game_GetMatchTime(), 0.016f, 1e-6f);
+    EXPECT_EQ(EntityManager_GetUnit(1), nullptr);
+    EXPECT_EQ(EntityManager_GetUnitHighWater(), 0);
+    EXPECT_EQ(g_cam.zoom, 1.0f);
+    // Ids start again from 1 in the new match.
+    Unit *u = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 0, 0);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->id, 1);
+}
+
+// Must stay the last test of the file: the quit request ends the loop.
+TEST_F(GameTest, ZZ_CloseRequestEndsTheLoop) {
+    SpawnBothHqs();
+    ASSERT_TRUE(Game_Frame());
+    Platform_InjectQuit();
+    Platform_PollInput();
+    EXPECT_FALSE(Game_Frame());
+}
+
+}  // namespace
