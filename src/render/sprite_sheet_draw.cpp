@@ -1,0 +1,290 @@
+// Entity rendering from the sprite sheet.
+//
+// The view is straight top-down: every sprite is drawn at its texture's
+// native size, centred on the entity and turned about its centre. Height is
+// faked only for flying units, lifted toward the top of the screen with the
+// shadow pushed down and right. The small labels of the bars and the "OFF"
+// badge use the built-in default font: they are ASCII and must stay legible
+// at 8-9 pixels, where the CJK font would blur.
+#include "render/sprite_sheet_draw.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "render/sprite_sheet.h"
+#include "sim/entity_manager.h"
+
+static constexpr float S_RAD_TO_DEG = 57.2957763671875f;  // 180/pi in single precision
+static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
+static constexpr Color S_WHITE = {255, 255, 255, 255};
+static constexpr float S_TILE = (float)TILE_SIZE;
+static constexpr float S_BEAM_REACH = 150.0f;
+
+// Clamps into [0, 1]; NaN counts as 0 so a corrupt ratio never reaches an
+// integer conversion.
+static float Clamp01(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// A texture centred on (x, y) at native size, turned by `degrees`.
+static void DrawCentred(Texture2D tex, float x, float y, float degrees, Color tint) {
+    if (tex.id == 0) return;
+    const float w = (float)tex.width, h = (float)tex.height;
+    DrawTexturePro(tex, Rectangle{0.0f, 0.0f, w, h}, Rectangle{x, y, w, h}, Vector2{w / 2.0f, h / 2.0f}, degrees, tint);
+}
+
+// A label centred on `cx` in the default font, cut like every integer draw.
+static void DrawLabelCentred(const char *text, int cx, int y, int size, Color colour) {
+    DrawText(text, cx - MeasureText(text, size) / 2, y, size, colour);
+}
+
+// The bar shared by construction and production: label above, an 88 x 7
+// frame with an 86 x 5 fill, percentage left and remaining time right below.
+static void DrawProgressBar(float bx, float by, int labelCx, const char *label, float ratio, float remaining,
+                            Color labelColour, Color outline, Color fill, Color textColour) {
+    DrawLabelCentred(label, labelCx, (int)by - 10, 9, labelColour);
+    DrawRectangle((int)bx, (int)by, 88, 7, Color{10, 16, 24, 240});
+    DrawRectangleLines((int)bx, (int)by, 88, 7, outline);
+    DrawRectangle((int)(bx + 1.0f), (int)(by + 1.0f), (int)(86.0f * ratio), 5, fill);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d%%", (int)(ratio * 100.0f));
+    DrawText(text, (int)bx, (int)(by + 9.0f), 8, textColour);
+    std::snprintf(text, sizeof text, "%.1fs", (double)remaining);
+    DrawText(text, (int)(bx + 88.0f) - MeasureText(text, 8), (int)(by + 9.0f), 8, textColour);
+}
+
+void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
+    if (!(hp > 0.0f)) return;
+    const float r = Clamp01(hp / maxHp);
+    Color colour = {255, 50, 50, 255};
+    if (r > 0.5f)
+        colour = Color{45, 250, 110, 255};
+    else if (r > 0.25f)
+        colour = Color{255, 215, 0, 255};
+    const float lx = x - w / 2.0f;
+    DrawRectangle((int)lx, (int)y, (int)w, (int)h, Color{8, 12, 18, 220});
+    DrawRectangleLines((int)lx, (int)y, (int)w, (int)h, Color{30, 45, 60, 200});
+    DrawRectangle((int)(lx + 1.0f), (int)(y + 1.0f), (int)((w - 2.0f) * r), (int)(h - 2.0f), colour);
+}
+
+void DrawOfflineBadge(float x, float y) {
+    const int ix = (int)x, iy = (int)y;
+    DrawCircle(ix, iy, 8.0f, Color{20, 24, 32, 230});
+    DrawCircleLines(ix, iy, 8.0f, Color{255, 170, 0, 255});
+    DrawText("OFF", ix - 7, iy - 4, 8, Color{255, 180, 0, 255});
+}
+
+// The point a compiler's beams reach: the nearest point of its target
+// building's footprint, else (only without a building target) its target
+// unit. False when there is no live target.
+static bool BeamTarget(const Unit *u, Vector2 *out) {
+    if (u->targetBuildingId != -1) {
+        const Building *b = EntityManager_GetBuilding(u->targetBuildingId);
+        if (!b || !b->active) return false;
+        const float x0 = (float)b->tileX * S_TILE, x1 = (float)(b->tileX + b->widthTiles) * S_TILE;
+        const float y0 = (float)b->tileY * S_TILE, y1 = (float)(b->tileY + b->heightTiles) * S_TILE;
+        out->x = u->pos.x < x0 ? x0 : (u->pos.x > x1 ? x1 : u->pos.x);
+        out->y = u->pos.y < y0 ? y0 : (u->pos.y > y1 ? y1 : u->pos.y);
+        return true;
+    }
+    const Unit *t = EntityManager_GetUnit(u->targetUnitId);
+    if (!t || !t->active) return false;
+    *out = t->pos;
+    return true;
+}
+
+static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
+    const float p = 0.2f * std::sin(8.0f * t) + 0.8f;
+    DrawCircle((int)x, (int)y, 3.5f * p, Color{40, 255, 180, (unsigned char)(int)(210.0f * p)});
+    DrawCircle((int)x, (int)y, 1.8f, S_WHITE);
+
+    Vector2 target;
+    if (!BeamTarget(u, &target)) return;
+    const float dx = target.x - u->pos.x, dy = target.y - u->pos.y;
+    if (std::sqrt(dx * dx + dy * dy) > S_BEAM_REACH) return;
+    const Vector2 e1 = {x + 15.0f * std::cos(u->turretAngle - 0.35f), y + 15.0f * std::sin(u->turretAngle - 0.35f)};
+    const Vector2 e2 = {x + 15.0f * std::cos(u->turretAngle + 0.35f), y + 15.0f * std::sin(u->turretAngle + 0.35f)};
+    const Color glow = {0, 230, 180, 140}, core = {200, 255, 240, 240};
+    DrawLineEx(e1, target, 3.5f, glow);
+    DrawLineEx(e2, target, 3.5f, glow);
+    DrawLineEx(e1, target, 1.5f, core);
+    DrawLineEx(e2, target, 1.5f, core);
+    DrawCircle((int)(target.x + 4.0f * std::sin(42.0f * t)), (int)(target.y + 4.0f * std::cos(35.0f * t)), 3.5f, S_WHITE);
+    DrawCircle((int)target.x, (int)target.y, 6.0f, Color{60, 255, 180, 180});
+    DrawCircleLines((int)target.x, (int)target.y, 8.0f * (0.2f * std::sin(12.0f * t) + 0.8f), Color{0, 255, 200, 200});
+}
+
+void SpriteSheet_DrawUnit(const Unit *u, float t) {
+    if (!u || !u->active || !g_spriteSheetInitialized) return;
+    if ((unsigned)u->type >= (unsigned)UNIT_TYPE_COUNT) return;
+    const int row = SpriteSheet_PaletteRow(u->faction);
+    const Texture2D chassis = g_texUnitChassis[row][u->type];
+    const Texture2D turret = g_texUnitTurret[row][u->type];
+    const float cw = (float)chassis.width, ch = (float)chassis.height;
+
+    float x = u->pos.x, y = u->pos.y;
+    float sx = u->pos.x + 2.0f, sy = u->pos.y + 3.0f;
+    unsigned char shadowAlpha = 140;
+    if (u->isAir) {
+        const float a = u->altitude > 0.0f ? u->altitude : 20.0f;
+        // A slow bob, out of step from one unit to the next.
+        const float lift = a + 1.5f * std::sin(0.7f * (float)u->id + 4.0f * t);
+        y = u->pos.y - lift;
+        sx = u->pos.x + 0.65f * lift;
+        sy = u->pos.y + 0.85f * lift;
+        shadowAlpha = 90;
+    }
+    DrawEllipse((int)sx, (int)sy, 0.4f * cw, 0.225f * ch, Color{6, 8, 12, shadowAlpha});
+
+    if (u->selected) {
+        const float r = 0.55f * (cw > ch ? cw : ch);
+        const Color mark = u->faction == 1 ? Color{0, 220, 255, 255} : Color{255, 45, 65, 255};
+        DrawCircleLines((int)x, (int)y, r, mark);
+        DrawLine((int)(x - r - 2.0f), (int)y, (int)(x - r + 4.0f), (int)y, mark);
+        DrawLine((int)(x + r - 4.0f), (int)y, (int)(x + r + 2.0f), (int)y, mark);
+        DrawLine((int)x, (int)(y - r - 2.0f), (int)x, (int)(y - r + 4.0f), mark);
+        DrawLine((int)x, (int)(y + r - 4.0f), (int)x, (int)(y + r + 2.0f), mark);
+    }
+
+    const Color tint = u->offline ? S_OFFLINE_TINT : S_WHITE;
+    DrawCentred(chassis, x, y, u->bodyAngle * S_RAD_TO_DEG, tint);
+    DrawCentred(turret, x, y, u->turretAngle * S_RAD_TO_DEG, tint);
+
+    if (u->type == UNIT_COMPILER) DrawCompilerExtras(u, x, y, t);
+
+    if (u->muzzleFlashTimer > 0.0f) {
+        const float len = u->type == 4 ? 22.0f : u->type == 3 ? 20.0f : u->type == 1 ? 14.0f : 18.0f;
+        const float fx = x + len * std::cos(u->turretAngle), fy = y + len * std::sin(u->turretAngle);
+        DrawCircle((int)fx, (int)fy, 4.5f, S_WHITE);
+        DrawCircle((int)fx, (int)fy, 7.5f, Color{255, 230, 80, 200});
+        const Color stroke = {255, 255, 200, 240};
+        DrawLineEx(Vector2{fx - 10.0f, fy}, Vector2{fx + 10.0f, fy}, 2.0f, stroke);
+        DrawLineEx(Vector2{fx, fy - 10.0f}, Vector2{fx, fy + 10.0f}, 2.0f, stroke);
+    }
+
+    if (u->offline) DrawOfflineBadge(u->pos.x, y - ch / 2.0f - 8.0f);
+    if (u->selected || (u->hp > 0.0f && u->hp < u->maxHp))
+        DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
+}
+
+void SpriteSheet_DrawBuilding(const Building *b, float t) {
+    if (!b || !b->active || !g_spriteSheetInitialized) return;
+    if ((unsigned)b->type >= (unsigned)BUILDING_TYPE_COUNT) return;
+    const int row = SpriteSheet_PaletteRow(b->faction);
+    const float w = S_TILE * (float)b->widthTiles, h = S_TILE * (float)b->heightTiles;
+    const float cx = S_TILE * (float)b->tileX + w / 2.0f, cy = S_TILE * (float)b->tileY + h / 2.0f;
+    const int icx = (int)cx, icy = (int)cy;
+
+    DrawEllipse(icx + 3, icy + 4, 0.52f * w, 0.52f * h, Color{6, 8, 12, 160});
+
+    const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
+    DrawCentred(g_texBuildingBase[row][b->type], cx, cy, 0.0f, tint);
+
+    switch (b->type) {
+    case BUILDING_QUANTUM_RELAY:
+        DrawCentred(g_texBuildingProp[1], cx, cy, 45.0f * t, tint);
+        break;
+    case BUILDING_WAFER_FOUNDRY:
+        DrawCentred(g_texBuildingProp[3], cx, cy + 8.0f, 120.0f * t, tint);
+        break;
+    case BUILDING_FUSION_PLANT: {
+        const float p = 0.15f * std::sin(5.0f * t) + 0.85f;
+        DrawCircleLines(icx, icy, 12.0f * p, Color{0, 220, 255, (unsigned char)(int)(160.0f * p)});
+        break;
+    }
+    case BUILDING_MAINTENANCE_HUB:
+        if (!b->underConstruction && !b->offline) {
+            const float p = 0.15f * std::sin(3.5f * t) + 0.85f;
+            DrawCircleLines(icx, icy, 336.0f, Color{0, 240, 180, (unsigned char)(int)(40.0f * p)});
+            DrawCircleLines(icx, icy, 16.0f * p, Color{0, 255, 200, (unsigned char)(int)(160.0f * p)});
+        }
+        break;
+    default:
+        break;
+    }
+
+    const Texture2D turret = g_texBuildingTurret[row][b->type];
+    if (turret.id != 0) {
+        DrawCentred(turret, cx, cy, b->turretAngle * S_RAD_TO_DEG, tint);
+        if (b->muzzleFlashTimer > 0.0f) {
+            const float len = b->type == BUILDING_CYBER_SECURITY_CENTER ? 24.0f : 16.0f;
+            const float fx = cx + len * std::cos(b->turretAngle), fy = cy + len * std::sin(b->turretAngle);
+            DrawCircle((int)fx, (int)fy, 6.0f, S_WHITE);
+            DrawCircle((int)fx, (int)fy, 10.0f, Color{255, 230, 80, 220});
+            const Color stroke = {255, 255, 180, 240};
+            DrawLineEx(Vector2{fx - 12.0f, fy}, Vector2{fx + 12.0f, fy}, 2.5f, stroke);
+            DrawLineEx(Vector2{fx, fy - 12.0f}, Vector2{fx, fy + 12.0f}, 2.5f, stroke);
+        }
+    }
+
+    const float bx = cx - 44.0f, by = S_TILE * (float)b->tileY - 18.0f;
+    if (b->underConstruction) {
+        const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
+        const Color scaffold = {0, 220, 255, 120};
+        DrawRectangleLinesEx(Rectangle{x0, y0, w - 8.0f, h - 8.0f}, 2.0f, scaffold);
+        DrawLineEx(Vector2{x0, y0}, Vector2{x0 + w - 8.0f, y0 + h - 8.0f}, 1.5f, scaffold);
+        DrawLineEx(Vector2{x0 + w - 8.0f, y0}, Vector2{x0, y0 + h - 8.0f}, 1.5f, scaffold);
+        if (std::sin(18.0f * t) > 0.2f) {
+            const float s = std::sin(8.0f * t), c = std::cos(8.0f * t);
+            const int px = (int)(x0 + (0.35f * c + 0.5f) * (w - 8.0f));
+            const int py = (int)(y0 + (0.35f * s + 0.5f) * (h - 8.0f));
+            DrawCircle(px, py, 3.5f, S_WHITE);
+            DrawCircle(px, py, 6.0f, Color{100, 230, 255, 180});
+        }
+        if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+        const float r = Clamp01(b->buildProgress);
+        float rem = (1.0f - r) * b->buildTime;
+        if (!(rem > 0.0f)) rem = 0.0f;
+        DrawProgressBar(bx, by, icx, "CONSTRUCTING", r, rem, Color{0, 220, 255, 255}, Color{0, 180, 220, 200},
+                        Color{0, 220, 255, 255}, Color{200, 220, 240, 220});
+        return;
+    }
+    if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+
+    if (b->queueCount > 0) {
+        const ProductionSlot &slot = b->queue[0];
+        const float e = slot.elapsed, d = slot.duration;
+        const float r = d > 0.0f ? Clamp01(e / d) : 1.0f;
+        const float rem = d > e ? d - e : 0.0f;
+        const char *label = IsValidUnitType(slot.unitType) ? G_UNIT_CFG[slot.unitType].nameEn : "PRODUCING";
+        DrawProgressBar(bx, by, icx, label, r, rem, Color{255, 215, 0, 255}, Color{200, 160, 20, 200},
+                        Color{255, 205, 10, 255}, Color{240, 220, 180, 220});
+        if (b->queueCount > 1) {
+            char more[16];
+            std::snprintf(more, sizeof more, "[+%d]", (int)b->queueCount - 1);
+            DrawText(more, (int)(bx + 88.0f + 4.0f), (int)by, 9, Color{0, 230, 255, 255});
+        }
+        return;
+    }
+    if (b->hp > 0.0f && b->hp < b->maxHp) DrawEntityHealthBar(cx, S_TILE * (float)b->tileY - 18.0f, b->hp, b->maxHp, 48.0f, 5.0f);
+}
+
+void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, float t) {
+    if (!g_spriteSheetInitialized || (unsigned)type >= (unsigned)BUILDING_TYPE_COUNT) return;
+    const int wt = G_BUILDING_CFG[type].widthTiles, ht = G_BUILDING_CFG[type].heightTiles;
+    const float X = S_TILE * (float)tileX, Y = S_TILE * (float)tileY;
+    const float W = S_TILE * (float)wt, H = S_TILE * (float)ht;
+    const float p = 0.15f * std::sin(6.0f * t) + 0.85f;
+    const unsigned char fillA = (unsigned char)(int)(70.0f * p), lineA = (unsigned char)(int)(210.0f * p);
+    const Color fill = valid ? Color{0, 220, 255, fillA} : Color{255, 45, 65, fillA};
+    const Color line = valid ? Color{0, 240, 255, lineA} : Color{255, 50, 70, lineA};
+
+    for (int j = 0; j < ht; ++j)
+        for (int i = 0; i < wt; ++i) {
+            const int px = (int)(X + S_TILE * (float)i), py = (int)(Y + S_TILE * (float)j);
+            DrawRectangle(px + 1, py + 1, 46, 46, fill);
+            DrawRectangleLines(px, py, 48, 48, line);
+        }
+    DrawRectangleLinesEx(Rectangle{X, Y, W, H}, 2.0f, line);
+    const Vector2 corners[4] = {{X, Y}, {X + W, Y}, {X, Y + H}, {X + W, Y + H}};
+    for (const Vector2 &c : corners) {
+        const Vector2 top = {c.x, c.y - 20.0f};
+        DrawLineEx(c, top, 1.5f, line);
+        DrawCircleV(top, 2.5f, S_WHITE);
+    }
+    // The preview always shows faction 1's colours, whoever places it.
+    DrawCentred(g_texBuildingBase[0][type], X + W / 2.0f, Y + H / 2.0f, 0.0f,
+                valid ? Color{100, 230, 255, 110} : Color{255, 100, 120, 110});
+}

@@ -1,0 +1,522 @@
+// Entity drawing, rendered headless and read back pixel by pixel. Frames are
+// drawn in screen space with no camera, so world units are screen pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_test.h"
+#include "render/sprite_sheet.h"
+#include "render/sprite_sheet_draw.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+
+namespace {
+
+constexpr int W = 480, H = 360;
+constexpr Color BLACK_C = {0, 0, 0, 255};
+constexpr Color WHITE_C = {255, 255, 255, 255};
+
+struct Frame {
+    std::vector<uint8_t> px;
+    Color at(int x, int y) const {
+        const uint8_t *p = &px[((size_t)y * W + x) * 4];
+        return Color{p[0], p[1], p[2], 255};
+    }
+};
+
+bool Rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Near(Color a, Color b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+// What an (r, g, b, a) colour blended once over an opaque background gives.
+Color Over(Color c, Color bg) {
+    auto mix = [&](int s, int d) { return (unsigned char)((s * c.a + d * (255 - c.a)) / 255); };
+    return Color{mix(c.r, bg.r), mix(c.g, bg.g), mix(c.b, bg.b), 255};
+}
+
+Frame Render(Color background, const std::function<void()> &draw) {
+    BeginDrawing();
+    ClearBackground(background);
+    draw();
+    EndDrawing();
+    Frame f;
+    f.px.resize((size_t)W * H * 4);
+    EXPECT_TRUE(Platform_ReadFrame(f.px.data(), W, H));
+    return f;
+}
+
+using Mask = std::set<std::pair<int, int>>;
+
+// Pixels of exactly this colour inside [x0, x1] x [y0, y1].
+Mask ColourMask(const Frame &f, Color c, int x0, int y0, int x1, int y1) {
+    Mask m;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (Rgb(f.at(x, y), c)) m.insert({x, y});
+    return m;
+}
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+    float cx() const { return (x0 + x1) / 2.0f; }
+    float cy() const { return (y0 + y1) / 2.0f; }
+};
+
+Box BoxWhere(const Frame &f, const std::function<bool(Color)> &pred) {
+    Box b;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (pred(f.at(x, y))) {
+                b.x0 = x < b.x0 ? x : b.x0;
+                b.y0 = y < b.y0 ? y : b.y0;
+                b.x1 = x > b.x1 ? x : b.x1;
+                b.y1 = y > b.y1 ? y : b.y1;
+            }
+    return b;
+}
+
+Unit MakeUnit(int type, int faction, float x, float y) {
+    Unit u{};
+    u.id = 1;
+    u.active = 1;
+    u.type = type;
+    u.faction = faction;
+    u.pos = Vector2{x, y};
+    u.hp = u.maxHp = 100.0f;
+    u.targetUnitId = -1;
+    u.targetBuildingId = -1;
+    return u;
+}
+
+Building MakeBuilding(int type, int faction, int tx, int ty) {
+    Building b{};
+    b.id = 1;
+    b.active = 1;
+    b.type = type;
+    b.faction = faction;
+    b.tileX = tx;
+    b.tileY = ty;
+    b.widthTiles = G_BUILDING_CFG[type].widthTiles;
+    b.heightTiles = G_BUILDING_CFG[type].heightTiles;
+    b.hp = b.maxHp = 1000.0f;
+    return b;
+}
+
+// Empties a texture slot for one test but keeps its size, so a unit draws
+// only its shadow and overlays; the slot is restored afterwards.
+struct HideTexture {
+    Texture2D *slot;
+    Texture2D saved;
+    explicit HideTexture(Texture2D *s) : slot(s), saved(*s) { slot->id = 0; }
+    ~HideTexture() { *slot = saved; }
+};
+
+class EntityDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(W, H, "entity drawing test");
+        SpriteSheet_Init();
+        Pathfinder_Init();
+        EntityManager_Init();
+    }
+    static void TearDownTestSuite() {
+        SpriteSheet_Close();
+        CloseWindow();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(IsWindowReady());
+        ASSERT_EQ(GetScreenWidth(), W);
+        ASSERT_TRUE(g_spriteSheetInitialized);
+    }
+};
+
+}  // namespace
+
+TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
+    HideTexture chassis(&g_texUnitChassis[0][1]);
+    HideTexture turret(&g_texUnitTurret[0][1]);
+    auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
+    auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
+
+    // Ground: ellipse 0.4*48 x 0.225*48 around (pos.x + 2, pos.y + 3), alpha 140.
+    Unit u = MakeUnit(1, 1, 100.0f, 100.0f);
+    Frame g = Render(WHITE_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    Frame gRef = Render(WHITE_C, [&] { DrawEllipse(102, 103, 19.2f, 10.8f, Color{6, 8, 12, 140}); });
+    const Box gb = BoxWhere(g, isShade);
+    ASSERT_FALSE(gb.empty());
+    EXPECT_TRUE(sameBox(gb, BoxWhere(gRef, isShade)));
+    EXPECT_TRUE(Near(g.at(102, 103), Over({6, 8, 12, 140}, WHITE_C), 3));
+
+    // Air with altitude 0 flies at 20 + 1.5 sin(0.7 id + 4 t); id 1, t 0:
+    // lift 20.966, shadow at (pos + 0.65 lift, pos + 0.85 lift) truncated, alpha 90.
+    u.isAir = 1;
+    u.altitude = 0.0f;
+    const float lift = 20.0f + 1.5f * std::sin(0.7f);
+    const int sx = (int)(100.0f + 0.65f * lift), sy = (int)(100.0f + 0.85f * lift);
+    ASSERT_EQ(sx, 113);
+    ASSERT_EQ(sy, 117);
+    Frame a = Render(WHITE_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    Frame aRef = Render(WHITE_C, [&] { DrawEllipse(sx, sy, 19.2f, 10.8f, Color{6, 8, 12, 90}); });
+    const Box ab = BoxWhere(a, isShade);
+    ASSERT_FALSE(ab.empty());
+    EXPECT_TRUE(sameBox(ab, BoxWhere(aRef, isShade)));
+    EXPECT_TRUE(Near(a.at(sx, sy), Over({6, 8, 12, 90}, WHITE_C), 3));
+}
+
+TEST_F(EntityDrawing, AirUnitIsDrawnAboveItsPosition) {
+    // The root escalator's outline spans texture rows 15..65 and columns
+    // 11..69, centred on the texture, so its outline pixels centre on the
+    // drawn position.
+    const Color outline = {14, 18, 24, 255};
+    auto isOutline = [&](Color c) { return Rgb(c, outline); };
+    struct Case {
+        uint8_t isAir;
+        float altitude, time;
+        int id;
+        float expectLift;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f, 1, 0.0f},
+        {1, 0.0f, 0.0f, 1, 20.0f + 1.5f * std::sin(0.7f)},
+        {1, 0.0f, 0.25f, 2, 20.0f + 1.5f * std::sin(1.4f + 1.0f)},
+        {1, 40.0f, 0.0f, 1, 40.0f + 1.5f * std::sin(0.7f)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.expectLift);
+        Unit u = MakeUnit(5, 2, 240.0f, 200.0f);
+        u.isAir = k.isAir;
+        u.altitude = k.altitude;
+        u.id = k.id;
+        Frame f = Render(WHITE_C, [&] { SpriteSheet_DrawUnit(&u, k.time); });
+        Box b = BoxWhere(f, isOutline);
+        ASSERT_FALSE(b.empty());
+        EXPECT_NEAR(b.cx(), 240.0f, 1.0f);
+        EXPECT_NEAR(b.cy(), 200.0f - k.expectLift, 1.0f);
+        EXPECT_NEAR(b.y1 - b.y0, 50.0f, 1.0f);
+    }
+}
+
+TEST_F(EntityDrawing, HealthBarColourAndFillWidth) {
+    const Color green = {45, 250, 110, 255}, yellow = {255, 215, 0, 255}, red = {255, 50, 50, 255};
+    struct Case {
+        float hp;
+        Color colour;
+        int fill;  // (int)(30 * ratio) pixels
+    };
+    const Case cases[] = {
+        {75.0f, green, 22}, {51.0f, green, 15}, {50.0f, yellow, 15}, {26.0f, yellow, 7},
+        {25.0f, red, 7},    {3.0f, red, 0},     {150.0f, green, 30},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.hp);
+        Frame f = Render(BLACK_C, [&] { DrawEntityHealthBar(100.0f, 50.0f, k.hp, 100.0f, 32.0f, 4.0f); });
+        // Frame from x 84 to 115, rows 50..53; fill from (85, 51), 2 rows high.
+        EXPECT_FALSE(Rgb(f.at(84, 50), BLACK_C));
+        EXPECT_FALSE(Rgb(f.at(115, 53), BLACK_C));
+        EXPECT_TRUE(Rgb(f.at(116, 51), BLACK_C));
+        if (k.fill > 0) {
+            EXPECT_TRUE(Rgb(f.at(85, 51), k.colour));
+            EXPECT_TRUE(Rgb(f.at(85 + k.fill - 1, 52), k.colour));
+        }
+        EXPECT_FALSE(Rgb(f.at(85 + k.fill, 51), k.colour));
+        EXPECT_TRUE(ColourMask(f, k.colour, 0, 0, W - 1, H - 1).size() == (size_t)(2 * k.fill));
+    }
+    for (float hp : {0.0f, -5.0f}) {
+        Frame f = Render(BLACK_C, [&] { DrawEntityHealthBar(100.0f, 50.0f, hp, 100.0f, 32.0f, 4.0f); });
+        EXPECT_TRUE(BoxWhere(f, [](Color c) { return !Rgb(c, BLACK_C); }).empty()) << hp;
+    }
+}
+
+TEST_F(EntityDrawing, UnitHealthBarOnlyWhenDamagedOrSelected) {
+    const Color green = {45, 250, 110, 255}, yellow = {255, 215, 0, 255}, red = {255, 50, 50, 255};
+    // Ping scout (48 x 48, no turret) at (200, 200): the bar's top edge is
+    // at y - 24 - 7 = 169, from x 184; its fill starts at (185, 170).
+    struct Case {
+        float hp;
+        uint8_t selected;
+        bool bar;
+        Color colour;
+    };
+    const Case cases[] = {
+        {100.0f, 0, false, green}, {100.0f, 1, true, green}, {0.0f, 1, false, green},
+        {50.0f, 0, true, yellow},  {25.0f, 0, true, red},    {99.0f, 0, true, green},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.hp << " selected " << (int)k.selected);
+        Unit u = MakeUnit(0, 1, 200.0f, 200.0f);
+        u.hp = k.hp;
+        u.selected = k.selected;
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+        if (k.bar) {
+            EXPECT_TRUE(Rgb(f.at(185, 170), k.colour));
+            EXPECT_FALSE(Rgb(f.at(184, 169), BLACK_C));
+        } else {
+            // The bar's rows; column 200 carries the selection marker's upper tick.
+            for (int y = 166; y <= 172; ++y)
+                for (int x = 180; x <= 196; ++x) EXPECT_TRUE(Rgb(f.at(x, y), BLACK_C)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EntityDrawing, SelectionMarkerColourByFaction) {
+    // r = 0.55 * 48 = 26.4: the left tick runs on row 200 from x 171 to 177,
+    // left of the sprite (which starts at x 176) and of the shadow.
+    struct Case {
+        int faction;
+        Color colour;
+    };
+    const Case cases[] = {{1, {0, 220, 255, 255}}, {3, {255, 45, 65, 255}}, {2, {255, 45, 65, 255}}};
+    for (const Case &k : cases) {
+        Unit u = MakeUnit(0, k.faction, 200.0f, 200.0f);
+        u.selected = 1;
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+        EXPECT_TRUE(Rgb(f.at(172, 200), k.colour)) << k.faction;
+        EXPECT_TRUE(Rgb(f.at(174, 200), k.colour)) << k.faction;
+        EXPECT_TRUE(Rgb(f.at(200, 176), k.colour)) << k.faction;
+    }
+}
+
+TEST_F(EntityDrawing, OfflineUnitIsTintedAndBadged) {
+    const Color amber = {255, 180, 0, 255};
+    // The badge's text is the default font's "OFF" at (ix - 7, iy - 4), size 8.
+    Frame ref = Render(BLACK_C, [&] { DrawText("OFF", 193, 164, 8, amber); });
+    const Mask refText = ColourMask(ref, amber, 180, 150, 220, 180);
+    ASSERT_FALSE(refText.empty());
+
+    Unit u = MakeUnit(0, 1, 200.0f, 200.0f);
+    Frame on = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    // Ping scout spine light: texel (27, 24) -> screen (203, 200), faction 1 accent.
+    EXPECT_TRUE(Rgb(on.at(203, 200), Color{0, 225, 255, 255}));
+    EXPECT_TRUE(ColourMask(on, amber, 180, 150, 220, 180).empty());
+
+    u.offline = 1;
+    Frame off = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    // Modulated by (120, 130, 145) and laid at alpha 140 over black.
+    const Color tinted = {0, (unsigned char)(225 * 130 / 255), (unsigned char)(255 * 145 / 255), 140};
+    EXPECT_TRUE(Near(off.at(203, 200), Over(tinted, BLACK_C), 3));
+    // Badge centred on (pos.x, y - 24 - 8) = (200, 168).
+    EXPECT_EQ(ColourMask(off, amber, 180, 150, 220, 180), refText);
+    EXPECT_FALSE(Rgb(off.at(200, 168 + 6), BLACK_C));
+}
+
+TEST_F(EntityDrawing, ConstructionBarWithLabelsAndNoHealthBar) {
+    // Fusion plant (2 x 2) at tile (2, 3): cx = 144, bar at (100, 126).
+    Building b = MakeBuilding(2, 1, 2, 3);
+    b.underConstruction = 1;
+    b.buildProgress = 0.5f;
+    b.buildTime = 20.0f;
+    b.hp = 100.0f;  // damaged, yet no health bar while building
+    const Color cyan = {0, 220, 255, 255}, text = {200, 220, 240, 220};
+    Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+    // Fill (101, 127), (int)(86 * 0.5) = 43 wide, 5 high.
+    EXPECT_TRUE(Rgb(f.at(101, 127), cyan));
+    EXPECT_TRUE(Rgb(f.at(143, 131), cyan));
+    EXPECT_FALSE(Rgb(f.at(144, 129), cyan));
+    EXPECT_FALSE(Rgb(f.at(100, 126), BLACK_C));  // frame
+    EXPECT_FALSE(Rgb(f.at(187, 132), BLACK_C));
+    EXPECT_TRUE(Rgb(f.at(188, 129), BLACK_C));
+    EXPECT_TRUE(ColourMask(f, Color{255, 50, 50, 255}, 0, 0, W - 1, H - 1).empty());
+
+    const int labelW = MeasureText("CONSTRUCTING", 9);
+    Frame ref = Render(BLACK_C, [&] {
+        DrawText("CONSTRUCTING", 144 - labelW / 2, 116, 9, cyan);
+        DrawText("50%", 100, 135, 8, text);
+        DrawText("10.0s", 188 - MeasureText("10.0s", 8), 135, 8, text);
+    });
+    EXPECT_EQ(ColourMask(f, cyan, 60, 100, 230, 125), ColourMask(ref, cyan, 60, 100, 230, 125));
+    const Color textOnBlack = Over(text, BLACK_C);
+    const Mask refText = ColourMask(ref, textOnBlack, 60, 133, 230, 145);
+    ASSERT_FALSE(refText.empty());
+    EXPECT_EQ(ColourMask(f, textOnBlack, 60, 133, 230, 145), refText);
+
+    // A negative progress counts as 0: empty fill, "0%", the whole build time left.
+    b.buildProgress = -0.3f;
+    Frame z = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+    EXPECT_FALSE(Rgb(z.at(101, 127), cyan));
+    Frame zr = Render(BLACK_C, [&] {
+        DrawText("0%", 100, 135, 8, text);
+        DrawText("20.0s", 188 - MeasureText("20.0s", 8), 135, 8, text);
+    });
+    EXPECT_EQ(ColourMask(z, textOnBlack, 60, 133, 230, 145), ColourMask(zr, textOnBlack, 60, 133, 230, 145));
+}
+
+TEST_F(EntityDrawing, ProductionBarReplacesTheHealthBar) {
+    // Robotics factory (2 x 2) at tile (6, 3): cx = 336, bar at (292, 126).
+    const Color gold = {255, 215, 0, 255}, fill = {255, 205, 10, 255}, more = {0, 230, 255, 255};
+    const Color red = {255, 50, 50, 255}, text = {240, 220, 180, 220};
+    const Color textOnBlack = Over(text, BLACK_C);
+    struct Case {
+        int unitType;
+        float elapsed, duration;
+        int queueCount;
+        int fillWidth;
+        const char *label, *percent, *remaining;
+    };
+    const Case cases[] = {
+        {1, 2.0f, 8.0f, 3, 21, G_UNIT_CFG[1].nameEn, "25%", "6.0s"},
+        {0, 0.0f, 0.0f, 1, 86, G_UNIT_CFG[0].nameEn, "100%", "0.0s"},
+        {9, 1.0f, 4.0f, 2, 21, "PRODUCING", "25%", "3.0s"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.label);
+        Building b = MakeBuilding(6, 2, 6, 3);
+        b.hp = 200.0f;  // damaged: a red health bar if it were drawn
+        b.queueCount = k.queueCount;
+        b.queue[0] = ProductionSlot{k.unitType, k.elapsed, k.duration};
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        EXPECT_TRUE(Rgb(f.at(293, 127), fill));
+        EXPECT_TRUE(Rgb(f.at(293 + k.fillWidth - 1, 131), fill));
+        if (k.fillWidth < 86) {
+            EXPECT_FALSE(Rgb(f.at(293 + k.fillWidth, 129), fill));
+        }
+        EXPECT_TRUE(ColourMask(f, red, 0, 0, W - 1, H - 1).empty());
+
+        Frame ref = Render(BLACK_C, [&] {
+            DrawText(k.label, 336 - MeasureText(k.label, 9) / 2, 116, 9, gold);
+            DrawText(k.percent, 292, 135, 8, text);
+            DrawText(k.remaining, 380 - MeasureText(k.remaining, 8), 135, 8, text);
+            if (k.queueCount > 1) {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "[+%d]", k.queueCount - 1);
+                DrawText(buf, 384, 126, 9, more);
+            }
+        });
+        EXPECT_EQ(ColourMask(f, gold, 200, 100, W - 1, 125), ColourMask(ref, gold, 200, 100, W - 1, 125));
+        EXPECT_EQ(ColourMask(f, textOnBlack, 200, 133, W - 1, 145), ColourMask(ref, textOnBlack, 200, 133, W - 1, 145));
+        const Mask moreMask = ColourMask(ref, more, 381, 100, W - 1, 145);
+        EXPECT_EQ(ColourMask(f, more, 381, 100, W - 1, 145), moreMask);
+        EXPECT_EQ(moreMask.empty(), k.queueCount == 1);
+    }
+
+    // Idle and damaged: the health bar, 48 x 5 at (cx, tileY * 48 - 18), 20 % -> red.
+    Building idle = MakeBuilding(6, 2, 6, 3);
+    idle.hp = 200.0f;
+    Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&idle, 0.0f); });
+    EXPECT_TRUE(Rgb(f.at(313, 127), red));
+    EXPECT_TRUE(Rgb(f.at(313 + 9 - 1, 129), red));
+    EXPECT_FALSE(Rgb(f.at(313 + 9, 128), red));
+    // Full health and idle: no bar at all.
+    idle.hp = idle.maxHp;
+    Frame full = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&idle, 0.0f); });
+    EXPECT_TRUE(BoxWhere(full, [](Color c) { return !Rgb(c, BLACK_C); }).y0 > 140);
+}
+
+TEST_F(EntityDrawing, GhostShowsFactionOneTextureTintedByValidity) {
+    // Fusion plant ghost at tile (3, 3): texture from (144, 144). Texel
+    // (54, 54) is the reactor's accent: faction 1 cyan (0, 225, 255).
+    struct Case {
+        bool valid;
+        Color tint;
+        Color fill;
+    };
+    const Case cases[] = {
+        {true, {100, 230, 255, 110}, {0, 220, 255, 59}},
+        {false, {255, 100, 120, 110}, {255, 45, 65, 59}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.valid);
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(2, 3, 3, k.valid, 0.0f); });
+        // A transparent texel of the base inside the first tile shows the fill.
+        const Color fillOnBlack = Over(k.fill, BLACK_C);
+        EXPECT_TRUE(Near(f.at(146, 146), fillOnBlack, 2));
+        // The accent texel: cyan modulated by the tint, laid at alpha 110 over the fill.
+        const Color accent = {0, 225, 255, 255};
+        const Color modulated = {(unsigned char)(accent.r * k.tint.r / 255), (unsigned char)(accent.g * k.tint.g / 255),
+                                 (unsigned char)(accent.b * k.tint.b / 255), 110};
+        const Color fillHere = Over(k.fill, BLACK_C);
+        EXPECT_TRUE(Near(f.at(198, 198), Over(modulated, fillHere), 4));
+    }
+    // Bad types and an uninitialised sheet draw nothing.
+    for (int type : {-1, 10}) {
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(type, 3, 3, true, 0.0f); });
+        EXPECT_TRUE(BoxWhere(f, [](Color c) { return !Rgb(c, BLACK_C); }).empty());
+    }
+}
+
+TEST_F(EntityDrawing, CompilerBeamsReachOnlyWithin150) {
+    EntityManager_Init();
+    // Laser turret (1 x 1) at tile (8, 2): footprint x 384..432, y 96..144.
+    Building *site = EntityManager_SpawnBuilding(9, 1, 8, 2, false);
+    ASSERT_NE(site, nullptr);
+    Unit *buddy = EntityManager_SpawnUnit(0, 1, 340.0f, 250.0f);
+    ASSERT_NE(buddy, nullptr);
+    // The beams' bright core crosses column 316 near row 120.
+    auto beamAt316 = [](const Frame &f) {
+        for (int y = 100; y <= 140; ++y) {
+            const Color c = f.at(316, y);
+            if (c.g > 200 && c.r > 120) return true;
+        }
+        return false;
+    };
+    struct Case {
+        float x;
+        int targetBuilding, targetUnit;
+        bool beams;
+    };
+    const Case cases[] = {
+        {234.0f, site->id, -1, true},    // nearest edge exactly 150 away
+        {233.0f, site->id, -1, false},   // 151
+        {234.0f, 9999, buddy->id, false},  // a dead building target does not fall back to the unit
+        {234.0f, -1, -1, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << " " << k.targetBuilding << " " << k.targetUnit);
+        Unit u = MakeUnit(6, 1, k.x, 120.0f);
+        u.targetBuildingId = k.targetBuilding;
+        u.targetUnitId = k.targetUnit;
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+        EXPECT_EQ(beamAt316(f), k.beams);
+    }
+    // A unit target (no building target) within reach: beams toward the unit.
+    Unit u = MakeUnit(6, 1, 340.0f, 150.0f);
+    u.targetUnitId = buddy->id;
+    Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    // The emitters sit 15 ahead of (340, 150) along +x, so the beams cross
+    // row 200 a few pixels right of the column they end in.
+    bool crossed = false;
+    for (int x = 335; x <= 360; ++x) crossed = crossed || (f.at(x, 200).g > 200 && f.at(x, 200).r > 120);
+    EXPECT_TRUE(crossed);
+    EntityManager_Init();
+}
+
+TEST_F(EntityDrawing, NothingForBadRecords) {
+    Unit u = MakeUnit(0, 1, 200.0f, 200.0f);
+    Building b = MakeBuilding(0, 1, 2, 2);
+    auto blank = [](const Frame &f) { return BoxWhere(f, [](Color c) { return !Rgb(c, BLACK_C); }).empty(); };
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawUnit(nullptr, 0.0f); })));
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(nullptr, 0.0f); })));
+    for (int type : {-1, 7}) {
+        u.type = type;
+        EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); }))) << type;
+    }
+    u.type = 0;
+    u.active = 0;
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); })));
+    b.type = 10;
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); })));
+    b.type = 0;
+    b.active = 0;
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); })));
+    // Drawn, then the sheet closes: nothing more is drawn until it opens again.
+    u.active = 1;
+    b.active = 1;
+    EXPECT_FALSE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); })));
+    SpriteSheet_Close();
+    EXPECT_TRUE(blank(Render(BLACK_C, [&] {
+        SpriteSheet_DrawUnit(&u, 0.0f);
+        SpriteSheet_DrawBuilding(&b, 0.0f);
+        SpriteSheet_DrawGhostBuilding(0, 2, 2, true, 0.0f);
+    })));
+    SpriteSheet_Init();
+    EXPECT_FALSE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); })));
+}
