@@ -6,7 +6,9 @@
 // elsewhere, because later steps read what earlier ones wrote this frame.
 #include "shell/game.h"
 
+#include "audio/audio_system.h"
 #include "render/sprite_sheet.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
@@ -79,6 +81,7 @@ static void StartSinglePlayerMatch(void) {
     TerrainGrid_SetFogFaction(g_localPlayerFaction);
     Pathfinder_Clear();
     EntityManager_Init();
+    Combat_Init();
     Territory_Init();
     Economy_Init(&g_playerEcon, FACTION_BLUE);
     Economy_Init(&g_enemyEcon, FACTION_RED);
@@ -102,24 +105,26 @@ void Game_Init(void) {
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
 
-    // Start-up order. Still to join, each at its place:
-    // FontRenderer_Init, AudioSystem_Init before the terrain;
-    // FXManager_Init after the sprites; Combat_Init after the entities;
-    // AI_Init, MainMenu_Init(g_menu), HUDView_Init(g_hud), Lan_Init and
-    // Combat_SetFXCallbacks after the territory; the main menu opens last.
+    // Start-up order. Still to join, each at its place: FontRenderer_Init
+    // first; FXManager_Init after the sprites; AI_Init, MainMenu_Init(g_menu),
+    // HUDView_Init(g_hud), Lan_Init and Combat_SetFXCallbacks after the
+    // territory; the main menu opens last.
+    AudioSystem_Init();
     TerrainGrid_Init();
     SpriteSheet_Init();
     Pathfinder_Init();
     EntityManager_Init();
+    Combat_Init();
     Territory_Init();
     StartSinglePlayerMatch();
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown comes first, FXManager_Close after the
-    // terrain, FontRenderer_Close and AudioSystem_Close before the window.
+    // Shutdown order; Lan_Shutdown comes first, FXManager_Close and
+    // FontRenderer_Close after the terrain.
     SpriteSheet_Close();
     TerrainGrid_Close();
+    AudioSystem_Close();
     CloseWindow();
 }
 
@@ -165,7 +170,8 @@ static void StepSimulation(float sdt, Unit *units, int unitCount, Building *buil
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // Still to join, in this order: AI_Update (single player or LAN host),
-    // EntityManager_Update, Combat_Update.
+    // then EntityManager_Update.
+    Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
     // Still to join: FXManager_Update, then HUDView_Update with the tutorial.
     s_matchTime += sdt;
@@ -200,7 +206,8 @@ static void MatchFrame(float dt) {
     // 3. LAN commands of the other seats join here.
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
-    // 5. AudioSystem_Update joins here.
+    // 5. Audio runs on wall time, also while the match stands still.
+    AudioSystem_Update(dt);
     // 6. The simulation, frozen once the match is decided (and, later, while
     //    the HUD's pause is on).
     if (!g_gameOver) StepSimulation(sdt, units, unitCount, buildings, buildingCount);

@@ -8,6 +8,7 @@
 #include "platform/platform_query.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
 
 namespace {
@@ -97,6 +98,40 @@ TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
     // The camera's offset follows the screen centre.
     EXPECT_EQ(g_cam.offset.x, 800.0f);
     EXPECT_EQ(g_cam.offset.y, 450.0f);
+}
+
+// The same through something that moves: a shot in flight covers its speed
+// times the simulation step, and stops dead once the match is decided.
+static const Projectile *TheShot() {
+    int n = 0;
+    const Projectile *p = Combat_GetProjectiles(&n);
+    for (int i = 0; i < n; i++) {
+        if (p[i].active) return &p[i];
+    }
+    return nullptr;
+}
+
+TEST_F(GameTest, AShotInFlightMovesBySimulationTime) {
+    SpawnBothHqs();
+    Platform_SetFrameTime(0.2f);
+    for (int speed : {1, 2, 4}) {
+        SCOPED_TRACE(speed);
+        Combat_Init();
+        Combat_SpawnProjectile({100.0f, 1400.0f}, {2200.0f, 1400.0f}, 0, 1, 0.0f, 0.0f);
+        const Projectile *shot = TheShot();
+        ASSERT_NE(shot, nullptr);
+        Game_SetGameSpeed(speed);
+        ASSERT_TRUE(Game_Frame());
+        ASSERT_TRUE(shot->active);
+        EXPECT_NEAR(shot->pos.x - 100.0f, shot->speed * 0.05f * speed, 1e-3f);
+    }
+    const Projectile *shot = TheShot();
+    float x = shot->pos.x;
+    EntityManager_DestroyBuilding(2);
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_EQ(shot->pos.x, x);
 }
 
 TEST_F(GameTest, GameSpeedAcceptsOnlyItsThreeSettings) {
