@@ -124,6 +124,39 @@ TEST(GetCodepointNext, DecodesValidAndRejectsInvalidSequences) {
     EXPECT_EQ(GetCodepointNext("\xE4\xB8\xAD", nullptr), 0x4E2D);
 }
 
+// Every scalar value encodes and decodes back with its own length; every
+// surrogate encoded the same way is refused byte by byte.
+TEST(GetCodepointNext, RoundTripsEveryScalarValue) {
+    for (int cp = 1; cp <= 0x10FFFF; ++cp) {
+        unsigned char b[5] = {0, 0, 0, 0, 0};
+        int len;
+        if (cp < 0x80) {
+            b[0] = (unsigned char)cp;
+            len = 1;
+        } else if (cp < 0x800) {
+            b[0] = (unsigned char)(0xC0 | (cp >> 6));
+            b[1] = (unsigned char)(0x80 | (cp & 0x3F));
+            len = 2;
+        } else if (cp < 0x10000) {
+            b[0] = (unsigned char)(0xE0 | (cp >> 12));
+            b[1] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+            b[2] = (unsigned char)(0x80 | (cp & 0x3F));
+            len = 3;
+        } else {
+            b[0] = (unsigned char)(0xF0 | (cp >> 18));
+            b[1] = (unsigned char)(0x80 | ((cp >> 12) & 0x3F));
+            b[2] = (unsigned char)(0x80 | ((cp >> 6) & 0x3F));
+            b[3] = (unsigned char)(0x80 | (cp & 0x3F));
+            len = 4;
+        }
+        int size = 0;
+        int got = GetCodepointNext((const char *)b, &size);
+        bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+        ASSERT_EQ(got, surrogate ? '?' : cp) << std::hex << cp;
+        ASSERT_EQ(size, surrogate ? 1 : len) << std::hex << cp;
+    }
+}
+
 TEST(GetCodepointNext, WalkingHostileTextStopsExactlyAtTheTerminator) {
     const char bytes[] = "a\xFF\xE4\xB8\xAD" "b\x80\xF0\x9F\xA4";  // ends mid-sequence
     GuardedText g(bytes, sizeof bytes);
