@@ -357,6 +357,22 @@ TEST_P(EntityUpdate, AnEnemyInRangeInterruptsTheOrphanedChase) {
     EXPECT_GT(Dist(u->pos, ambush->pos), 130.0f);
 }
 
+// A patrol ends standing at its destination, still on patrol, and engages
+// whatever comes into range there.
+TEST_P(EntityUpdate, PatrolHoldsItsDestinationAndEngages) {
+    Unit *u = Spawn(UNIT_WORM_PROBE, 1, 400, 400);
+    EntityManager_UnitPatrol(u, 600, 400);
+    Frames(0.05f, 60);
+    EXPECT_EQ(u->order, ORDER_PATROL);
+    EXPECT_EQ(u->pos.x, 600.0f);
+    EXPECT_EQ(u->vel.x, 0.0f);
+    Unit *e = Spawn(UNIT_WORM_PROBE, 2, 760, 400);
+    e->offline = 1;
+    EntityManager_Update(0.05f);
+    EXPECT_EQ(u->order, ORDER_ATTACK);
+    EXPECT_EQ(u->targetUnitId, e->id);
+}
+
 TEST_P(EntityUpdate, FriendlyTargetIsKeptButNeverAttacked) {
     Unit *u = Spawn(UNIT_WORM_PROBE, 1, 400, 400);
     Unit *friendUnit = Spawn(UNIT_WORM_PROBE, 1, 450, 400);
