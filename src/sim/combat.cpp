@@ -231,8 +231,8 @@ static void TakeSnapshot(const Unit *units, int unitCount, const Building *build
     BodySetLink(&s_buildingBodies);
 }
 
-// The lowest-slot body of another faction that `p` touches and that
-// `isActive` still confirms; -1 for none.
+// The slot of the lowest-slot body of another faction that `p` touches and
+// whose record is still active; -1 for none.
 template <typename Rec>
 static int FirstTouched(const BodySet *set, const Rec *pool, Vector2 p, int faction) {
     if (set->count == 0) return -1;
