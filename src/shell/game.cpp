@@ -169,8 +169,8 @@ static void StepSimulation(float sdt, Unit *units, int unitCount, Building *buil
     Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
-    // Still to join, in this order: AI_Update (single player or LAN host),
-    // then EntityManager_Update.
+    // AI_Update (single player or LAN host) joins here.
+    EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
     // Still to join: FXManager_Update, then HUDView_Update with the tutorial.

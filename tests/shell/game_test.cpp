@@ -134,6 +134,25 @@ TEST_F(GameTest, AShotInFlightMovesBySimulationTime) {
     EXPECT_EQ(shot->pos.x, x);
 }
 
+TEST_F(GameTest, AUnitWalksBySimulationTime) {
+    SpawnBothHqs();
+    Platform_SetFrameTime(0.2f);
+    float y = 1400.0f;
+    for (int speed : {1, 2, 4}) {
+        SCOPED_TRACE(speed);
+        // Facing its goal, so it walks at full speed from the first step.
+        Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 200.0f, y);
+        ASSERT_NE(u, nullptr);
+        EntityManager_UnitMoveTo(u, 2000.0f, y);
+        Game_SetGameSpeed(speed);
+        ASSERT_TRUE(Game_Frame());
+        EXPECT_NEAR(u->pos.x - 200.0f, 100.0f * 0.05f * speed, 1e-3f);
+        EXPECT_NEAR(u->pos.y, y, 1e-3f);
+        EntityManager_DestroyUnit(u->id);
+        y += 96.0f;
+    }
+}
+
 TEST_F(GameTest, GameSpeedAcceptsOnlyItsThreeSettings) {
     const int refused[] = {0, 3, 8, -1};
     for (int s : refused) {
