@@ -179,6 +179,9 @@ static bool FindSubstituteGoal(int sx, int sy, int *gx, int *gy, int n) {
 
 void Pathfinder_Init(void) {
     for (int i = 0; i < GRID * GRID; i++) s_obstacleGrid[i] = 0;
+    // The generation restarts at 0, so stamps left by earlier searches must
+    // go too, or the next search would take their nodes for its own.
+    for (SearchNode &node : s_nodes) node = SearchNode{};
     s_heapSize = 0;
     s_searchCounter = 0;
 }

@@ -260,6 +260,19 @@ TEST_F(PathfinderTest, NullOutputAndDirectRequests) {
     EXPECT_TRUE(Same(out[0], Centre(5, 1))) << "direct skips the search";
 }
 
+// A repeated start-up restarts the search generation; the nodes stamped by
+// earlier searches must not pass for the new search's own.
+TEST_F(PathfinderTest, SearchesAfterARepeatedInitStartClean) {
+    Vector2 first[MAX_PATH_POINTS], again[MAX_PATH_POINTS];
+    Block(10, 5, 10, 15);
+    const int n = Pathfinder_FindPathGrid(0, 10, 20, 10, false, first, MAX_PATH_POINTS);
+    ASSERT_GE(n, 2) << "a detour round the wall";
+    Pathfinder_Init();
+    Block(10, 5, 10, 15);
+    ASSERT_EQ(Pathfinder_FindPathGrid(0, 10, 20, 10, false, again, MAX_PATH_POINTS), n);
+    for (int i = 0; i < n; i++) EXPECT_TRUE(Same(first[i], again[i])) << i;
+}
+
 // The detour around the wall goes through its gap and every leg is clear.
 TEST_F(PathfinderTest, DetourLegsAreClear) {
     Block(20, 0, 20, 40);
