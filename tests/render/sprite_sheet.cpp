@@ -97,6 +97,7 @@ const Probe PROBES[] = {
     {UT, 3, 40, 24, ACCENT, {}}, {UT, 3, 42, 24, HULL_LIGHT, {}}, {UT, 3, 44, 24, ACCENT, {}},
     {UT, 3, 45, 24, ACCENT_LIGHT, {}}, {UT, 3, 46, 24, OUTLINE, {}}, {UT, 3, 40, 22, OUTLINE, {}},
     {UT, 3, 41, 21, CLEAR, {}}, {UT, 3, 20, 15, HULL_DARK, {}}, {UT, 3, 10, 24, OUTLINE, {}},
+    {UT, 3, 29, 20, HULL_DARK, {}}, {UT, 3, 34, 21, HULL_DARK, {}}, {UT, 3, 34, 20, OUTLINE, {}},
     // Overflow disruptor chassis: sloped front, vents under the turret ring.
     {UC, 4, 54, 32, HULL_LIGHT, {}}, {UC, 4, 55, 32, OUTLINE, {}}, {UC, 4, 51, 20, HULL_DARK, {}},
     {UC, 4, 52, 20, OUTLINE, {}}, {UC, 4, 30, 16, OUTLINE, {}}, {UC, 4, 15, 23, METAL_DARK, {}},

@@ -520,3 +520,81 @@ TEST_F(EntityDrawing, NothingForBadRecords) {
     SpriteSheet_Init();
     EXPECT_FALSE(blank(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); })));
 }
+
+TEST_F(EntityDrawing, MuzzleFlashSitsAtTheBarrelTip) {
+    // The flash's translucent yellow disc (radius 7.5 for units, 10 for
+    // turrets) centres on the barrel tip; its box matches a disc drawn there.
+    auto isFlash = [](Color c) { return c.r > 150 && c.g > 120 && c.b < 130; };
+    auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
+    struct UnitCase {
+        int type;
+        float angle, length;
+    };
+    const UnitCase units[] = {{0, 0.0f, 18.0f}, {1, 0.0f, 14.0f}, {3, 0.0f, 20.0f},
+                              {4, 0.0f, 22.0f}, {5, 1.5707964f, 18.0f}, {2, 3.1415927f, 18.0f}};
+    for (const UnitCase &k : units) {
+        SCOPED_TRACE(k.type);
+        Unit u = MakeUnit(k.type, 1, 200.0f, 180.0f);
+        u.turretAngle = k.angle;
+        u.muzzleFlashTimer = 0.05f;
+        const int fx = (int)(200.0f + k.length * std::cos(k.angle)), fy = (int)(180.0f + k.length * std::sin(k.angle));
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+        Frame ref = Render(BLACK_C, [&] { DrawCircle(fx, fy, 7.5f, Color{255, 230, 80, 200}); });
+        EXPECT_TRUE(sameBox(BoxWhere(f, isFlash), BoxWhere(ref, isFlash)));
+        u.muzzleFlashTimer = 0.0f;
+        Frame none = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+        EXPECT_TRUE(BoxWhere(none, isFlash).empty());
+    }
+    struct BuildingCase {
+        int type;
+        float length;
+    };
+    for (const BuildingCase &k : {BuildingCase{8, 24.0f}, BuildingCase{9, 16.0f}}) {
+        SCOPED_TRACE(k.type);
+        Building b = MakeBuilding(k.type, 1, 3, 2);
+        b.muzzleFlashTimer = 0.05f;
+        b.turretAngle = 0.0f;
+        const float cx = 144.0f + 24.0f * (float)b.widthTiles, cy = 96.0f + 24.0f * (float)b.heightTiles;
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        Frame ref = Render(BLACK_C, [&] { DrawCircle((int)(cx + k.length), (int)cy, 10.0f, Color{255, 230, 80, 220}); });
+        EXPECT_TRUE(sameBox(BoxWhere(f, isFlash), BoxWhere(ref, isFlash)));
+    }
+}
+
+TEST_F(EntityDrawing, HubRangeRingOnlyWhenOnlineAndBuiltRelayAntennaAlwaysTurns) {
+    // Maintenance hub centred at (432, 336): its 336-unit range ring passes
+    // (96, 336), far from the building itself.
+    auto ringNear = [](const Frame &f) {
+        for (int y = 330; y <= 342; ++y)
+            for (int x = 92; x <= 100; ++x)
+                if (!Rgb(f.at(x, y), BLACK_C)) return true;
+        return false;
+    };
+    Building hub = MakeBuilding(5, 1, 8, 6);
+    EXPECT_TRUE(ringNear(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&hub, 0.0f); })));
+    hub.offline = 1;
+    EXPECT_FALSE(ringNear(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&hub, 0.0f); })));
+    hub.offline = 0;
+    hub.underConstruction = 1;
+    hub.buildTime = 10.0f;
+    EXPECT_FALSE(ringNear(Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&hub, 0.0f); })));
+
+    // Relay centred at (240, 192): the antenna's light (prop texel (24, 6))
+    // sits 18 above the centre at t = 0 and, after 2 s at 45 degrees per
+    // second, 18 to the right. Offline it is dimmed but still turns.
+    for (uint8_t offline : {0, 1}) {
+        SCOPED_TRACE((int)offline);
+        Building relay = MakeBuilding(1, 3, 4, 3);
+        relay.offline = offline;
+        Frame t0 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&relay, 0.0f); });
+        Frame t2 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&relay, 2.0f); });
+        auto cyanish = [](Color c) { return c.b > c.r + 60 && c.g > c.r + 40; };
+        EXPECT_TRUE(cyanish(t0.at(240, 174)));
+        EXPECT_FALSE(cyanish(t0.at(258, 192)));
+        EXPECT_TRUE(cyanish(t2.at(258, 192)));
+        EXPECT_FALSE(cyanish(t2.at(240, 174)));
+        if (!offline) {
+            EXPECT_TRUE(Rgb(t0.at(240, 174), Color{0, 225, 255, 255}));
+        }
+    }
+}
