@@ -175,31 +175,30 @@ void Canvas_DrawCircleLines(Canvas *canvas, int cx, int cy, int r, Color colour)
 
 void Canvas_AddOutline(int width, int height, Color *pixels, Color colour) {
     if (!pixels || width <= 0 || height <= 0) return;
-    const size_t count = (size_t)width * (size_t)height;
-    unsigned char *mark = (unsigned char *)std::calloc(count, 1);
-    if (!mark) return;
-    // Marks are gathered over the untouched picture and written afterwards,
-    // so a fresh outline pixel never seeds another ring.
+    // Which pixels are solid (alpha > 100), taken from the picture before
+    // any outline is written and padded by one empty pixel on every side, so
+    // the neighbour test needs no bounds checks. Deciding from this copy
+    // means a fresh outline pixel never seeds another ring.
+    const size_t stride = (size_t)width + 2;
+    unsigned char *solid = (unsigned char *)std::calloc(stride * ((size_t)height + 2), 1);
+    if (!solid) return;
     for (int y = 0; y < height; ++y) {
+        const Color *row = pixels + (size_t)y * width;
+        unsigned char *out = solid + ((size_t)y + 1) * stride + 1;
+        for (int x = 0; x < width; ++x) out[x] = row[x].a > 100;
+    }
+    for (int y = 0; y < height; ++y) {
+        Color *row = pixels + (size_t)y * width;
+        const unsigned char *above = solid + (size_t)y * stride;
+        const unsigned char *here = above + stride;
+        const unsigned char *below = here + stride;
         for (int x = 0; x < width; ++x) {
-            if (pixels[(size_t)y * width + x].a != 0) continue;
-            bool touches = false;
-            for (int ny = y - 1; ny <= y + 1 && !touches; ++ny) {
-                if (ny < 0 || ny >= height) continue;
-                for (int nx = x - 1; nx <= x + 1; ++nx) {
-                    if (nx < 0 || nx >= width || (nx == x && ny == y)) continue;
-                    if (pixels[(size_t)ny * width + nx].a > 100) {
-                        touches = true;
-                        break;
-                    }
-                }
-            }
-            if (touches) mark[(size_t)y * width + x] = 1;
+            if (row[x].a != 0) continue;
+            if (above[x] | above[x + 1] | above[x + 2] | here[x] | here[x + 2] | below[x] | below[x + 1] | below[x + 2])
+                row[x] = colour;
         }
     }
-    for (size_t i = 0; i < count; ++i)
-        if (mark[i]) pixels[i] = colour;
-    std::free(mark);
+    std::free(solid);
 }
 
 Texture2D Canvas_UploadTexture(int width, int height, const Color *pixels) {

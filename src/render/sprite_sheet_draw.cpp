@@ -155,7 +155,10 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
     if (u->type == UNIT_COMPILER) DrawCompilerExtras(u, x, y, t);
 
     if (u->muzzleFlashTimer > 0.0f) {
-        const float len = u->type == 4 ? 22.0f : u->type == 3 ? 20.0f : u->type == 1 ? 14.0f : 18.0f;
+        const float len = u->type == UNIT_OVERFLOW_DISRUPTOR ? 22.0f
+                          : u->type == UNIT_TROJAN_INJECTOR  ? 20.0f
+                          : u->type == UNIT_WORM_PROBE       ? 14.0f
+                                                             : 18.0f;
         const float fx = x + len * std::cos(u->turretAngle), fy = y + len * std::sin(u->turretAngle);
         DrawCircle((int)fx, (int)fy, 4.5f, S_WHITE);
         DrawCircle((int)fx, (int)fy, 7.5f, Color{255, 230, 80, 200});
