@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
+#include "platform/platform_test.h"
 #include "render/canvas.h"
 
 namespace {
@@ -301,4 +304,44 @@ TEST(Canvas, NullCanvasIsIgnored) {
     Canvas bad{4, 4, nullptr};
     Canvas_FillRect(&bad, 0, 0, 3, 3, INK);
     EXPECT_EQ(Canvas_UploadTexture(4, 4, nullptr).id, 0u);
+}
+
+// The upload keeps the pixels crisp: drawn four times larger, every screen
+// pixel is one of the texels, never a blend of two.
+TEST(CanvasUpload, PointFilteredTexturesOfTheBufferSize) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(64, 48, "canvas upload test");
+    ASSERT_TRUE(IsWindowReady());
+
+    TestCanvas t(4, 2);
+    const Color a = {250, 20, 10, 255}, b = {10, 30, 240, 255};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) Canvas_SetPixel(&t.c, x, y, (x + y) % 2 ? a : b);
+    Texture2D tex = Canvas_UploadTexture(4, 2, t.buf.data());
+    ASSERT_NE(tex.id, 0u);
+    EXPECT_EQ(tex.width, 4);
+    EXPECT_EQ(tex.height, 2);
+
+    BeginDrawing();
+    ClearBackground(Color{0, 0, 0, 255});
+    DrawTexturePro(tex, Rectangle{0, 0, 4, 2}, Rectangle{0, 0, 16, 8}, Vector2{0, 0}, 0.0f, WHITE);
+    EndDrawing();
+    std::vector<unsigned char> frame(64 * 48 * 4);
+    ASSERT_TRUE(Platform_ReadFrame(frame.data(), 64, 48));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const unsigned char *p = &frame[((size_t)y * 64 + x) * 4];
+            const Color want = ((x / 4) + (y / 4)) % 2 ? a : b;
+            EXPECT_TRUE(p[0] == want.r && p[1] == want.g && p[2] == want.b) << x << "," << y;
+        }
+    UnloadTexture(tex);
+
+    TestCanvas tile(TCANVAS_SIZE, TCANVAS_SIZE);
+    Texture2D tileTex = TCanvas_UploadTexture(tile.buf.data());
+    EXPECT_NE(tileTex.id, 0u);
+    EXPECT_EQ(tileTex.width, TCANVAS_SIZE);
+    EXPECT_EQ(tileTex.height, TCANVAS_SIZE);
+    UnloadTexture(tileTex);
+    CloseWindow();
 }
