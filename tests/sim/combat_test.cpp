@@ -311,6 +311,42 @@ TEST_F(CombatWorld, FlightCollisionMatchesThePlainRuleOnACrowdedField) {
     EXPECT_GT(bodyBursts, 10);  // the field is crowded enough to matter
 }
 
+// Two runs of the same skirmish from the same random sequence end in the
+// same world, down to every hit point.
+TEST_F(CombatWorld, SameSkirmishSameOutcome) {
+    auto Run = [this](std::vector<float> *out) {
+        SetUp();
+        GameRand_Reset();
+        for (int i = 0; i < 120; i++)
+            EntityManager_SpawnUnit(1 + GameRand() % 5, 1 + i % 2, 400 + (float)(GameRand() % 600), 400 + (float)(GameRand() % 600));
+        for (int i = 0; i < 12; i++) EntityManager_SpawnBuilding(GameRand() % 10, 1 + i % 2, 8 + (i % 4) * 4, 8 + (i / 4) * 4, true);
+        int nu = 0, nb = 0;
+        Unit *units = EntityManager_GetAllUnits(&nu);
+        Building *buildings = EntityManager_GetAllBuildings(&nb);
+        for (int frame = 0; frame < 180; frame++) {
+            for (int k = 0; k < 4; k++) {
+                Unit *a = &units[GameRand() % 120];
+                const Unit *b = &units[GameRand() % 120];
+                if (a->active && b->active && a->faction != b->faction) Combat_FireUnit(a, b->id, b->pos.x, b->pos.y);
+            }
+            if (frame % 20 == 0) Combat_FireBuilding(&buildings[frame / 20 % 12], -1, 700, 700);
+            Step(FRAME);
+        }
+        for (int i = 0; i < 120; i++) {
+            out->push_back(units[i].active ? units[i].hp : -1.0f);
+            out->push_back(units[i].speed);
+            out->push_back((float)units[i].targetUnitId);
+        }
+        for (int i = 0; i < 12; i++) out->push_back(buildings[i].active ? buildings[i].hp : -1.0f);
+        out->push_back((float)g_kills.size());
+    };
+    std::vector<float> first, second;
+    Run(&first);
+    Run(&second);
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first.back(), 0.0f);  // the skirmish had casualties
+}
+
 // ---------------------------------------------------------------- bursts
 
 TEST_F(CombatWorld, BurstEffectsRingAndDebris) {
