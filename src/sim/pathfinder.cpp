@@ -19,8 +19,8 @@ namespace {
 constexpr int GRID = PATHFINDER_GRID_SIZE;
 constexpr float SQRT2 = 1.4142135f;
 constexpr float UNREACHED = 1e9f;
-// The raw path never needs more points than there are tiles; the last two
-// slots stay free as the design of the buffer always had it.
+// A raw path never visits a tile twice, so it fits in one point per tile;
+// the walk back from the goal stops two short of that.
 constexpr int RAW_CAPACITY = GRID * GRID;
 constexpr int RAW_LIMIT = RAW_CAPACITY - 2;
 constexpr int SUBSTITUTE_RINGS = 5;
