@@ -160,17 +160,19 @@ TEST_F(Audio, FourVoicesOfOneEffectOverlap) {
 }
 
 TEST_F(Audio, ReplayRestartsASoundingVoiceAndShortSoundsEnd) {
-    Wave w = MakeTone(0.6f, 44100);
+    // Generous margins: the checks only need the sleeps not to overrun by
+    // half a second on a busy machine.
+    Wave w = MakeTone(1.5f, 44100);
     Sound s = LoadSoundFromWave(w);
     UnloadWave(w);
     ASSERT_TRUE(IsSoundValid(s));
     PlaySound(s);
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(IsSoundPlaying(s));
-    PlaySound(s);  // restart: now it runs 0.6 s from here
-    std::this_thread::sleep_for(400ms);
-    EXPECT_TRUE(IsSoundPlaying(s)) << "0.8 s after the first start a restarted 0.6 s sound still sounds";
-    EXPECT_TRUE(WaitFor([&] { return !IsSoundPlaying(s); }, 3000ms)) << "it ends on its own";
+    PlaySound(s);  // restart: now it runs 1.5 s from here
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_TRUE(IsSoundPlaying(s)) << "2 s after the first start a restarted 1.5 s sound still sounds";
+    EXPECT_TRUE(WaitFor([&] { return !IsSoundPlaying(s); }, 4000ms)) << "it ends on its own";
     UnloadSound(s);
 }
 
