@@ -3,13 +3,17 @@
 // and every test starts from a fresh match.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/platform_query.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/terrain_grid.h"
+#include "sim/territory.h"
 
 namespace {
 
@@ -285,8 +289,203 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     EXPECT_EQ(u->id, 1);
 }
 
-// Must stay the last test of the file: the quit request ends the loop.
-TEST_F(GameTest, ZZ_CloseRequestEndsTheLoop) {
+// ---------------------------------------------------------------- drawing
+// The shell's own world overlays, read back from the finished frame.
+
+struct Frame {
+    std::vector<unsigned char> px = std::vector<unsigned char>(1600 * 900 * 4);
+    bool Read() { return Platform_ReadFrame(px.data(), 1600, 900); }
+    Color At(int x, int y) const {
+        const unsigned char *p = &px[(y * 1600 + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+static bool Near(Color a, Color b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+
+static Color Blend(Color over, int alpha, Color under) {
+    auto mix = [&](int o, int u) { return (unsigned char)((o * alpha + u * (255 - alpha)) / 255); };
+    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+}
+
+// Some pixel within one of (x, y) differs clearly between the two frames.
+static bool LitNear(const Frame &a, const Frame &b, int x, int y) {
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            if (!Near(a.At(x + dx, y + dy), b.At(x + dx, y + dy), 20)) return true;
+    return false;
+}
+
+class GameDrawTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SpawnBothHqs();
+        TerrainGrid_RevealAll(true);  // no fog over what is checked
+    }
+    void TearDown() override { TerrainGrid_RevealAll(false); }
+
+    // The screen pixel of a world point under the current camera.
+    static void ToScreen(Vector2 w, int *x, int *y) {
+        Vector2 s = GetWorldToScreen2D(w, g_cam);
+        *x = (int)s.x;
+        *y = (int)s.y;
+    }
+};
+
+TEST_F(GameDrawTest, RelayNodesShowOwnerAndCaptureMeter) {
+    int count = 0;
+    const RelayNode *nodes = Territory_GetNodes(&count);
+    ASSERT_EQ(count, 4);
+    const Color cyan = {0, 220, 255, 255}, crimson = {255, 45, 65, 255}, steel = {160, 180, 200, 255};
+    for (int i = 0; i < count; i++) {
+        const RelayNode &n = nodes[i];
+        SCOPED_TRACE(n.id);
+        const Vector2 c = {(n.tileX + 1) * 48.0f, (n.tileY + 1) * 48.0f};
+        g_cam.target = c;  // the node at the screen centre (800, 450)
+        ASSERT_TRUE(Game_Frame());
+        Frame f;
+        ASSERT_TRUE(f.Read());
+        const Color own = n.owner == 1 ? cyan : n.owner == 2 ? crimson : steel;
+        EXPECT_TRUE(Near(f.At(800, 450), own, 2));  // the hub
+        EXPECT_TRUE(Near(f.At(803, 452), own, 2));
+        // The meter, 48 above the centre: right half cyan toward faction 1,
+        // left half crimson toward faction 2, the background elsewhere.
+        const Color right = f.At(815, 450 - 48 + 3);
+        const Color left = f.At(785, 450 - 48 + 3);
+        if (n.capture >= 100.0f) {
+            EXPECT_TRUE(Near(right, cyan, 2));
+            EXPECT_FALSE(Near(left, cyan, 60));
+        } else if (n.capture <= -100.0f) {
+            EXPECT_TRUE(Near(left, crimson, 2));
+            EXPECT_FALSE(Near(right, crimson, 60));
+        } else {
+            EXPECT_FALSE(Near(right, cyan, 60));
+            EXPECT_FALSE(Near(left, crimson, 60));
+        }
+    }
+}
+
+TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
+    g_cam.target = {1000.0f, 1000.0f};
+    g_moveMarkerPos = {1000.0f, 1000.0f};
+    g_moveMarkerTimer = 0.0f;
+    ASSERT_TRUE(Game_Frame());
+    Frame plain;
+    ASSERT_TRUE(plain.Read());
+    const Color under = plain.At(800, 450);
+
+    // The timer drops by the frame time before drawing: 0.616 - 0.016 = 0.6
+    // gives k = 1 and alpha 200 on the centre dot.
+    g_moveMarkerTimer = 0.616f;
+    ASSERT_TRUE(Game_Frame());
+    Frame marked;
+    ASSERT_TRUE(marked.Read());
+    EXPECT_TRUE(Near(marked.At(800, 450), Blend({0, 220, 255, 255}, 200, under), 3));
+    // Ring radius 24 (1 - k) + 6 = 6 at k = 1, none yet at 18.
+    EXPECT_TRUE(LitNear(marked, plain, 805, 450));
+    EXPECT_FALSE(LitNear(marked, plain, 817, 450));
+    // Half-way through, the ring has grown to 18 and the dot is fainter.
+    g_moveMarkerTimer = 0.316f;
+    ASSERT_TRUE(Game_Frame());
+    Frame half;
+    ASSERT_TRUE(half.Read());
+    EXPECT_TRUE(Near(half.At(800, 450), Blend({0, 220, 255, 255}, 100, under), 3));
+    EXPECT_TRUE(LitNear(half, plain, 817, 450));
+    EXPECT_FALSE(LitNear(half, plain, 805, 450));
+
+    // Spent: nothing drawn.
+    g_moveMarkerTimer = 0.0f;
+    ASSERT_TRUE(Game_Frame());
+    Frame gone;
+    ASSERT_TRUE(gone.Read());
+    EXPECT_TRUE(Near(gone.At(800, 450), under, 0));
+}
+
+TEST_F(GameDrawTest, SelectionBoxInScreenSpace) {
+    g_cam.target = {1000.0f, 1000.0f};
+    ASSERT_TRUE(Game_Frame());
+    Frame plain;
+    ASSERT_TRUE(plain.Read());
+    // Dragged from bottom-right to top-left: the same rectangle.
+    g_isBoxSelecting = true;
+    g_boxStartScreen = {400.0f, 300.0f};
+    g_boxCurrentScreen = {200.0f, 100.0f};
+    ASSERT_TRUE(Game_Frame());
+    Frame boxed;
+    ASSERT_TRUE(boxed.Read());
+    g_isBoxSelecting = false;
+    const Color cyan = {0, 220, 255, 255};
+    EXPECT_TRUE(Near(boxed.At(300, 200), Blend(cyan, 30, plain.At(300, 200)), 3));  // inside
+    EXPECT_TRUE(Near(boxed.At(200, 200), cyan, 3));                                 // left edge
+    EXPECT_TRUE(Near(boxed.At(300, 100), cyan, 3));                                 // top edge
+    EXPECT_TRUE(Near(boxed.At(198, 200), plain.At(198, 200), 0));                   // outside
+    EXPECT_TRUE(Near(boxed.At(300, 305), plain.At(300, 305), 0));
+}
+
+TEST_F(GameDrawTest, SelectedUnitGetsItsRings) {
+    g_cam.target = {1000.0f, 1000.0f};
+    Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 1000.0f, 1000.0f);  // radius 16
+    ASSERT_TRUE(Game_Frame());
+    Frame plain;
+    ASSERT_TRUE(plain.Read());
+    u->selected = 1;
+    ASSERT_TRUE(Game_Frame());
+    Frame sel;
+    ASSERT_TRUE(sel.Read());
+    // Faction 2's crimson ring at radius 20, left of the unit (the right
+    // side carries the range ring's tick marks too).
+    const Color crimson = {255, 45, 65, 255};
+    bool ring = false, before = false;
+    for (int x = 778; x <= 782; x++) {
+        ring = ring || Near(sel.At(x, 450), crimson, 4);
+        before = before || Near(plain.At(x, 450), crimson, 4);
+    }
+    EXPECT_TRUE(ring);
+    EXPECT_FALSE(before);
+}
+
+// Another player's unit is drawn only while it stands in sight.
+TEST_F(GameDrawTest, HiddenEnemyUnitsAreNotDrawn) {
+    TerrainGrid_RevealAll(false);
+    g_cam.target = {1400.0f, 400.0f};
+    // An own scout explores the spot, then leaves: explored, not in sight.
+    Unit *scout = EntityManager_SpawnUnit(UNIT_PING_SCOUT, 1, 1400.0f, 400.0f);
+    ASSERT_TRUE(Game_Frame());
+    scout->pos = {200.0f, 2200.0f};
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_FALSE(TerrainGrid_IsPosVisible(1400.0f, 400.0f));
+    ASSERT_TRUE(TerrainGrid_IsTileExplored(1400 / 48, 400 / 48));
+    Frame empty;
+    ASSERT_TRUE(empty.Read());
+
+    Unit *enemy = EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 2, 1400.0f, 400.0f);
+    ASSERT_TRUE(Game_Frame());
+    Frame hidden;
+    ASSERT_TRUE(hidden.Read());
+    // Around the enemy (screen centre) nothing animates but the unit itself.
+    auto changedAround = [&](const Frame &f) {
+        int changed = 0;
+        for (int y = 420; y < 480; y++)
+            for (int x = 770; x < 830; x++) changed += !Near(f.At(x, y), empty.At(x, y), 0);
+        return changed;
+    };
+    EXPECT_EQ(changedAround(hidden), 0);
+
+    TerrainGrid_RevealAll(true);
+    ASSERT_TRUE(Game_Frame());
+    Frame shown;
+    ASSERT_TRUE(shown.Read());
+    EXPECT_GT(changedAround(shown), 100);
+    (void)enemy;
+}
+
+// Must stay the last suite of the file: the quit request ends the loop.
+class GameQuitTest : public GameTest {};
+
+TEST_F(GameQuitTest, CloseRequestEndsTheLoop) {
     SpawnBothHqs();
     ASSERT_TRUE(Game_Frame());
     Platform_InjectQuit();
