@@ -16,26 +16,21 @@ static void RenderAllEffects(std::vector<int16_t> *buffers) {
     }
 }
 
-// Renders the loop the way start-up does: zeroed work buffers from the heap,
-// freed again once the 16-bit loop is written.
-static void RenderLoop(int16_t *out) {
-    unsigned bytes = (unsigned)(BGM_WORK_FRAMES * sizeof(float));
-    float *left = (float *)MemAlloc(bytes);
-    float *right = (float *)MemAlloc(bytes);
-    AudioSynth_RenderMusic(out, left, right, MUSIC_PART_ALL);
-    MemFree(left);
-    MemFree(right);
+// Renders the loop the way start-up does, into a freshly allocated buffer.
+static void RenderLoop(void) {
+    int16_t *out = (int16_t *)MemAlloc((unsigned)(BGM_TOTAL_FRAMES * 2 * sizeof(int16_t)));
+    AudioSynth_RenderMusic(out, MUSIC_PART_ALL);
+    benchmark::DoNotOptimize(out);
+    MemFree(out);
 }
 
 static void BM_AudioInitSynthesis(benchmark::State &state) {
     std::vector<int16_t> effects[AUDIO_SFX_COUNT];
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
-    std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
     for (auto _ : state) {
         GameRand_Reset();
         RenderAllEffects(effects);
-        RenderLoop(loop.data());
-        benchmark::DoNotOptimize(loop.data());
+        RenderLoop();
         benchmark::ClobberMemory();
     }
 }

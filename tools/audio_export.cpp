@@ -81,10 +81,7 @@ int main(int argc, char **argv) {
     }
 
     std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
-    {
-        std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
-        AudioSynth_RenderMusic(loop.data(), left.data(), right.data(), MUSIC_PART_ALL);
-    }
+    AudioSynth_RenderMusic(loop.data(), MUSIC_PART_ALL);
     snprintf(path, sizeof path, "%s/music_loop.wav", dir);
     ok = WriteWav(path, loop.data(), BGM_TOTAL_FRAMES, 2) && ok;
     PrintFigures("music_loop.wav", loop.data(), BGM_TOTAL_FRAMES, 2);

@@ -9,6 +9,7 @@
 // samples do not change, only the start-up time does.
 #include "audio/audio_synth.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/platform_sys.h"
@@ -233,6 +234,18 @@ int AudioSynth_RenderSfx(int id, int16_t *out, int frames) {
 }
 
 // ---------------------------------------------------------------- music
+//
+// The song is the sum, frame by frame, of the drums (beat by beat, each hit
+// in full, in the order kick, tom, snare, two hi-hats, crash), then the bass,
+// then the pads (the older chord first where two overlap), soft-clipped into
+// 16 bits at the end. It is rendered one beat at a time: every drum hit but
+// the crash ends inside its beat, the crash is rendered whole into a buffer
+// of its own when its beat comes, and the bass and pads are generators that
+// carry their state from one beat to the next. Each frame therefore sees the
+// same additions in the same order as a rendering of whole instruments into
+// song-long float buffers, and gets the same samples, while only a beat of
+// floats is ever held (plus the first beat, kept until the ring-out past
+// the end has been folded onto it).
 
 static const int S_CHORDS[16][3] = {
     {50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {50, 53, 57}, {46, 50, 53}, {48, 52, 55}, {50, 53, 57}, {50, 53, 57},
@@ -249,24 +262,24 @@ constexpr int HAT_OPEN_FRAMES = 7056;
 constexpr int CRASH_FRAMES = 79380;
 constexpr int BASS_STEP_FRAMES = 5512;
 constexpr int BASS_STEPS = 256;
+constexpr int HALF_BEAT = BGM_BEAT_FRAMES / 2;
+
+static_assert(KICK_FRAMES <= BGM_BEAT_FRAMES && SNARE_FRAMES <= BGM_BEAT_FRAMES &&
+                  HALF_BEAT + TOM_FRAMES <= BGM_BEAT_FRAMES && HALF_BEAT + HAT_OPEN_FRAMES <= BGM_BEAT_FRAMES,
+              "every drum hit but the crash ends inside its beat");
+static_assert(32 * BGM_BEAT_FRAMES >= CRASH_FRAMES, "the two crashes never overlap");
+static_assert(BGM_OVERHANG_FRAMES <= BGM_BEAT_FRAMES, "the ring-out folds onto the first beat");
 
 static float NoteFrequency(int note) {
     return 440.0f * powf(2.0f, (float)(note - 69) / 12.0f);
 }
 
-// Frames of a note starting at `start` that fit in the work buffer.
-static int NoteSpan(int start, int length) {
-    int room = BGM_WORK_FRAMES - start;
-    if (room <= 0) return 0;
-    return length < room ? length : room;
-}
-
-// Time-only parts of the drums, shared by every hit of one kind. A kick is
-// the same waveform every time except for its noise click, a tom is the same
-// every time, and the snare's tone, the cymbal partials and the envelopes
-// depend on time alone; each table entry is the exact float the per-frame
-// expression gives, so every hit comes out as if computed from scratch.
-struct DrumTables {
+// Time-only parts of the instruments, shared by every hit or note of one
+// kind. A kick is the same waveform every time except for its noise click,
+// a tom is the same every time, and the snare's tone, the cymbal partials,
+// the bass filter sweep and all envelopes depend on time alone; each table
+// entry is the exact float the per-frame expression gives.
+struct MusicTables {
     float kickSine[KICK_FRAMES];   // sin of the kick's accumulated phase
     float kickQuiet[KICK_FRAMES];  // the kick's output where no click sounds
     float kickEnv[KICK_FRAMES];
@@ -277,175 +290,9 @@ struct DrumTables {
     float hatOpenEnv[HAT_OPEN_FRAMES];
     float crashMetal[CRASH_FRAMES];
     float crashEnv[CRASH_FRAMES];
-};
-
-static void BuildDrumTables(DrumTables *d) {
-    float phase = 0.0f;
-    for (int i = 0; i < KICK_FRAMES; i++) {
-        float t = Seconds(i);
-        phase += TWO_PI * (98.0f * expf(-t / 0.05f) + 42.0f) / SR;
-        d->kickSine[i] = sinf(phase);
-        d->kickEnv[i] = expf(-t / 0.09f);
-        float click = 0.0f;
-        float x = (d->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
-        d->kickQuiet[i] = d->kickEnv[i] * SoftClip(x) * 0.75f;
-    }
-    phase = 0.0f;
-    for (int i = 0; i < TOM_FRAMES; i++) {
-        float t = Seconds(i);
-        phase += TWO_PI * (110.0f * expf(-t / 0.04f) + 42.0f) / SR;
-        d->tomOut[i] = expf(-t / 0.08f) * SoftClip(1.5f * sinf(phase)) * 0.65f;
-    }
-    phase = 0.0f;
-    for (int i = 0; i < SNARE_FRAMES; i++) {
-        float t = Seconds(i);
-        phase += TWO_PI * (80.0f * expf(-t / 0.035f) + 130.0f) / SR;
-        d->snareTone[i] = sinf(phase) * expf(-t / 0.06f);
-    }
-    for (int i = 0; i < HAT_OPEN_FRAMES; i++) {
-        float t = Seconds(i);
-        d->hatMetal[i] = (sinf(TWO_PI * 5870.0f * t) * 0.3f + sinf(TWO_PI * 8450.0f * t) * 0.3f +
-                          sinf(TWO_PI * 11200.0f * t) * 0.4f) *
-                         0.3f;
-        d->hatOpenEnv[i] = expf(-t / 0.06f);
-        if (i < HAT_CLOSED_FRAMES) d->hatClosedEnv[i] = expf(-t / 0.015f);
-    }
-    for (int i = 0; i < CRASH_FRAMES; i++) {
-        float t = Seconds(i);
-        d->crashMetal[i] = (sinf(TWO_PI * 3420.0f * t) * 0.2f + sinf(TWO_PI * 6180.0f * t) * 0.3f +
-                            sinf(TWO_PI * 9430.0f * t) * 0.3f) *
-                           0.4f;
-        d->crashEnv[i] = expf(-t / 0.55f);
-    }
-}
-
-// Each instrument below adds into the buffers only when `on`; instruments
-// with noise still draw it when off, keeping the sequence of the full mix.
-
-static void AddKick(float *left, float *right, int start, bool on, const DrumTables *d) {
-    int frames = NoteSpan(start, KICK_FRAMES);
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        float out;
-        if (t < 0.008f) {
-            // The click: the only part of a kick that differs between hits.
-            float click = Noise() * (1.0f - t / 0.008f);
-            float x = (d->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
-            out = d->kickEnv[i] * SoftClip(x) * 0.75f;
-        } else {
-            out = d->kickQuiet[i];
-        }
-        if (!on) continue;
-        left[start + i] += out;
-        right[start + i] += out;
-    }
-}
-
-static void AddTom(float *left, float *right, int start, bool on, const DrumTables *d) {
-    if (!on) return;
-    int frames = NoteSpan(start, TOM_FRAMES);
-    for (int i = 0; i < frames; i++) {
-        left[start + i] += d->tomOut[i];
-        right[start + i] += d->tomOut[i];
-    }
-}
-
-static void AddSnare(float *left, float *right, int start, bool on, const DrumTables *d) {
-    int frames = NoteSpan(start, SNARE_FRAMES);
-    Svf filter{};
-    for (int i = 0; i < frames; i++) {
-        float n = Noise();
-        if (!on) continue;
-        SvfStep(filter, n, 0.34027863f, 0.5555556f);
-        float u = SoftClip((filter.band * 0.7f + d->snareTone[i] * 0.4f) * 0.7f * 1.4f);
-        left[start + i] += 0.95f * u;
-        right[start + i] += 1.05f * u;
-    }
-}
-
-static void AddHat(float *left, float *right, int start, bool open, bool on, const DrumTables *d) {
-    int frames = NoteSpan(start, open ? HAT_OPEN_FRAMES : HAT_CLOSED_FRAMES);
-    const float *env = open ? d->hatOpenEnv : d->hatClosedEnv;
-    float gain = open ? 0.32f : 0.22f;
-    Svf filter{};
-    for (int i = 0; i < frames; i++) {
-        float n = Noise();
-        if (!on) continue;
-        SvfStep(filter, d->hatMetal[i] + n * 0.7f, 0.85f, 0.5f);
-        float w = filter.high * env[i] * gain;
-        left[start + i] += 0.85f * w;
-        right[start + i] += 1.15f * w;
-    }
-}
-
-static void AddCrash(float *left, float *right, int start, bool on, const DrumTables *d) {
-    int frames = NoteSpan(start, CRASH_FRAMES);
-    Svf filter{};
-    for (int i = 0; i < frames; i++) {
-        float n = Noise();
-        if (!on) continue;
-        SvfStep(filter, d->crashMetal[i] + n * 0.6f, 0.67063475f, 0.71428573f);
-        float w = filter.high * d->crashEnv[i] * 0.45f;
-        left[start + i] += 1.1f * w;
-        right[start + i] += 0.9f * w;
-    }
-}
-
-static void AddDrums(float *left, float *right, unsigned parts) {
-    static DrumTables s_drumTables;  // ~1 MB: too big for the stack
-    DrumTables *d = &s_drumTables;
-    BuildDrumTables(d);
-    for (int j = 0; j < BGM_BEATS; j++) {
-        int p = BGM_BEAT_FRAMES * j;
-        bool odd = (j % 2) == 1;
-        if (!odd) AddKick(left, right, p, (parts & MUSIC_PART_KICK) != 0, d);
-        if (j % 16 == 15) AddTom(left, right, p + BGM_BEAT_FRAMES / 2, (parts & MUSIC_PART_TOM) != 0, d);
-        if (odd) AddSnare(left, right, p, (parts & MUSIC_PART_SNARE) != 0, d);
-        bool hats = (parts & MUSIC_PART_HAT) != 0;
-        AddHat(left, right, p, false, hats, d);
-        AddHat(left, right, p + BGM_BEAT_FRAMES / 2, odd && j > 15, hats, d);
-        if (j == 0 || j == 32) AddCrash(left, right, p, (parts & MUSIC_PART_CRASH) != 0, d);
-    }
-}
-
-// Sixteenth-note bass; oscillators and filters run on from step to step.
-static void AddBass(float *left, float *right) {
-    float kTable[BASS_STEP_FRAMES];
-    float envTable[BASS_STEP_FRAMES];
-    for (int i = 0; i < BASS_STEP_FRAMES; i++) {
-        float t = Seconds(i);
-        kTable[i] = SweepCoefficient(2200.0f * expf(-t / 0.065f) + 400.0f);
-        envTable[i] = t < 0.005f ? t / 0.005f : expf(-(t - 0.005f) / 0.085f);
-    }
-    float sawPhase = 0.0f, subPhase = 0.0f;
-    Svf a{}, b{};
-    for (int s = 0; s < BASS_STEPS; s++) {
-        int start = BASS_STEP_FRAMES * s;
-        float f = NoteFrequency(S_BASS_ROOTS[s / 16] + S_BASS_OFFSETS[s % 16]);
-        float sawStep = TWO_PI * f / SR;
-        float subStep = TWO_PI * (f / 2.0f) / SR;
-        int frames = NoteSpan(start, BASS_STEP_FRAMES);
-        for (int i = 0; i < frames; i++) {
-            sawPhase = WrapPhase(sawPhase + sawStep);
-            subPhase = WrapPhase(subPhase + subStep);
-            float x = (sawPhase / PI - 1.0f) * 0.65f + (subPhase < PI ? 0.21f : -0.21f);
-            SvfStep(a, x, kTable[i], 0.3846154f);
-            SvfStep(b, x, kTable[i], 0.41666666f);
-            float env = envTable[i];
-            left[start + i] += env * SoftClip(2.2f * a.low) * 0.55f;
-            right[start + i] += env * SoftClip(2.2f * b.low) * 0.55f;
-        }
-    }
-}
-
-// Detuned-saw chords, one per bar, each ringing 0.4 s into the next bar.
-// Walked frame by frame over the song so the shared sweep is computed once
-// per frame; where two chords overlap the older one is added first.
-struct PadVoice {
-    float step[9];
-    float phase[9];
-    Svf a;
-    Svf b;
+    float bassK[BASS_STEP_FRAMES];
+    float bassEnv[BASS_STEP_FRAMES];
+    float padEnv[BGM_PAD_FRAMES];
 };
 
 static float PadEnvelope(float t) {
@@ -454,14 +301,257 @@ static float PadEnvelope(float t) {
     return fmaxf(1.0f - (t - 2.0f) / 0.4f, 0.0f);
 }
 
-static inline void PadFrame(PadVoice *voice, int i, float k, float *left, float *right) {
-    float s[9];
-    for (int v = 0; v < 9; v++) {
-        float phase = voice->phase[v] + voice->step[v];
-        phase -= TWO_PI * (float)(phase > TWO_PI);  // branch-free wrap, same values
-        voice->phase[v] = phase;
-        s[v] = phase / PI - 1.0f;
+static void BuildMusicTables(MusicTables *m) {
+    float phase = 0.0f;
+    for (int i = 0; i < KICK_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (98.0f * expf(-t / 0.05f) + 42.0f) / SR;
+        m->kickSine[i] = sinf(phase);
+        m->kickEnv[i] = expf(-t / 0.09f);
+        float click = 0.0f;
+        float x = (m->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
+        m->kickQuiet[i] = m->kickEnv[i] * SoftClip(x) * 0.75f;
     }
+    phase = 0.0f;
+    for (int i = 0; i < TOM_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (110.0f * expf(-t / 0.04f) + 42.0f) / SR;
+        m->tomOut[i] = expf(-t / 0.08f) * SoftClip(1.5f * sinf(phase)) * 0.65f;
+    }
+    phase = 0.0f;
+    for (int i = 0; i < SNARE_FRAMES; i++) {
+        float t = Seconds(i);
+        phase += TWO_PI * (80.0f * expf(-t / 0.035f) + 130.0f) / SR;
+        m->snareTone[i] = sinf(phase) * expf(-t / 0.06f);
+    }
+    for (int i = 0; i < HAT_OPEN_FRAMES; i++) {
+        float t = Seconds(i);
+        m->hatMetal[i] = (sinf(TWO_PI * 5870.0f * t) * 0.3f + sinf(TWO_PI * 8450.0f * t) * 0.3f +
+                          sinf(TWO_PI * 11200.0f * t) * 0.4f) *
+                         0.3f;
+        m->hatOpenEnv[i] = expf(-t / 0.06f);
+        if (i < HAT_CLOSED_FRAMES) m->hatClosedEnv[i] = expf(-t / 0.015f);
+    }
+    for (int i = 0; i < CRASH_FRAMES; i++) {
+        float t = Seconds(i);
+        m->crashMetal[i] = (sinf(TWO_PI * 3420.0f * t) * 0.2f + sinf(TWO_PI * 6180.0f * t) * 0.3f +
+                            sinf(TWO_PI * 9430.0f * t) * 0.3f) *
+                           0.4f;
+        m->crashEnv[i] = expf(-t / 0.55f);
+    }
+    for (int i = 0; i < BASS_STEP_FRAMES; i++) {
+        float t = Seconds(i);
+        m->bassK[i] = SweepCoefficient(2200.0f * expf(-t / 0.065f) + 400.0f);
+        m->bassEnv[i] = t < 0.005f ? t / 0.005f : expf(-(t - 0.005f) / 0.085f);
+    }
+    for (int i = 0; i < BGM_PAD_FRAMES; i++) m->padEnv[i] = PadEnvelope(Seconds(i));
+}
+
+// Nine oscillators per chord, kept as two four-lane vectors and one scalar
+// so that the phase updates run side by side. Every lane does exactly the
+// scalar float operations, so the samples are the same as one by one.
+typedef float PadLanes __attribute__((vector_size(16)));
+typedef int32_t PadMask __attribute__((vector_size(16)));
+
+struct PadVoice {
+    PadLanes step[2];
+    PadLanes phase[2];
+    float step8;
+    float phase8;
+    Svf a;
+    Svf b;
+};
+
+// Everything the song carries from one beat to the next.
+struct MusicEngine {
+    unsigned parts;
+    const MusicTables *tables;
+    float crashLeft[CRASH_FRAMES];  // the crash that is sounding, whole
+    float crashRight[CRASH_FRAMES];
+    int crashStart;  // its first frame; -1 before the first crash
+    float bassSaw, bassSub;
+    Svf bassA, bassB;
+    PadVoice pads[16];
+};
+
+static void StartEngine(MusicEngine *e, const MusicTables *tables, unsigned parts) {
+    static const float DETUNE[3] = {1.0f, 0.9953897f, 1.0046316f};
+    e->parts = parts;
+    e->tables = tables;
+    e->crashStart = -1;
+    e->bassSaw = e->bassSub = 0.0f;
+    e->bassA = e->bassB = Svf{};
+    for (int bar = 0; bar < 16; bar++) {
+        PadVoice &voice = e->pads[bar];
+        voice = PadVoice{};
+        float step[9];
+        for (int n = 0; n < 3; n++) {
+            float f = NoteFrequency(S_CHORDS[bar][n]);
+            for (int v = 0; v < 3; v++) step[3 * n + v] = TWO_PI * (f * DETUNE[v]) / SR;
+        }
+        for (int lane = 0; lane < 4; lane++) {
+            voice.step[0][lane] = step[lane];
+            voice.step[1][lane] = step[4 + lane];
+        }
+        voice.step8 = step[8];
+    }
+}
+
+// ---- drums: each adds a hit starting at out[0] only when `on`; hits with
+// noise still draw it when off, keeping the sequence of the full mix.
+
+static void AddKick(float *left, float *right, bool on, const MusicTables *m) {
+    for (int i = 0; i < KICK_FRAMES; i++) {
+        float t = Seconds(i);
+        float out;
+        if (t < 0.008f) {
+            // The click: the only part of a kick that differs between hits.
+            float click = Noise() * (1.0f - t / 0.008f);
+            float x = (m->kickSine[i] * 0.9f + click * 0.4f) * 1.6f;
+            out = m->kickEnv[i] * SoftClip(x) * 0.75f;
+        } else {
+            if (!on) break;
+            out = m->kickQuiet[i];
+        }
+        if (!on) continue;
+        left[i] += out;
+        right[i] += out;
+    }
+}
+
+static void AddTom(float *left, float *right, bool on, const MusicTables *m) {
+    if (!on) return;
+    for (int i = 0; i < TOM_FRAMES; i++) {
+        left[i] += m->tomOut[i];
+        right[i] += m->tomOut[i];
+    }
+}
+
+static void AddSnare(float *left, float *right, bool on, const MusicTables *m) {
+    Svf filter{};
+    for (int i = 0; i < SNARE_FRAMES; i++) {
+        float n = Noise();
+        if (!on) continue;
+        SvfStep(filter, n, 0.34027863f, 0.5555556f);
+        float u = SoftClip((filter.band * 0.7f + m->snareTone[i] * 0.4f) * 0.7f * 1.4f);
+        left[i] += 0.95f * u;
+        right[i] += 1.05f * u;
+    }
+}
+
+static void AddHat(float *left, float *right, bool open, bool on, const MusicTables *m) {
+    int frames = open ? HAT_OPEN_FRAMES : HAT_CLOSED_FRAMES;
+    const float *env = open ? m->hatOpenEnv : m->hatClosedEnv;
+    float gain = open ? 0.32f : 0.22f;
+    Svf filter{};
+    for (int i = 0; i < frames; i++) {
+        float n = Noise();
+        if (!on) continue;
+        SvfStep(filter, m->hatMetal[i] + n * 0.7f, 0.85f, 0.5f);
+        float w = filter.high * env[i] * gain;
+        left[i] += 0.85f * w;
+        right[i] += 1.15f * w;
+    }
+}
+
+// The whole crash, into the engine's crash buffers (each value as it would
+// be added to silence).
+static void RenderCrash(MusicEngine *e, int start) {
+    const MusicTables *m = e->tables;
+    Svf filter{};
+    for (int i = 0; i < CRASH_FRAMES; i++) {
+        SvfStep(filter, m->crashMetal[i] + Noise() * 0.6f, 0.67063475f, 0.71428573f);
+        float w = filter.high * m->crashEnv[i] * 0.45f;
+        e->crashLeft[i] = 1.1f * w;
+        e->crashRight[i] = 0.9f * w;
+    }
+    e->crashStart = start;
+}
+
+// Adds the part of the sounding crash that falls in the beat at `beatStart`.
+static void AddCrashInBeat(MusicEngine *e, int beatStart, float *left, float *right) {
+    if (e->crashStart < 0 || !(e->parts & MUSIC_PART_CRASH)) return;
+    int offset = beatStart - e->crashStart;
+    int frames = CRASH_FRAMES - offset;
+    if (offset < 0 || frames <= 0) return;
+    if (frames > BGM_BEAT_FRAMES) frames = BGM_BEAT_FRAMES;
+    for (int i = 0; i < frames; i++) {
+        left[i] += e->crashLeft[offset + i];
+        right[i] += e->crashRight[offset + i];
+    }
+}
+
+// Beat j's drums into left/right, which start at the beat's first frame.
+static void RenderDrumBeat(MusicEngine *e, int j, float *left, float *right) {
+    const MusicTables *m = e->tables;
+    unsigned parts = e->parts;
+    int p = BGM_BEAT_FRAMES * j;
+    bool odd = (j % 2) == 1;
+    bool hats = (parts & MUSIC_PART_HAT) != 0;
+    AddCrashInBeat(e, p, left, right);  // a crash from an earlier beat still ringing
+    if (!odd) AddKick(left, right, (parts & MUSIC_PART_KICK) != 0, m);
+    if (j % 16 == 15) AddTom(left + HALF_BEAT, right + HALF_BEAT, (parts & MUSIC_PART_TOM) != 0, m);
+    if (odd) AddSnare(left, right, (parts & MUSIC_PART_SNARE) != 0, m);
+    AddHat(left, right, false, hats, m);
+    AddHat(left + HALF_BEAT, right + HALF_BEAT, odd && j > 15, hats, m);
+    if (j == 0 || j == 32) {
+        RenderCrash(e, p);
+        AddCrashInBeat(e, p, left, right);
+    }
+}
+
+// ---- bass: sixteenth notes; oscillators and filters run on from step to
+// step. Adds frames [from, from + frames) into left/right (which start at
+// `from`).
+static void RenderBass(MusicEngine *e, int from, int frames, float *left, float *right) {
+    const MusicTables *m = e->tables;
+    int end = from + frames;
+    if (end > BASS_STEPS * BASS_STEP_FRAMES) end = BASS_STEPS * BASS_STEP_FRAMES;
+    float sawPhase = e->bassSaw, subPhase = e->bassSub;
+    Svf a = e->bassA, b = e->bassB;
+    for (int f = from; f < end;) {
+        int step = f / BASS_STEP_FRAMES;
+        int stepEnd = (step + 1) * BASS_STEP_FRAMES;
+        if (stepEnd > end) stepEnd = end;
+        float freq = NoteFrequency(S_BASS_ROOTS[step / 16] + S_BASS_OFFSETS[step % 16]);
+        float sawStep = TWO_PI * freq / SR;
+        float subStep = TWO_PI * (freq / 2.0f) / SR;
+        for (int i = f - step * BASS_STEP_FRAMES; f < stepEnd; f++, i++) {
+            sawPhase = WrapPhase(sawPhase + sawStep);
+            subPhase = WrapPhase(subPhase + subStep);
+            float x = (sawPhase / PI - 1.0f) * 0.65f + (subPhase < PI ? 0.21f : -0.21f);
+            SvfStep(a, x, m->bassK[i], 0.3846154f);
+            SvfStep(b, x, m->bassK[i], 0.41666666f);
+            float env = m->bassEnv[i];
+            left[f - from] += env * SoftClip(2.2f * a.low) * 0.55f;
+            right[f - from] += env * SoftClip(2.2f * b.low) * 0.55f;
+        }
+    }
+    e->bassSaw = sawPhase;
+    e->bassSub = subPhase;
+    e->bassA = a;
+    e->bassB = b;
+}
+
+// ---- pads: detuned-saw chords, one per bar, each ringing 0.4 s into the
+// next bar, under one slow filter sweep shared by the whole song.
+
+static inline PadLanes PadSaw(PadLanes *phase, PadLanes step) {
+    const PadLanes twoPi = {TWO_PI, TWO_PI, TWO_PI, TWO_PI};
+    const PadLanes pi = {PI, PI, PI, PI};
+    PadLanes p = *phase + step;
+    PadMask over = p > twoPi;
+    p = p - (PadLanes)((PadMask)twoPi & over);  // wrap: subtract 2 pi where above it, 0 elsewhere
+    *phase = p;
+    return p / pi - 1.0f;
+}
+
+static inline void PadFrame(PadVoice *voice, float env, float k, float *left, float *right) {
+    PadLanes lo = PadSaw(&voice->phase[0], voice->step[0]);
+    PadLanes hi = PadSaw(&voice->phase[1], voice->step[1]);
+    voice->phase8 = WrapPhase(voice->phase8 + voice->step8);
+    // Oscillator 3n+v plays detune v of chord note n.
+    float s[9] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3], voice->phase8 / PI - 1.0f};
     float mixA = 0.0f, mixB = 0.0f;
     for (int n = 0; n < 3; n++) {
         mixA += 0.4f * s[3 * n] + 0.45f * s[3 * n + 1] + 0.15f * s[3 * n + 2];
@@ -469,39 +559,58 @@ static inline void PadFrame(PadVoice *voice, int i, float k, float *left, float 
     }
     SvfStep(voice->a, mixA, k, 0.8333333f);
     SvfStep(voice->b, mixB, k, 0.8333333f);
-    float env = PadEnvelope(Seconds(i));
     *left += env * voice->a.low * 0.22f;
     *right += env * voice->b.low * 0.22f;
 }
 
-static void AddPads(float *left, float *right) {
-    static const float DETUNE[3] = {1.0f, 0.9953897f, 1.0046316f};
-    PadVoice voices[16] = {};
-    for (int bar = 0; bar < 16; bar++) {
-        for (int n = 0; n < 3; n++) {
-            float f = NoteFrequency(S_CHORDS[bar][n]);
-            for (int v = 0; v < 3; v++) voices[bar].step[3 * n + v] = TWO_PI * (f * DETUNE[v]) / SR;
-        }
-    }
-    for (int frame = 0; frame < BGM_WORK_FRAMES; frame++) {
+// Adds frames [from, from + frames) into left/right (which start at `from`);
+// the sweep is computed once per frame, the older chord is added first.
+static void RenderPads(MusicEngine *e, int from, int frames, float *left, float *right) {
+    const float *env = e->tables->padEnv;
+    for (int frame = from; frame < from + frames; frame++) {
         int bar = frame / BGM_BAR_FRAMES;
         int first = bar;
         if (bar > 0 && frame - BGM_BAR_FRAMES * (bar - 1) < BGM_PAD_FRAMES) first = bar - 1;
         int last = bar < 15 ? bar : 15;
         if (first > last) continue;
-        // One slow sweep across the whole song, by absolute time.
         float k = SweepCoefficient(600.0f + 350.0f * sinf(TWO_PI * 0.2f * Seconds(frame)));
         for (int c = first; c <= last; c++) {
-            PadFrame(&voices[c], frame - BGM_BAR_FRAMES * c, k, &left[frame], &right[frame]);
+            PadFrame(&e->pads[c], env[frame - BGM_BAR_FRAMES * c], k, &left[frame - from], &right[frame - from]);
         }
     }
 }
 
+// One stretch of the song: beat `chunk` (0..63), or chunk 64 for the
+// ring-out past the end. left/right hold the stretch and start zeroed.
+static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right) {
+    int from = BGM_BEAT_FRAMES * chunk;
+    int frames = chunk < BGM_BEATS ? BGM_BEAT_FRAMES : BGM_OVERHANG_FRAMES;
+    if (chunk < BGM_BEATS) RenderDrumBeat(e, chunk, left, right);
+    if (e->parts & MUSIC_PART_BASS) RenderBass(e, from, frames, left, right);
+    if (e->parts & MUSIC_PART_PADS) RenderPads(e, from, frames, left, right);
+    return frames;
+}
+
+// Scratch of the one rendering that can run at a time (start-up, tests,
+// tools): about 2.5 MB, against 11 MB for song-long float buffers.
+struct MusicScratch {
+    MusicTables tables;
+    MusicEngine engine;
+    float headLeft[BGM_BEAT_FRAMES];
+    float headRight[BGM_BEAT_FRAMES];
+    float beatLeft[BGM_BEAT_FRAMES];
+    float beatRight[BGM_BEAT_FRAMES];
+};
+static MusicScratch s_music;
+
 void AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts) {
     if (left == nullptr || right == nullptr) return;
-    AddDrums(left, right, parts);
-    if (parts & MUSIC_PART_BASS) AddBass(left, right);
-    if (parts & MUSIC_PART_PADS) AddPads(left, right);
+    BuildMusicTables(&s_music.tables);
+    StartEngine(&s_music.engine, &s_music.tables, parts);
+    for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
+        size_t at = (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
+        RenderChunk(&s_music.engine, chunk, left + at, right + at);
+    }
 }
 
 void AudioSynth_MusicFoldSeam(float *left, float *right) {
@@ -519,8 +628,9 @@ void AudioSynth_MusicFoldSeam(float *left, float *right) {
 // the same integer and need not be called. The estimate is computed for a
 // block at a time in plain arithmetic the compiler can vectorise; only
 // samples close to a step of the output fall back to tanhf.
-constexpr int CONVERT_BLOCK = 128;
-static_assert(BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0, "the loop converts in whole blocks");
+constexpr int CONVERT_BLOCK = 126;
+static_assert(BGM_BEAT_FRAMES % CONVERT_BLOCK == 0 && BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0,
+              "the loop converts in whole blocks");
 
 // 30 000 tanh(x), x = 1.15 y, to within 1e-5 for |x| <= 3: e^(2x) =
 // (e^(x/4))^8 with a Taylor series for e^(x/4), |x/4| <= 0.75. Outside that
@@ -546,37 +656,69 @@ static inline double ScaledTanhEstimate(float y) {
     return 30000.0 * (e - 1.0) / (e + 1.0);
 }
 
-static inline int16_t MusicSample(float y, double estimate) {
-    float x = 1.15f * y;
-    if (x < -3.0f) return (int16_t)(-1.0f * 30000.0f);
-    if (x > 3.0f) return (int16_t)(1.0f * 30000.0f);
-    int whole = (int)estimate;
-    double frac = estimate - (double)whole;
-    if (frac < 0.0) frac = -frac;
-    if (frac > 0.02 && frac < 0.98) return (int16_t)whole;
-    return (int16_t)(tanhf(x) * 30000.0f);
-}
-
-static void ConvertChannel(const float *in, int16_t *outStereo, int channel) {
+// Converts `frames` (a multiple of CONVERT_BLOCK) of one channel into every
+// other sample of `out`.
+static void ConvertChannel(const float *in, int frames, int16_t *out) {
+    // Adding and removing 1.5 * 2^52 rounds a double to a whole number
+    // without a branch or a conversion, so these passes stay plain arithmetic.
+    const double ROUNDER = 6755399441055744.0;
     double estimate[CONVERT_BLOCK];
-    for (int base = 0; base < BGM_TOTAL_FRAMES; base += CONVERT_BLOCK) {
+    int32_t nearStep[CONVERT_BLOCK];  // nonzero where tanhf itself must decide
+    for (int base = 0; base < frames; base += CONVERT_BLOCK) {
         const float *block = in + base;
         for (int i = 0; i < CONVERT_BLOCK; i++) estimate[i] = ScaledTanhEstimate(block[i]);
-        for (int i = 0; i < CONVERT_BLOCK; i++) outStereo[2 * (base + i) + channel] = MusicSample(block[i], estimate[i]);
+        for (int i = 0; i < CONVERT_BLOCK; i++) {
+            double nearest = (estimate[i] + ROUNDER) - ROUNDER;
+            nearStep[i] = std::fabs(estimate[i] - nearest) <= 0.02;
+        }
+        for (int i = 0; i < CONVERT_BLOCK; i++) {
+            float x = 1.15f * block[i];
+            int16_t v;
+            if (x < -3.0f) {
+                v = (int16_t)(-1.0f * 30000.0f);
+            } else if (x > 3.0f) {
+                v = (int16_t)(1.0f * 30000.0f);
+            } else if (nearStep[i]) {
+                v = (int16_t)(tanhf(x) * 30000.0f);
+            } else {
+                v = (int16_t)(int32_t)estimate[i];
+            }
+            out[2 * (base + i)] = v;
+        }
     }
 }
 
 void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *outStereo) {
     if (left == nullptr || right == nullptr || outStereo == nullptr) return;
-    ConvertChannel(left, outStereo, 0);
-    ConvertChannel(right, outStereo, 1);
+    ConvertChannel(left, BGM_TOTAL_FRAMES, outStereo);
+    ConvertChannel(right, BGM_TOTAL_FRAMES, outStereo + 1);
 }
 
-void AudioSynth_RenderMusic(int16_t *outStereo, float *left, float *right, unsigned parts) {
-    if (outStereo == nullptr || left == nullptr || right == nullptr) return;
-    AudioSynth_MusicRenderParts(left, right, parts);
-    AudioSynth_MusicFoldSeam(left, right);
-    AudioSynth_MusicToInt16(left, right, outStereo);
+void AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
+    if (outStereo == nullptr) return;
+    MusicScratch *s = &s_music;
+    BuildMusicTables(&s->tables);
+    StartEngine(&s->engine, &s->tables, parts);
+    for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
+        // The first beat waits for the ring-out that folds onto it.
+        float *left = chunk == 0 ? s->headLeft : s->beatLeft;
+        float *right = chunk == 0 ? s->headRight : s->beatRight;
+        for (int i = 0; i < BGM_BEAT_FRAMES; i++) left[i] = right[i] = 0.0f;
+        int frames = RenderChunk(&s->engine, chunk, left, right);
+        if (chunk == 0) continue;
+        if (chunk == BGM_BEATS) {
+            for (int k = 0; k < frames; k++) {
+                s->headLeft[k] += left[k];
+                s->headRight[k] += right[k];
+            }
+            break;
+        }
+        int16_t *out = outStereo + 2 * (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
+        ConvertChannel(left, frames, out);
+        ConvertChannel(right, frames, out + 1);
+    }
+    ConvertChannel(s->headLeft, BGM_BEAT_FRAMES, outStereo);
+    ConvertChannel(s->headRight, BGM_BEAT_FRAMES, outStereo + 1);
 }
 
 // ---------------------------------------------------------------- stream

@@ -54,7 +54,7 @@ enum MusicPart : unsigned {
 // Adds the selected parts of the song into `left` and `right`, each
 // BGM_WORK_FRAMES floats and zeroed by the caller. Frames past
 // BGM_TOTAL_FRAMES receive what keeps ringing after the end of the loop.
-// Null buffers do nothing.
+// Null buffers do nothing. Not reentrant (shares the module scratch).
 void AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts);
 
 // Folds the overhang (frames BGM_TOTAL_FRAMES.. of the work buffers) onto the
@@ -66,10 +66,13 @@ void AudioSynth_MusicFoldSeam(float *left, float *right);
 // stereo (left, right), within -30 000..30 000. Null buffers do nothing.
 void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *outStereo);
 
-// The whole loop: render the parts, fold the seam, convert. `outStereo` holds
-// 2 * BGM_TOTAL_FRAMES samples; `left`/`right` are zeroed work buffers of
-// BGM_WORK_FRAMES floats (their contents are left undefined).
-void AudioSynth_RenderMusic(int16_t *outStereo, float *left, float *right, unsigned parts);
+// The whole loop: every part selected by `parts`, the ring-out past the end
+// folded onto the head, soft-clipped into `outStereo` (2 * BGM_TOTAL_FRAMES
+// samples). The same samples as AudioSynth_MusicRenderParts, then
+// AudioSynth_MusicFoldSeam, then AudioSynth_MusicToInt16, but rendered a beat
+// at a time in about 2.5 MB of module scratch instead of song-long float
+// buffers. Not reentrant (one rendering at a time). Null does nothing.
+void AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts);
 
 // The stream copy: writes `frames` stereo frames of the loop starting at
 // `cursor` into `out`, wrapping from the last frame to frame 0 without a gap,

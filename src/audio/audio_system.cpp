@@ -84,19 +84,13 @@ void AudioSystem_PlaySFX(int id) {
 
 // ---------------------------------------------------------------- music
 
-// Renders the loop into s_bgmBuffer. The float work buffers live only for
-// the rendering; if they cannot be had, the (zeroed) loop stays silent.
+// Renders the loop into s_bgmBuffer; without the buffer there is no music.
 static void SynthesizeBgmLoop(void) {
     s_bgmBuffer = (int16_t *)MemAlloc((unsigned int)BGM_TOTAL_FRAMES * 2u * (unsigned int)sizeof(int16_t));
     if (s_bgmBuffer == nullptr) return;
+    AudioSynth_RenderMusic(s_bgmBuffer, MUSIC_PART_ALL);
     s_bgmTotalFrames = BGM_TOTAL_FRAMES;
     s_bgmTotalSeconds = (float)BGM_TOTAL_FRAMES / (float)AUDIO_SAMPLE_RATE;
-    unsigned int workBytes = (unsigned int)BGM_WORK_FRAMES * (unsigned int)sizeof(float);
-    float *left = (float *)MemAlloc(workBytes);
-    float *right = (float *)MemAlloc(workBytes);
-    if (left != nullptr && right != nullptr) AudioSynth_RenderMusic(s_bgmBuffer, left, right, MUSIC_PART_ALL);
-    MemFree(left);
-    MemFree(right);
 }
 
 static void StartMusicStream(void) {

@@ -3,6 +3,7 @@
 // range, instrument placement and its seam; the stream copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -274,9 +275,8 @@ protected:
 
     static void SetUpTestSuite() {
         s_loop = new std::vector<int16_t>((size_t)BGM_TOTAL_FRAMES * 2 + 16, (int16_t)0x5A5A);
-        std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
         GameRand_Reset();
-        AudioSynth_RenderMusic(s_loop->data(), left.data(), right.data(), MUSIC_PART_ALL);
+        AudioSynth_RenderMusic(s_loop->data(), MUSIC_PART_ALL);
     }
     static void TearDownTestSuite() {
         delete s_loop;
@@ -326,6 +326,17 @@ TEST_F(AudioMusicSynth, MatchesTheNoteByNoteRendering) {
         if (!same && mismatches++ == 0) first = f;
     }
     EXPECT_EQ(mismatches, 0) << "first differing frame " << first;
+}
+
+// The loop rendered a beat at a time equals the song rendered whole, part by
+// part into song-long buffers, then folded and converted.
+TEST_F(AudioMusicSynth, BeatByBeatEqualsWholeSongRendering) {
+    std::vector<float> left, right;
+    RenderPart(MUSIC_PART_ALL, left, right);
+    AudioSynth_MusicFoldSeam(left.data(), right.data());
+    std::vector<int16_t> whole((size_t)BGM_TOTAL_FRAMES * 2);
+    AudioSynth_MusicToInt16(left.data(), right.data(), whole.data());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), s_loop->begin()));
 }
 
 // The output stage skips tanhf where its result cannot change the integer;

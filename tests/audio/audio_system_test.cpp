@@ -240,8 +240,7 @@ TEST_F(AudioSystemOnDevice, StreamsTheLoopAndRestartsAfterTheDeviceReturns) {
         GameRand_Reset();
         std::vector<int16_t> effect(40000);
         for (int id = 0; id < SFX_COUNT; id++) AudioSynth_RenderSfx(id, effect.data(), (int)effect.size());
-        std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
-        AudioSynth_RenderMusic(loop.data(), left.data(), right.data(), MUSIC_PART_ALL);
+        AudioSynth_RenderMusic(loop.data(), MUSIC_PART_ALL);
     }
 
     CloseAudioDevice();  // the audio thread stops calling back
