@@ -263,6 +263,11 @@ constexpr int CRASH_FRAMES = 79380;
 constexpr int BASS_STEP_FRAMES = 5512;
 constexpr int BASS_STEPS = 256;
 constexpr int HALF_BEAT = BGM_BEAT_FRAMES / 2;
+// The output stage converts in blocks (see ConvertChannel).
+constexpr int CONVERT_BLOCK = 128;  // a multiple of the vector width, or the compiler will not vectorise
+static_assert(BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0, "the whole loop converts in whole blocks");
+// Readable floats past a beat, so its last partial block can be estimated whole.
+constexpr int CONVERT_SLACK = CONVERT_BLOCK - BGM_BEAT_FRAMES % CONVERT_BLOCK;
 
 static_assert(KICK_FRAMES <= BGM_BEAT_FRAMES && SNARE_FRAMES <= BGM_BEAT_FRAMES &&
                   HALF_BEAT + TOM_FRAMES <= BGM_BEAT_FRAMES && HALF_BEAT + HAT_OPEN_FRAMES <= BGM_BEAT_FRAMES,
@@ -596,10 +601,10 @@ static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right) {
 struct MusicScratch {
     MusicTables tables;
     MusicEngine engine;
-    float headLeft[BGM_BEAT_FRAMES];
-    float headRight[BGM_BEAT_FRAMES];
-    float beatLeft[BGM_BEAT_FRAMES];
-    float beatRight[BGM_BEAT_FRAMES];
+    float headLeft[BGM_BEAT_FRAMES + CONVERT_SLACK];  // the slack stays zero
+    float headRight[BGM_BEAT_FRAMES + CONVERT_SLACK];
+    float beatLeft[BGM_BEAT_FRAMES + CONVERT_SLACK];
+    float beatRight[BGM_BEAT_FRAMES + CONVERT_SLACK];
 };
 static MusicScratch s_music;
 
@@ -628,9 +633,6 @@ void AudioSynth_MusicFoldSeam(float *left, float *right) {
 // the same integer and need not be called. The estimate is computed for a
 // block at a time in plain arithmetic the compiler can vectorise; only
 // samples close to a step of the output fall back to tanhf.
-constexpr int CONVERT_BLOCK = 126;
-static_assert(BGM_BEAT_FRAMES % CONVERT_BLOCK == 0 && BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0,
-              "the loop converts in whole blocks");
 
 // 30 000 tanh(x), x = 1.15 y, to within 1e-5 for |x| <= 3: e^(2x) =
 // (e^(x/4))^8 with a Taylor series for e^(x/4), |x/4| <= 0.75. Outside that
@@ -656,8 +658,8 @@ static inline double ScaledTanhEstimate(float y) {
     return 30000.0 * (e - 1.0) / (e + 1.0);
 }
 
-// Converts `frames` (a multiple of CONVERT_BLOCK) of one channel into every
-// other sample of `out`.
+// Converts `frames` of one channel into every other sample of `out`. `in`
+// must be readable up to `frames` rounded up to a whole block.
 static void ConvertChannel(const float *in, int frames, int16_t *out) {
     // Adding and removing 1.5 * 2^52 rounds a double to a whole number
     // without a branch or a conversion, so these passes stay plain arithmetic.
@@ -671,7 +673,8 @@ static void ConvertChannel(const float *in, int frames, int16_t *out) {
             double nearest = (estimate[i] + ROUNDER) - ROUNDER;
             nearStep[i] = std::fabs(estimate[i] - nearest) <= 0.02;
         }
-        for (int i = 0; i < CONVERT_BLOCK; i++) {
+        int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
+        for (int i = 0; i < count; i++) {
             float x = 1.15f * block[i];
             int16_t v;
             if (x < -3.0f) {
