@@ -1,0 +1,29 @@
+// Configuration helpers: the map edge of the running match and the UI scale.
+#include "shell/config.h"
+
+static const int DEFAULT_MAP_SIZE_TILES = 48;
+// The scale is designed at 720 pixels of height and 1200 of width.
+static const float UI_REFERENCE_HEIGHT = 720.0f;
+static const float UI_REFERENCE_WIDTH = 1200.0f;
+static const float UI_AUTO_MIN = 1.0f;
+static const float UI_AUTO_MAX = 2.5f;
+static const float S_UI_SCALE_PRESETS[4] = {1.0f, 1.25f, 1.5f, 2.0f};
+
+static int s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
+
+int Config_GetMapSizeTiles(void) {
+    if (s_mapSizeTiles <= 0) s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
+    return s_mapSizeTiles;
+}
+
+void Config_SetMapSizeTiles(int size) { s_mapSizeTiles = size > 0 ? size : DEFAULT_MAP_SIZE_TILES; }
+
+float Config_GetUIScale(int setting, int screenWidth, int screenHeight) {
+    float a = (float)screenHeight / UI_REFERENCE_HEIGHT;
+    if (!(a >= UI_AUTO_MIN)) a = UI_AUTO_MIN;  // also a NaN-free floor for odd sizes
+    if (a > UI_AUTO_MAX) a = UI_AUTO_MAX;
+    if (setting >= 1 && setting <= 4) a = S_UI_SCALE_PRESETS[setting - 1];
+    const float w = (float)screenWidth / UI_REFERENCE_WIDTH;
+    if (a > w && w >= 1.0f) return w;
+    return a;
+}

@@ -1,0 +1,176 @@
+// Match set-up and the combat callbacks.
+//
+// The reset order matters: the economy reads the difficulty when it starts
+// a record, the AI's first timers follow its difficulty until the first
+// update, and the pathfinder must be empty before the bases register their
+// footprints. Starting units are spawned in a fixed order so that their ids
+// are the same in every match (1-3 the player's, 4.. the computer's).
+#include "shell/match_setup.h"
+
+#include "ai/ai_director.h"
+#include "audio/audio_system.h"
+#include "render/fx_manager.h"
+#include "shell/config.h"
+#include "shell/data_model.h"
+#include "shell/game.h"
+#include "sim/combat.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "sim/terrain_grid.h"
+#include "sim/territory.h"
+#include "ui/hud_view.h"
+#include "ui/main_menu.h"
+
+static const int SINGLE_PLAYER_MAP_TILES = 48;
+static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
+static const Color COLOUR_CYAN = {0, 220, 255, 255};
+static const Color IMPACT_SPARK_COLOUR = {255, 215, 60, 255};
+static const int IMPACT_SPARK_COUNT = 6;
+
+static const char *const TOAST_TUTORIAL = "新手指挥官训诫已启动：请按顶栏引导进行战术操作";
+static const char *const TOAST_CAMPAIGN = "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！";
+
+// The tutorial's opening stocks: enough for its building steps.
+static const Economy TUTORIAL_PLAYER_STOCKS_TEMPLATE = {800.0f, 500.0f, 300.0f, 500.0f, 900.0f, 500.0f,
+                                                        0.0f,   0.0f,   0.0f,   0.0f,   0.0f,   0};
+
+struct StartBuilding {
+    int type;
+    int tileX, tileY;
+};
+struct StartUnit {
+    int type;
+    float x, y;
+};
+
+static const StartBuilding S_PLAYER_BUILDINGS[] = {{BUILDING_SUPERCOMPUTE_HQ, 8, 8}};
+static const StartUnit S_PLAYER_UNITS[] = {
+    {UNIT_COMPILER, 480.0f, 576.0f}, {UNIT_PING_SCOUT, 432.0f, 672.0f}, {UNIT_WORM_PROBE, 528.0f, 672.0f}};
+
+static const StartBuilding S_HARDCORE_BUILDINGS[] = {
+    {BUILDING_SUPERCOMPUTE_HQ, 36, 36}, {BUILDING_FUSION_PLANT, 32, 36}, {BUILDING_ROBOTICS_FACTORY, 36, 32}};
+static const StartUnit S_HARDCORE_UNITS[] = {
+    {UNIT_COMPILER, 1632.0f, 1680.0f},     {UNIT_WORM_PROBE, 1584.0f, 1488.0f},
+    {UNIT_WORM_PROBE, 1488.0f, 1584.0f},   {UNIT_WORM_PROBE, 1632.0f, 1632.0f},
+    {UNIT_BOTNET_SWARM, 1440.0f, 1440.0f}, {UNIT_BOTNET_SWARM, 1536.0f, 1440.0f}};
+
+static const StartBuilding S_STANDARD_BUILDINGS[] = {{BUILDING_SUPERCOMPUTE_HQ, 36, 36}};
+static const StartUnit S_STANDARD_UNITS[] = {
+    {UNIT_COMPILER, 1632.0f, 1680.0f}, {UNIT_PING_SCOUT, 1584.0f, 1584.0f}, {UNIT_WORM_PROBE, 1680.0f, 1584.0f}};
+
+template <int NB, int NU>
+static void SpawnBase(int faction, const StartBuilding (&buildings)[NB], const StartUnit (&units)[NU]) {
+    for (const StartBuilding &b : buildings) EntityManager_SpawnBuilding(b.type, faction, b.tileX, b.tileY, true);
+    for (const StartUnit &u : units) EntityManager_SpawnUnit(u.type, faction, u.x, u.y);
+}
+
+// The part every set-up shares: every simulation module emptied, the
+// callbacks wired, the match flags cleared.
+static void CommonReset(int mapSizeTiles) {
+    Config_SetMapSizeTiles(mapSizeTiles);
+    Pathfinder_Clear();
+    EntityManager_Init();
+    Combat_Init();
+    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    Combat_SetUnitKilledCallback(OnCombatUnitKilled);
+    Territory_Init();
+    AI_Init();
+    AI_Reset();
+    FXManager_Init();
+    g_gameOver = false;
+    g_playerWon = false;
+    g_gameOverTimer = 0.0f;
+    g_isBoxSelecting = false;
+    g_moveMarkerTimer = 0.0f;
+}
+
+// Every active building's footprint, as an obstacle.
+static void RegisterAllFootprints(void) {
+    int count = 0;
+    Building *buildings = EntityManager_GetAllBuildings(&count);
+    for (int i = 0; i < count; i++)
+        if (buildings[i].active) Pathfinder_RegisterBuilding(&buildings[i], true);
+}
+
+void ResetGame(bool tutorial) {
+    g_isMultiplayerActive = false;
+    g_localPlayerFaction = FACTION_BLUE;
+    TerrainGrid_SetFogFaction(FACTION_BLUE);
+    CommonReset(SINGLE_PLAYER_MAP_TILES);
+
+    const int difficulty = tutorial ? 0 : g_menu.difficulty;
+    Economy_SetDifficulty(difficulty);
+    AI_SetDifficulty(difficulty);
+    Economy_Init(&g_playerEcon, FACTION_BLUE);
+    Economy_Init(&g_enemyEcon, FACTION_RED);
+    if (tutorial) {
+        const Economy &t = TUTORIAL_PLAYER_STOCKS_TEMPLATE;
+        g_playerEcon.chips = t.chips;
+        g_playerEcon.compute = t.compute;
+        g_playerEcon.power = t.power;
+        g_playerEcon.powerCap = t.powerCap;
+        g_playerEcon.chipCap = t.chipCap;
+        g_playerEcon.computeCap = t.computeCap;
+    }
+    HUDView_Init(&g_hud);
+
+    SpawnBase(FACTION_BLUE, S_PLAYER_BUILDINGS, S_PLAYER_UNITS);
+    if (!tutorial && difficulty == 1) {
+        SpawnBase(FACTION_RED, S_HARDCORE_BUILDINGS, S_HARDCORE_UNITS);
+    } else {
+        SpawnBase(FACTION_RED, S_STANDARD_BUILDINGS, S_STANDARD_UNITS);
+        if (tutorial) g_hud.tutorial.droneId = -1;
+    }
+    RegisterAllFootprints();
+
+    g_cam.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};
+    g_cam.target = START_CAMERA_TARGET;
+    g_cam.rotation = 0.0f;
+    g_cam.zoom = 1.0f;
+
+    AI_SetTutorialMode(tutorial);
+    if (tutorial) {
+        Tutorial_Reset(&g_hud.tutorial);
+        Tutorial_SetActive(&g_hud.tutorial, true);
+        HUDView_ShowToast(&g_hud, TOAST_TUTORIAL, COLOUR_CYAN);
+    } else {
+        Tutorial_SetActive(&g_hud.tutorial, false);
+        HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, COLOUR_CYAN);
+    }
+}
+
+void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {
+    FXManager_SpawnMuzzleFlash(position.x, position.y, angle, projectileKind);
+    int sound = SFX_SHOT;
+    switch (projectileKind) {
+        case 0: sound = SFX_LASER; break;
+        case 1:
+        case 4: sound = SFX_HEAVY_SHOT; break;
+        case 3:
+        case 5: sound = SFX_PULSE; break;
+        default: break;
+    }
+    AudioSystem_PlaySFX(sound);
+}
+
+void OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius) {
+    (void)projectileKind;
+    (void)damage;
+    if (splashRadius > 0.0f) {
+        FXManager_SpawnExplosion(position.x, position.y, splashRadius, COLOUR_CYAN);
+        AudioSystem_PlaySFX(SFX_EXPLOSION);
+    } else {
+        FXManager_SpawnSparks(position.x, position.y, IMPACT_SPARK_COUNT, IMPACT_SPARK_COLOUR);
+    }
+}
+
+void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration) {
+    (void)duration;
+    FXManager_SpawnExplosion(position.x, position.y, radius, colour);
+    AudioSystem_PlaySFX(SFX_EXPLOSION);
+}
+
+void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
+    if (victimFaction == FACTION_RED && killerFaction == FACTION_BLUE)
+        Tutorial_NotifyEnemyKilled(&g_hud.tutorial, victimId);
+}

@@ -1,0 +1,28 @@
+// Match set-up: a single-player match (or the tutorial) built from nothing,
+// and the four combat callbacks that turn shots, impacts, blasts and kills
+// into effects, sounds and tutorial progress.
+//
+// A set-up replaces the previous match completely except for the fog
+// memory, the reveal-all switch, the ground map and the menu's settings.
+// It runs on the game thread between frames.
+#pragma once
+
+#include "platform/platform.h"
+
+// A fresh single-player match against the computer on the 48-tile map:
+// every simulation module reset, the economies at the menu's difficulty (or
+// the tutorial's fixed stocks), the player's base at tile (8, 8) and the
+// computer's at (36, 36) with their starting units (ids 1-3 the player's,
+// 4 on the computer's), the camera between the bases, a fresh HUD, the
+// computer switched off in the tutorial, and the greeting toast.
+void ResetGame(bool tutorial);
+
+// Combat's effect callbacks (installed by every set-up and once at start).
+// A muzzle flash with its sound by projectile kind.
+void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);
+// A blast (with sound) when the shot had a splash radius, else six sparks.
+void OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius);
+// A reported explosion ring, with sound; the duration is not used.
+void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration);
+// A kill: only faction 1 killing faction 2 reaches the tutorial.
+void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);

@@ -1,0 +1,36 @@
+// The tutorial's state record, kept inside the HUD record (g_hud.tutorial).
+//
+// Only the part that match set-up and the combat kill callback need is here
+// so far: the record, its reset and switch, and the enemy-killed hook. The
+// step table, the per-frame checks and the other hooks come with the
+// tutorial module proper.
+#pragma once
+
+#include <cstdint>
+
+constexpr int TUTORIAL_STEP_COUNT = 9;
+constexpr int TUTORIAL_MESSAGE_SIZE = 128;
+
+struct TutorialState {
+    int32_t step;  // 0..8; 9 = completed
+    bool stepDone[TUTORIAL_STEP_COUNT];
+    float stepTimer;  // seconds since the current step began
+    bool active;
+    bool justAdvanced;  // `message` holds a new text for the HUD's toast
+    int32_t droneId;       // training drone, -1 none
+    int32_t guidedUnitId;  // the worm to be repaired, -1 none
+    char message[TUTORIAL_MESSAGE_SIZE];
+};
+
+// Zeroes the record: step 0, active, no drone and no guided unit.
+void Tutorial_Init(TutorialState *t);
+// The same as Tutorial_Init; the tutorial match set-up restarts with it.
+void Tutorial_Reset(TutorialState *t);
+void Tutorial_SetActive(TutorialState *t, bool active);
+// Active and not yet completed; false for null.
+bool Tutorial_IsActive(const TutorialState *t);
+// A faction-2 unit was killed by faction 1. At the drone step the kill of
+// the drone (or of anything while no drone exists) completes the step and
+// leaves the player's first worm damaged for the next one. Ignored for a
+// null or inactive record.
+void Tutorial_NotifyEnemyKilled(TutorialState *t, int unitId);
