@@ -22,6 +22,7 @@
 // Without a device every call is silent: loads return invalid handles and
 // the rest do nothing.
 #include "platform/platform.h"
+#include "platform/platform_audio_test.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -78,6 +79,14 @@ static uintptr_t s_nextGen = 1;
 static Voice s_voices[MAX_VOICES];
 static StreamSlot s_streams[MAX_STREAMS];
 static int16_t s_scratch[STREAM_SCRATCH_FRAMES * MAX_STREAM_CHANNELS];  // audio thread only
+
+// Output capture for tests: the game thread asks for a reset, the audio
+// thread performs it at the start of its next buffer and owns the figures.
+static std::atomic<bool> s_captureOn{false};
+static std::atomic<bool> s_captureReset{false};
+static std::atomic<long> s_captureFrames{0};
+static std::atomic<int> s_captureMin[2];
+static std::atomic<int> s_captureMax[2];
 
 // ---------------------------------------------------------------- helpers
 
@@ -222,6 +231,59 @@ static void SDLCALL MixStreams(void *, Uint8 *stream, int len) {
     }
 }
 
+static void SDLCALL CaptureOutput(void *, Uint8 *stream, int len) {
+    if (!s_captureOn.load(std::memory_order_acquire) || stream == nullptr || s_deviceChannels <= 0) return;
+    if (s_captureReset.exchange(false)) {
+        s_captureFrames.store(0);
+        for (int c = 0; c < 2; ++c) {
+            s_captureMin[c].store(32767);
+            s_captureMax[c].store(-32768);
+        }
+    }
+    const int16_t *in = (const int16_t *)stream;
+    int frames = len / (int)(sizeof(int16_t) * (size_t)s_deviceChannels);
+    int channels = s_deviceChannels < 2 ? s_deviceChannels : 2;
+    for (int c = 0; c < channels; ++c) {
+        int lo = s_captureMin[c].load(), hi = s_captureMax[c].load();
+        for (int i = 0; i < frames; ++i) {
+            int v = in[i * s_deviceChannels + c];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        s_captureMin[c].store(lo);
+        s_captureMax[c].store(hi);
+    }
+    s_captureFrames.fetch_add(frames);
+}
+
+// Installing the post-mix hook takes the mixer's lock, so a buffer being
+// mixed with settings from before this call is finished before the reset is
+// requested: everything measured afterwards was mixed after the call.
+void Platform_AudioCaptureStart(void) {
+    if (!s_ready) return;
+    Mix_SetPostMix(CaptureOutput, nullptr);
+    s_captureFrames.store(0);
+    s_captureReset.store(true);
+    s_captureOn.store(true, std::memory_order_release);
+}
+
+bool Platform_AudioCaptureRead(PlatformAudioCapture *out) {
+    if (out == nullptr || !s_ready || !s_captureOn.load()) return false;
+    // Figures of a reset not yet performed by the audio thread read as empty.
+    bool pending = s_captureReset.load();
+    out->frames = pending ? 0 : s_captureFrames.load();
+    for (int c = 0; c < 2; ++c) {
+        out->minSample[c] = pending ? 0 : s_captureMin[c].load();
+        out->maxSample[c] = pending ? 0 : s_captureMax[c].load();
+    }
+    return true;
+}
+
+void Platform_AudioCaptureStop(void) {
+    s_captureOn.store(false);
+    if (s_ready) Mix_SetPostMix(nullptr, nullptr);
+}
+
 // Waits out a running MixStreams call (see the file comment).
 static void StreamBarrier(void) {
     if (s_ready) Mix_HookMusic(MixStreams, nullptr);
@@ -268,6 +330,8 @@ void InitAudioDevice(void) {
 void CloseAudioDevice(void) {
     if (!s_ready) return;
     for (StreamSlot &s : s_streams) s.playing.store(false, std::memory_order_release);
+    s_captureOn.store(false);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();

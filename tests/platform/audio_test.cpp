@@ -3,6 +3,7 @@
 // (resampled streams proportionally fewer), Stop as a barrier, and the
 // no-device path where every call stays silent and harmless.
 #include "platform/platform.h"
+#include "platform/platform_audio_test.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,108 @@ TEST_F(Audio, ClosingTheDeviceStopsStreamsAndKeepsCallsHarmless) {
     EXPECT_TRUE(IsSoundPlaying(s));
     UnloadSound(s);
     UnloadAudioStream(a);
+}
+
+
+// ---------------------------------------------------------------- what reaches the device
+
+std::atomic<int> g_levelA{0}, g_levelB{0};
+
+void ConstantStereo(void *buffer, unsigned int frames) {
+    int16_t *s = (int16_t *)buffer;
+    for (unsigned int i = 0; i < frames * 2; ++i) s[i] = (int16_t)g_levelA.load();
+}
+
+void ConstantMono(void *buffer, unsigned int frames) {
+    int16_t *s = (int16_t *)buffer;
+    for (unsigned int i = 0; i < frames; ++i) s[i] = (int16_t)g_levelB.load();
+}
+
+// Mixed output over at least `frames` frames, all mixed after the call.
+PlatformAudioCapture Capture(long frames = 4096) {
+    Platform_AudioCaptureStart();
+    PlatformAudioCapture c{};
+    WaitFor([&] { return Platform_AudioCaptureRead(&c) && c.frames >= frames; }, 3000ms);
+    return c;
+}
+
+void ExpectLevel(const PlatformAudioCapture &c, int level, const char *what) {
+    ASSERT_GE(c.frames, 4096) << what;
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_EQ(c.minSample[ch], level) << what << " channel " << ch << " lowest";
+        EXPECT_EQ(c.maxSample[ch], level) << what << " channel " << ch << " highest";
+    }
+}
+
+TEST_F(Audio, MixedOutputFollowsVolumesConversionAndClipping) {
+    AudioStream a = LoadAudioStream(44100, 16, 2);
+    AudioStream b = LoadAudioStream(22050, 16, 1);
+    ASSERT_TRUE(IsAudioStreamValid(a) && IsAudioStreamValid(b));
+    SetAudioStreamCallback(a, ConstantStereo);
+    SetAudioStreamCallback(b, ConstantMono);
+
+    ExpectLevel(Capture(), 0, "nothing playing");
+    g_levelA = 1000;
+    PlayAudioStream(a);
+    ExpectLevel(Capture(), 1000, "stream at full volume");
+    SetAudioStreamVolume(a, 0.5f);
+    ExpectLevel(Capture(), 500, "stream at half volume");
+    SetMasterVolume(0.5f);
+    ExpectLevel(Capture(), 250, "and the master volume at half");
+    SetMasterVolume(1.0f);
+    StopAudioStream(a);
+
+    // Half the rate and one channel: the resampled mono stream reaches both
+    // device channels at the same level.
+    g_levelB = -4000;
+    SetAudioStreamVolume(b, 0.5f);
+    PlayAudioStream(b);
+    ExpectLevel(Capture(), -2000, "mono 22 kHz stream at half volume");
+
+    // Two loud streams clip instead of wrapping around.
+    g_levelA = 30000;
+    g_levelB = 30000;
+    SetAudioStreamVolume(a, 1.0f);
+    SetAudioStreamVolume(b, 1.0f);
+    PlayAudioStream(a);
+    // The resampled stream still holds up to one block pulled before the
+    // change: let it drain first.
+    Capture();
+    ExpectLevel(Capture(), 32767, "clipped sum");
+    g_levelA = -30000;
+    g_levelB = -30000;
+    Capture();
+    ExpectLevel(Capture(), -32768, "clipped negative sum");
+
+    StopAudioStream(a);
+    StopAudioStream(b);
+    ExpectLevel(Capture(), 0, "both stopped");
+    UnloadAudioStream(a);
+    UnloadAudioStream(b);
+    Platform_AudioCaptureStop();
+}
+
+TEST_F(Audio, SoundVolumeAndMasterVolumeReachTheOutput) {
+    Wave w = MakeTone(3.0f, 44100);  // peak 8000
+    Sound s = LoadSoundFromWave(w);
+    UnloadWave(w);
+    ASSERT_TRUE(IsSoundValid(s));
+    PlaySound(s);
+    PlatformAudioCapture full = Capture();
+    EXPECT_GT(full.maxSample[0], 7000);
+    EXPECT_LT(full.minSample[1], -7000);
+    SetSoundVolume(s, 0.25f);
+    PlatformAudioCapture quarter = Capture();
+    EXPECT_NEAR(quarter.maxSample[0], 2000, 150);
+    SetSoundVolume(s, 1.0f);
+    SetMasterVolume(0.0f);
+    ExpectLevel(Capture(), 0, "master volume 0");
+    SetMasterVolume(1.0f);
+    EXPECT_GT(Capture().maxSample[1], 7000);
+    StopSound(s);
+    ExpectLevel(Capture(), 0, "stopped");
+    UnloadSound(s);
+    Platform_AudioCaptureStop();
 }
 
 }  // namespace
