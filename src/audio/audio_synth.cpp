@@ -1,17 +1,21 @@
 // The game's sounds, computed sample by sample: nine short effects and the
-// 32-second music loop. Pure functions over caller-owned buffers; the audio
-// system hands the results to the device.
+// 32-second music loop. They write into caller-owned buffers and touch no
+// device (the music takes a working set from the heap while it renders);
+// the audio system hands the results to the device.
 //
-// All arithmetic is single precision. Where a value depends only on the time
-// since a note started (envelopes, filter sweeps, the cymbal partials) it is
-// computed once into a small table and reused note after note; the table
-// holds exactly the float the per-frame expression would give, so the
-// samples do not change, only the start-up time does.
+// The sound is computed in single precision. Where a value depends only on
+// the time since a note started (envelopes, filter sweeps, the cymbal
+// partials) it is computed once into a table and reused note after note; the
+// table holds exactly the float the per-frame expression would give, so the
+// samples do not change, only the start-up time does. The same holds for
+// every other shortcut below: each is checked against a plain note-by-note
+// rendering in the tests.
 #include "audio/audio_synth.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/platform.h"
 #include "platform/platform_sys.h"
 
 static constexpr float PI = 3.14159265f;
@@ -596,8 +600,8 @@ static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right) {
     return frames;
 }
 
-// Scratch of the one rendering that can run at a time (start-up, tests,
-// tools): about 2.5 MB, against 11 MB for song-long float buffers.
+// The working set of one rendering, about 2.5 MB (against 11 MB for
+// song-long float buffers), taken from the heap for the rendering only.
 struct MusicScratch {
     MusicTables tables;
     MusicEngine engine;
@@ -606,16 +610,27 @@ struct MusicScratch {
     float beatLeft[BGM_BEAT_FRAMES + CONVERT_SLACK];
     float beatRight[BGM_BEAT_FRAMES + CONVERT_SLACK];
 };
-static MusicScratch s_music;
 
-void AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts) {
-    if (left == nullptr || right == nullptr) return;
-    BuildMusicTables(&s_music.tables);
-    StartEngine(&s_music.engine, &s_music.tables, parts);
+// Zeroed scratch with the tables built and the engine at the start of the
+// song, or null when there is no memory.
+static MusicScratch *StartScratch(unsigned parts) {
+    MusicScratch *s = (MusicScratch *)MemAlloc((unsigned int)sizeof(MusicScratch));
+    if (s == nullptr) return nullptr;
+    BuildMusicTables(&s->tables);
+    StartEngine(&s->engine, &s->tables, parts);
+    return s;
+}
+
+bool AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts) {
+    if (left == nullptr || right == nullptr) return false;
+    MusicScratch *s = StartScratch(parts);
+    if (s == nullptr) return false;
     for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
         size_t at = (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
-        RenderChunk(&s_music.engine, chunk, left + at, right + at);
+        RenderChunk(&s->engine, chunk, left + at, right + at);
     }
+    MemFree(s);
+    return true;
 }
 
 void AudioSynth_MusicFoldSeam(float *left, float *right) {
@@ -697,11 +712,10 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
     ConvertChannel(right, BGM_TOTAL_FRAMES, outStereo + 1);
 }
 
-void AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
-    if (outStereo == nullptr) return;
-    MusicScratch *s = &s_music;
-    BuildMusicTables(&s->tables);
-    StartEngine(&s->engine, &s->tables, parts);
+bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
+    if (outStereo == nullptr) return false;
+    MusicScratch *s = StartScratch(parts);
+    if (s == nullptr) return false;
     for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
         // The first beat waits for the ring-out that folds onto it.
         float *left = chunk == 0 ? s->headLeft : s->beatLeft;
@@ -722,6 +736,8 @@ void AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
     }
     ConvertChannel(s->headLeft, BGM_BEAT_FRAMES, outStereo);
     ConvertChannel(s->headRight, BGM_BEAT_FRAMES, outStereo + 1);
+    MemFree(s);
+    return true;
 }
 
 // ---------------------------------------------------------------- stream

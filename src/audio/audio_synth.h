@@ -1,9 +1,10 @@
 // Private header of the audio system: the pure synthesis behind it.
 //
-// Everything here writes samples into buffers the caller owns and touches no
-// device, so the tests, the WAV export tool and the benchmark run it without
-// sound hardware. Only the audio system itself, its tests, tools and
-// benchmarks include this header; gameplay code uses audio_system.h.
+// Everything here writes samples into buffers the caller owns (the music
+// renderer also takes a working set from the heap) and touches no device, so the tests,
+// the WAV export tool and the benchmark run it without sound hardware. Only
+// the audio system itself, its tests, tools and benchmarks include this
+// header; gameplay code uses audio_system.h.
 //
 // Noise comes from the game's shared 15-bit sequence (GameRand), drawn in a
 // fixed order, so the same generator state always yields the same samples.
@@ -54,8 +55,9 @@ enum MusicPart : unsigned {
 // Adds the selected parts of the song into `left` and `right`, each
 // BGM_WORK_FRAMES floats and zeroed by the caller. Frames past
 // BGM_TOTAL_FRAMES receive what keeps ringing after the end of the loop.
-// Null buffers do nothing. Not reentrant (shares the module scratch).
-void AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts);
+// Returns false, having added nothing, for null buffers or when its working
+// set (about 2.5 MB) cannot be allocated.
+bool AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts);
 
 // Folds the overhang (frames BGM_TOTAL_FRAMES.. of the work buffers) onto the
 // head of the loop, so that playback runs on across the wrap without a jump.
@@ -70,9 +72,10 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
 // folded onto the head, soft-clipped into `outStereo` (2 * BGM_TOTAL_FRAMES
 // samples). The same samples as AudioSynth_MusicRenderParts, then
 // AudioSynth_MusicFoldSeam, then AudioSynth_MusicToInt16, but rendered a beat
-// at a time in about 2.5 MB of module scratch instead of song-long float
-// buffers. Not reentrant (one rendering at a time). Null does nothing.
-void AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts);
+// at a time in a working set of about 2.5 MB instead of song-long float
+// buffers. Returns false, having written nothing, for a null buffer or when
+// the working set cannot be allocated.
+bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts);
 
 // The stream copy: writes `frames` stereo frames of the loop starting at
 // `cursor` into `out`, wrapping from the last frame to frame 0 without a gap,

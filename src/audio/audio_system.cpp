@@ -84,7 +84,8 @@ void AudioSystem_PlaySFX(int id) {
 
 // ---------------------------------------------------------------- music
 
-// Renders the loop into s_bgmBuffer; without the buffer there is no music.
+// Renders the loop into s_bgmBuffer. Without the buffer there is no music;
+// without memory to render in, the (zeroed) loop stays silent.
 static void SynthesizeBgmLoop(void) {
     s_bgmBuffer = (int16_t *)MemAlloc((unsigned int)BGM_TOTAL_FRAMES * 2u * (unsigned int)sizeof(int16_t));
     if (s_bgmBuffer == nullptr) return;

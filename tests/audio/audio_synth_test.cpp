@@ -276,7 +276,7 @@ protected:
     static void SetUpTestSuite() {
         s_loop = new std::vector<int16_t>((size_t)BGM_TOTAL_FRAMES * 2 + 16, (int16_t)0x5A5A);
         GameRand_Reset();
-        AudioSynth_RenderMusic(s_loop->data(), MUSIC_PART_ALL);
+        ASSERT_TRUE(AudioSynth_RenderMusic(s_loop->data(), MUSIC_PART_ALL));
     }
     static void TearDownTestSuite() {
         delete s_loop;
@@ -290,13 +290,15 @@ protected:
         left.assign((size_t)BGM_WORK_FRAMES, 0.0f);
         right.assign((size_t)BGM_WORK_FRAMES, 0.0f);
         GameRand_Reset();
-        AudioSynth_MusicRenderParts(left.data(), right.data(), part);
+        ASSERT_TRUE(AudioSynth_MusicRenderParts(left.data(), right.data(), part));
     }
 };
 std::vector<int16_t> *AudioMusicSynth::s_loop = nullptr;
 
 TEST_F(AudioMusicSynth, LoopIsThirtyTwoSecondsAndWithinRange) {
     EXPECT_EQ(BGM_TOTAL_FRAMES, 32 * 44100);
+    EXPECT_FALSE(AudioSynth_RenderMusic(nullptr, MUSIC_PART_ALL));
+    EXPECT_FALSE(AudioSynth_MusicRenderParts(nullptr, nullptr, MUSIC_PART_ALL));
     const std::vector<int16_t> &loop = *s_loop;
     int peak = 0;
     for (size_t i = 0; i < (size_t)BGM_TOTAL_FRAMES * 2; i++) {
