@@ -36,8 +36,8 @@
 
 // ---------------------------------------------------------------- limits
 
-constexpr int BATCH_MAX_VERTICES = 32768;
-constexpr int BATCH_MAX_INDICES = 65536;
+constexpr int BATCH_MAX_VERTICES = 65536;
+constexpr int BATCH_MAX_INDICES = 131072;
 constexpr int MAX_TEXTURES = 4096;       // live textures at once
 constexpr int TEXTURE_ID_SLOTS = 8192;   // id = generation * this + slot + 1
 constexpr int MAX_PAGES = 256;           // atlas pages plus pages of their own
@@ -101,7 +101,9 @@ static int s_batchPage = -1;  // page the pending triangles sample, -1: none
 static int s_lastPage = -1;   // page of the last submission
 static int s_submissions = 0;
 static int s_lastSubmissions = 0;
-static bool s_softwareUV = false;  // the software renderer's texel mapping
+static bool s_softwareUV = false;  // the software renderer: whole-pixel corners, its texel mapping
+// The batch page's white block corner and texel size in texture coordinates.
+static float s_whiteU0 = 0, s_whiteV0 = 0, s_texelU = 0, s_texelV = 0;
 
 // Where a shape vertex samples the white block, in texels from its corner:
 // quads spread over the block (the software renderer turns axis-aligned
@@ -130,6 +132,16 @@ static void AdoptWhiteUV(int page) {
     }
 }
 
+static void SetBatchPage(int page) {
+    s_batchPage = page;
+    if (page < 0) return;
+    const Page &pg = s_pages[page];
+    s_texelU = 1.0f / (float)pg.width;
+    s_texelV = 1.0f / (float)pg.height;
+    s_whiteU0 = (float)pg.whiteX * s_texelU;
+    s_whiteV0 = (float)pg.whiteY * s_texelV;
+}
+
 void PlatformDraw_Flush(void) {
     if (s_renderer && s_indexCount > 0) {
         SDL_Texture *tex = s_batchPage >= 0 ? s_pages[s_batchPage].tex : nullptr;
@@ -151,18 +163,18 @@ static int Reserve(int nv, int ni, int page) {
         if (s_batchPage < 0) {
             // Only shapes so far: they can sample this page's white as well.
             AdoptWhiteUV(page);
-            s_batchPage = page;
+            SetBatchPage(page);
         } else {
             PlatformDraw_Flush();
-            s_batchPage = page;
+            SetBatchPage(page);
         }
     } else if (page < 0 && s_batchPage < 0 && s_vertCount == 0 && s_lastPage >= 0) {
-        s_batchPage = s_lastPage;  // keep using the page the last batch had
+        SetBatchPage(s_lastPage);  // keep using the page the last batch had
     }
     if (s_vertCount + nv > BATCH_MAX_VERTICES || s_indexCount + ni > BATCH_MAX_INDICES) {
         int keep = s_batchPage;
         PlatformDraw_Flush();
-        s_batchPage = keep;
+        SetBatchPage(keep);
     }
     return s_vertCount;
 }
@@ -174,6 +186,12 @@ static inline void Xform(float x, float y, float *sx, float *sy) {
     } else {
         *sx = x;
         *sy = y;
+    }
+    if (s_softwareUV) {
+        // The software renderer truncates triangle corners to whole pixels;
+        // rounding first keeps shapes centred on where they belong.
+        *sx = std::floor(*sx + 0.5f);
+        *sy = std::floor(*sy + 0.5f);
     }
 }
 
@@ -188,9 +206,8 @@ static inline void PutShapeVertex(float x, float y, SDL_Color c, float ox = WHIT
     Xform(x, y, &v.position.x, &v.position.y);
     v.color = c;
     if (s_batchPage >= 0) {
-        const Page &pg = s_pages[s_batchPage];
-        v.tex_coord.x = ((float)pg.whiteX + ox) / (float)pg.width;
-        v.tex_coord.y = ((float)pg.whiteY + oy) / (float)pg.height;
+        v.tex_coord.x = s_whiteU0 + ox * s_texelU;
+        v.tex_coord.y = s_whiteV0 + oy * s_texelV;
     } else {
         v.tex_coord.x = ox;
         v.tex_coord.y = oy;
@@ -255,6 +272,24 @@ static int ArcSegments(float radius, float span, int requested) {
     return n < 1 ? 1 : n;
 }
 
+// Steps a unit vector from angle a0 to a1 (degrees) in `segs` equal turns:
+// two trigonometric calls per arc instead of two per vertex.
+struct ArcWalk {
+    float c, s, dc, ds;
+    ArcWalk(float a0, float a1, int segs) {
+        float step = (a1 - a0) / (float)segs * DEG2RAD;
+        c = std::cos(a0 * DEG2RAD);
+        s = std::sin(a0 * DEG2RAD);
+        dc = std::cos(step);
+        ds = std::sin(step);
+    }
+    void Next() {
+        float nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+    }
+};
+
 // Filled elliptic sector as a fan: centre colour `ci`, rim colour `co`.
 static void ShapeFan(float cx, float cy, float rx, float ry, float a0, float a1, int segs, Color ci, Color co) {
     if (segs < 1 || (ci.a == 0 && co.a == 0)) return;
@@ -263,11 +298,8 @@ static void ShapeFan(float cx, float cy, float rx, float ry, float a0, float a1,
     if (base < 0) return;
     PutShapeVertex(cx, cy, ToSDL(ci));
     SDL_Color rim = ToSDL(co);
-    float step = (a1 - a0) / (float)segs;
-    for (int i = 0; i <= segs; ++i) {
-        float a = (a0 + step * (float)i) * DEG2RAD;
-        PutShapeVertex(cx + std::cos(a) * rx, cy + std::sin(a) * ry, rim);
-    }
+    ArcWalk arc(a0, a1, segs);
+    for (int i = 0; i <= segs; ++i, arc.Next()) PutShapeVertex(cx + arc.c * rx, cy + arc.s * ry, rim);
     for (int i = 0; i < segs; ++i) PutTri(base, base + 1 + i, base + 2 + i);
 }
 
@@ -281,12 +313,10 @@ static void ShapeBand(float cx, float cy, float irx, float iry, float orx, float
     int base = Reserve((segs + 1) * 2, segs * 6, -1);
     if (base < 0) return;
     SDL_Color sc = ToSDL(c);
-    float step = (a1 - a0) / (float)segs;
-    for (int i = 0; i <= segs; ++i) {
-        float a = (a0 + step * (float)i) * DEG2RAD;
-        float cs = std::cos(a), sn = std::sin(a);
-        PutShapeVertex(cx + cs * irx, cy + sn * iry, sc);
-        PutShapeVertex(cx + cs * orx, cy + sn * ory, sc);
+    ArcWalk arc(a0, a1, segs);
+    for (int i = 0; i <= segs; ++i, arc.Next()) {
+        PutShapeVertex(cx + arc.c * irx, cy + arc.s * iry, sc);
+        PutShapeVertex(cx + arc.c * orx, cy + arc.s * ory, sc);
     }
     for (int i = 0; i < segs; ++i) {
         int k = base + i * 2;

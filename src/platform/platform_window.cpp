@@ -54,6 +54,7 @@ static int s_targetFps = 0;
 static Uint64 s_freq = 1;
 static Uint64 s_timeStart = 0;
 static Uint64 s_frameStart = 0;
+static Uint64 s_deadline = 0;  // when the limiter lets the current frame end
 static float s_frameTime = 0;
 static float s_fixedFrameTime = -1;
 static float s_fpsSamples[FPS_SAMPLES];
@@ -492,7 +493,7 @@ void InitWindow(int width, int height, const char *title) {
     SDL_StartTextInput();
     s_captureOn = dummy || offscreen;
     s_freq = SDL_GetPerformanceFrequency();
-    s_timeStart = s_frameStart = SDL_GetPerformanceCounter();
+    s_timeStart = s_frameStart = s_deadline = SDL_GetPerformanceCounter();
     s_ready = true;
     SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
     SDL_RenderClear(s_renderer);
@@ -629,11 +630,19 @@ void EndDrawing(void) {
     PlatformDraw_EndFrame();
     if (s_captureOn) CaptureFrame();
     SDL_RenderPresent(s_renderer);
-    if (s_targetFps > 0 && s_fixedFrameTime < 0) {
-        Uint64 period = s_freq / (Uint64)s_targetFps;
-        WaitUntil(s_frameStart + period);
-    }
     Uint64 now = SDL_GetPerformanceCounter();
+    if (s_targetFps > 0 && s_fixedFrameTime < 0) {
+        // Deadlines follow each other a period apart, so a late wake-up is
+        // made up in the next frame instead of lowering the rate; a frame
+        // more than a period late starts a fresh schedule.
+        Uint64 period = s_freq / (Uint64)s_targetFps;
+        s_deadline += period;
+        if (now > s_deadline + period) s_deadline = now;
+        WaitUntil(s_deadline);
+        now = SDL_GetPerformanceCounter();
+    } else {
+        s_deadline = now;
+    }
     float measured = (float)((double)(now - s_frameStart) / (double)s_freq);
     s_frameStart = now;
     s_frameTime = s_fixedFrameTime >= 0 ? s_fixedFrameTime : measured;

@@ -204,16 +204,22 @@ TEST_F(InputTest, FrameTimeAndClock) {
     EXPECT_GE(GetTime(), t0);
 }
 
-// With the limiter on, frames are never shorter than the target period (the
-// measured time, not a speed claim: a frame may take longer, never less).
+// With the limiter on, frames never come faster than the target rate (a
+// lower bound on elapsed time, not a speed claim: frames may take longer).
 TEST_F(InputTest, FrameLimiterHoldsTheTargetPeriod) {
     Platform_SetFrameTime(-1);
     SetTargetFPS(100);
     Frame();
-    for (int i = 0; i < 5; ++i) {
+    double t0 = GetTime();
+    float sum = 0;
+    for (int i = 0; i < 10; ++i) {
         Frame();
-        EXPECT_GE(GetFrameTime(), 0.0099f);
+        sum += GetFrameTime();
     }
+    // Deadlines are a period apart from the first one, so ten frames span at
+    // least nine periods even if the first one woke late.
+    EXPECT_GE(GetTime() - t0, 0.0899);
+    EXPECT_GE(sum, 0.0899f);
     SetTargetFPS(0);
 }
 
