@@ -1,5 +1,6 @@
 // Path query cost as a unit order feels it (Pathfinder_FindPathWorld with
-// the unit's 32-point path), on the default 48-tile map:
+// the unit's 32-point path), on the default 48-tile map (and the worst case
+// once more on the largest, 64-tile map):
 //   Worst   - the goal is walled in, so the search spends its whole budget
 //             of heap pops before it falls back to a straight line.
 //   Typical - a ground unit crossing a base: a detour around a row of
@@ -7,6 +8,7 @@
 //   Direct  - a clear straight line: no search at all.
 #include <benchmark/benchmark.h>
 
+#include "shell/config.h"
 #include "sim/pathfinder.h"
 
 namespace {
@@ -39,23 +41,31 @@ void LayOutBase(void) {
     Footprint(25, 12, 2, 2);
 }
 
-void BM_PathWorst(benchmark::State &state) {
+// A 5 x 5 ring of blocked tiles round the goal, the start far away.
+void RunWalledIn(benchmark::State &state, int mapSize, int ring) {
+    Config_SetMapSizeTiles(mapSize);
     Pathfinder_Init();
     for (int i = 0; i <= 4; i++) {
-        Pathfinder_SetObstacle(30 + i, 30, 1);
-        Pathfinder_SetObstacle(30 + i, 34, 1);
-        Pathfinder_SetObstacle(30, 30 + i, 1);
-        Pathfinder_SetObstacle(34, 30 + i, 1);
+        Pathfinder_SetObstacle(ring + i, ring, 1);
+        Pathfinder_SetObstacle(ring + i, ring + 4, 1);
+        Pathfinder_SetObstacle(ring, ring + i, 1);
+        Pathfinder_SetObstacle(ring + 4, ring + i, 1);
     }
     Vector2 out[MAX_PATH_POINTS];
-    const Vector2 start = Centre(2, 2), goal = Centre(32, 32);
+    const Vector2 start = Centre(2, 2), goal = Centre(ring + 2, ring + 2);
     for (auto _ : state) {
         int n = Pathfinder_FindPathWorld(start, goal, false, out, MAX_PATH_POINTS);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(out[0]);
     }
+    Config_SetMapSizeTiles(48);
 }
+
+void BM_PathWorst(benchmark::State &state) { RunWalledIn(state, 48, 30); }
 BENCHMARK(BM_PathWorst)->Unit(benchmark::kMicrosecond);
+
+void BM_PathWorst64(benchmark::State &state) { RunWalledIn(state, 64, 40); }
+BENCHMARK(BM_PathWorst64)->Unit(benchmark::kMicrosecond);
 
 void BM_PathTypical(benchmark::State &state) {
     LayOutBase();

@@ -7,12 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-// The map edge N belongs to the match set-up's configuration helpers.
-int Config_GetMapSizeTiles(void);
-
-// Stand-in for the configuration helpers while they are not linked in: the
-// default edge. Their own (strong) definition replaces this one at link time.
-__attribute__((weak)) int Config_GetMapSizeTiles(void) { return 48; }
+#include "shell/config.h"
 
 namespace {
 

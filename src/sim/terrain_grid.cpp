@@ -8,9 +8,7 @@
 #include <cstdint>
 
 #include "render/canvas.h"
-
-// The map edge N belongs to the match set-up's configuration helpers.
-int Config_GetMapSizeTiles(void);
+#include "shell/config.h"
 
 static constexpr int GRID = TERRAIN_GRID_SIZE;
 static constexpr int TILE_PX = TERRAIN_TILE_PIXELS;

@@ -3,6 +3,8 @@
 // property sweep over random obstacle layouts against a plain Dijkstra.
 #include "sim/pathfinder.h"
 
+#include "shell/config.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +70,11 @@ double Octile(int ax, int ay, int bx, int by) {
 
 class PathfinderTest : public ::testing::Test {
 protected:
-    void SetUp() override { Pathfinder_Init(); }
+    void SetUp() override {
+        Config_SetMapSizeTiles(N);
+        Pathfinder_Init();
+    }
+    void TearDown() override { Config_SetMapSizeTiles(N); }
 };
 
 // ---------------------------------------------------------------- grid
@@ -166,6 +172,44 @@ TEST_F(PathfinderTest, LineOfSightWalksTiles) {
         {"diagonal past the other blocked corner", Centre(21, 22), Centre(22, 21), true},
     };
     for (const Case &c : cases) EXPECT_EQ(Sees(c.a, c.b), c.sees) << c.what;
+}
+
+TEST_F(PathfinderTest, SmallAndLargeMaps) {
+    Config_SetMapSizeTiles(32);
+    EXPECT_TRUE(Pathfinder_IsObstacle(32, 0));
+    EXPECT_FALSE(Pathfinder_IsObstacle(31, 31));
+    Pathfinder_SetObstacle(40, 3, 1);  // off this map: ignored
+    Building b{};
+    b.tileX = 31;
+    b.tileY = 5;
+    b.widthTiles = 2;
+    b.heightTiles = 2;
+    Pathfinder_RegisterBuilding(&b, true);
+    EXPECT_TRUE(Pathfinder_IsObstacle(31, 6));
+    EXPECT_FALSE(Pathfinder_IsAreaWalkable(30, 0, 3, 1));
+    EXPECT_TRUE(Sees(Centre(0, 0), Centre(31, 0)));
+    EXPECT_FALSE(Sees(Centre(0, 0), Centre(32, 0)));
+    Vector2 out[MAX_PATH_POINTS];
+    ASSERT_EQ(Pathfinder_FindPathGrid(0, 0, 40, 3, false, out, MAX_PATH_POINTS), 1);
+    EXPECT_TRUE(Same(out[0], Centre(31, 3))) << "the goal is clamped to this map";
+
+    Config_SetMapSizeTiles(64);
+    EXPECT_FALSE(Pathfinder_IsObstacle(40, 3));
+    EXPECT_FALSE(Pathfinder_IsObstacle(32, 5)) << "only the part inside the small map was registered";
+    EXPECT_TRUE(Sees(Centre(0, 0), Centre(63, 63)));
+    Block(50, 0, 50, 20);
+    const Vector2 start = Centre(45, 10), goal = {60.5f * T, 10.25f * T};
+    int n = Pathfinder_FindPathWorld(start, goal, false, out, MAX_PATH_POINTS);
+    ASSERT_GE(n, 2);
+    EXPECT_TRUE(Same(out[n - 1], goal));
+    Vector2 prev = start;
+    bool throughGap = false;
+    for (int i = 0; i < n; i++) {
+        EXPECT_TRUE(Sees(prev, out[i])) << "leg " << i;
+        throughGap = throughGap || out[i].y > 20.0f * T;
+        prev = out[i];
+    }
+    EXPECT_TRUE(throughGap);
 }
 
 // ---------------------------------------------------------------- search edge cases

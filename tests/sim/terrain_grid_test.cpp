@@ -2,6 +2,8 @@
 // the fog of war (sight circles, explored memory, reveal-all).
 #include "sim/terrain_grid.h"
 
+#include "shell/config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,12 +23,16 @@ bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.
 class FogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Config_SetMapSizeTiles(N);
         TerrainGrid_Close();
         TerrainGrid_Init();
         TerrainGrid_RevealAll(false);
         TerrainGrid_SetFogFaction(1);
     }
-    void TearDown() override { TerrainGrid_RevealAll(false); }
+    void TearDown() override {
+        TerrainGrid_RevealAll(false);
+        Config_SetMapSizeTiles(N);
+    }
 
     Unit &AddUnit(int faction, float x, float y, float sight) {
         Unit &u = units[unitCount++];
@@ -251,6 +257,45 @@ TEST_F(FogTest, RevealAllOnAndOff) {
     EXPECT_EQ(TerrainGrid_GetFogState(N, 0), 0);
 }
 
+TEST_F(FogTest, MapSizeBoundsTheFog) {
+    // A 32-tile match: sight stops at the map edge.
+    Config_SetMapSizeTiles(32);
+    AddUnit(1, 31.5f * T, 5.5f * T, 3.0f);
+    Update();
+    EXPECT_EQ(TerrainGrid_GetFogState(31, 5), 2);
+    EXPECT_EQ(TerrainGrid_GetFogState(32, 5), 0) << "outside this map";
+    TerrainGrid_RevealAll(true);
+    Update();
+    TerrainGrid_RevealAll(false);
+    EXPECT_EQ(TerrainGrid_GetFogState(20, 20), 2);
+
+    // The next match is larger: nothing beyond the small map was touched.
+    Config_SetMapSizeTiles(64);
+    EXPECT_EQ(TerrainGrid_GetFogState(32, 5), 0);
+    EXPECT_EQ(TerrainGrid_GetFogState(40, 40), 0);
+    unitCount = 0;
+    AddUnit(1, 60.5f * T, 60.5f * T, 2.0f);
+    Update();
+    EXPECT_EQ(TerrainGrid_GetFogState(62, 60), 2);
+    EXPECT_EQ(TerrainGrid_GetFogState(20, 20), 1);
+}
+
+TEST_F(FogTest, GroundMapCoversTheStartUpMapOnly) {
+    TerrainGrid_Close();
+    Config_SetMapSizeTiles(32);
+    TerrainGrid_Init();
+    Config_SetMapSizeTiles(64);
+    int beyond = 0, inside = 0;
+    for (int x = 0; x < 64; x++)
+        for (int y = 0; y < 64; y++) {
+            if (TerrainGrid_GetTileKind(x, y) == 0) continue;
+            if (x < 32 && y < 32) inside++;
+            else beyond++;
+        }
+    EXPECT_GT(inside, 32 * 32 / 3);
+    EXPECT_EQ(beyond, 0) << "a larger map later shows plain plates beyond the start-up square";
+}
+
 TEST_F(FogTest, UninitialisedAnswersVisible) {
     AddUnit(1, 24.0f, 24.0f, 2.0f);
     Update();
@@ -278,6 +323,7 @@ protected:
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
+        Config_SetMapSizeTiles(N);
         InitWindow(W, H, "terrain");
         ASSERT_TRUE(IsWindowReady());
         TerrainGrid_Close();
@@ -291,6 +337,7 @@ protected:
         TerrainGrid_RevealAll(false);
         TerrainGrid_Close();
         CloseWindow();
+        Config_SetMapSizeTiles(N);
     }
 
     // One unit of faction 1 with the given sight at the centre of a tile.
@@ -402,6 +449,16 @@ TEST_F(TerrainDrawTest, CameraViewAndFarCorner) {
         << "plain frame past the bracket";
     EXPECT_TRUE(Near(At(W / 2 + 10, H / 2 + 10), Color{0, 0, 0, 255})) << "nothing beyond the map";
     EXPECT_TRUE(Near(At(W / 2 - 10, H / 2 + 10), Color{0, 0, 0, 255})) << "nothing below the map";
+}
+
+TEST_F(TerrainDrawTest, FrameFollowsTheMapSize) {
+    Config_SetMapSizeTiles(32);
+    TerrainGrid_RevealAll(true);
+    const int m = 32 * TILE_SIZE;
+    Render(Camera2D{{W / 2.0f, H / 2.0f}, {static_cast<float>(m), static_cast<float>(m)}, 0.0f, 1.0f});
+    EXPECT_TRUE(Near(At(W / 2 - 20, H / 2 - 1), Color{0, 240, 255, 255})) << "bracket at the 32-tile corner";
+    EXPECT_TRUE(Near(At(W / 2 - 10, H / 2 - 10), Over(Texel(m - 10, m - 10), Color{0, 0, 0, 255})));
+    EXPECT_TRUE(Near(At(W / 2 + 10, H / 2 - 10), Color{0, 0, 0, 255})) << "no ground beyond a small map";
 }
 
 TEST_F(TerrainDrawTest, NothingWhenClosed) {
