@@ -8,14 +8,17 @@
 
 #include <cmath>
 
+#include "ai/ai_director.h"
 #include "audio/audio_system.h"
 #include "render/sprite_sheet.h"
 #include "render/sprite_sheet_draw.h"
+#include "shell/match_setup.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "ui/hud_view.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -73,6 +76,7 @@ const char *Game_GetLastToast(Color *colour) {
 static void ShowMatchToast(const char *text, Color colour) {
     s_lastToast = text;
     s_lastToastColour = colour;
+    HUDView_ShowToast(&g_hud, text, colour);
 }
 
 // A fresh single-player match on an empty 48-tile map: every simulation
@@ -110,9 +114,8 @@ void Game_Init(void) {
     SetTargetFPS(TARGET_FPS);
 
     // Start-up order. Still to join, each at its place: FontRenderer_Init
-    // first; FXManager_Init after the sprites; AI_Init, MainMenu_Init(g_menu),
-    // HUDView_Init(g_hud), Lan_Init and Combat_SetFXCallbacks after the
-    // territory; the main menu opens last.
+    // first; FXManager_Init after the sprites; MainMenu_Init(g_menu) after
+    // AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
     AudioSystem_Init();
     TerrainGrid_Init();
     SpriteSheet_Init();
@@ -120,6 +123,9 @@ void Game_Init(void) {
     EntityManager_Init();
     Combat_Init();
     Territory_Init();
+    AI_Init();
+    HUDView_Init(&g_hud);
+    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     StartSinglePlayerMatch();
 }
 
@@ -166,14 +172,21 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     }
 }
 
-// The simulation of one match frame, on simulation time sdt.
-static void StepSimulation(float sdt, Unit *units, int unitCount, Building *buildings, int buildingCount) {
+void Game_StepSimulation(float sdt) {
+    int unitCount = 0;
+    int buildingCount = 0;
+    Unit *units = EntityManager_GetAllUnits(&unitCount);
+    Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    int nodeCount = 0;
+    RelayNode *nodes = Territory_GetNodes(&nodeCount);
     const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
     Territory_Update(sdt, units, unitCount);
     Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
-    // AI_Update (single player or LAN host) joins here.
+    // The computer opponent runs on one machine only: in single player here,
+    // in a LAN match on the host (that check joins with the LAN module).
+    if (!g_isMultiplayerActive) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
@@ -322,7 +335,7 @@ static void MatchFrame(float dt) {
     AudioSystem_Update(dt);
     // 6. The simulation, frozen once the match is decided (and, later, while
     //    the HUD's pause is on).
-    if (!g_gameOver) StepSimulation(sdt, units, unitCount, buildings, buildingCount);
+    if (!g_gameOver) Game_StepSimulation(sdt);
     // 7-9. HUD input, its pause request, and world mouse input join here.
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);

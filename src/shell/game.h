@@ -43,6 +43,12 @@ bool Game_Frame(void);
 // Releases every subsystem in shutdown order and closes the window.
 void Game_Shutdown(void);
 
+// The simulation of one match frame on simulation time sdt, in frame order:
+// territory, both economies, the computer opponent (single player), the
+// entity update, combat, fog. The frame loop calls it unless the match is
+// decided; headless tools call it directly so they run the very same steps.
+void Game_StepSimulation(float sdt);
+
 // Simulation speed factor (1, 2 or 4; other values are refused): the
 // simulation runs on the clamped frame time times this. Kept here until the
 // HUD, which owns the speed control, takes it over.
