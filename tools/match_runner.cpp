@@ -1,0 +1,355 @@
+// match_runner: plays a single-player match with no window, at a fixed
+// simulated frame time, through the same match set-up and the same
+// simulation step as the game (ResetGame, Game_StepSimulation), and prints a
+// timeline every 30 simulated seconds: the computer's buildings and units by
+// type, its stocks, its wave count, the relay-node owners, both HQs' hit
+// points and a hash of the world state, then the result.
+//
+// usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F]
+//                     [--player passive|scripted] [--runs N]
+//
+//   --difficulty  0 standard (default), 1 hardcore
+//   --minutes     simulated match length before giving up (default 40)
+//   --fps         simulated frames per second (default 60)
+//   --player      passive (default): the player gives no orders (its armed
+//                 units still defend themselves, as every idle unit does);
+//                 scripted: the player builds a fusion plant and a robotics
+//                 factory next to its HQ and keeps queueing worms at home
+//   --runs        plays the same match N times in one process (default 1),
+//                 restarting the random sequence each time; every run
+//                 prints its own timeline, so equal runs print equal lines
+//
+// The same arguments always print the same output: the simulation draws
+// only from the game's own random sequence and never reads the clock.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "ai/ai_director.h"
+#include "platform/platform_sys.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "sim/entity_manager.h"
+#include "sim/territory.h"
+#include "ui/main_menu.h"
+
+namespace {
+
+constexpr float TIMELINE_PERIOD = 30.0f;  // simulated seconds between lines
+constexpr float SCRIPT_PERIOD = 5.0f;     // the scripted player thinks this often
+
+struct Options {
+    int difficulty = 0;
+    float minutes = 40.0f;
+    int fps = 60;
+    bool scripted = false;
+    int runs = 1;
+};
+
+const char *const S_UNIT_SHORT[UNIT_TYPE_COUNT] = {"scout", "worm", "swarm", "trojan", "disruptor", "escalator",
+                                                   "compiler"};
+const char *const S_BUILDING_SHORT[BUILDING_TYPE_COUNT] = {"hq",    "relay", "fusion", "foundry",  "battery",
+                                                           "hub",   "robotics", "heavy", "citadel", "turret"};
+
+void Usage(void) {
+    fprintf(stderr,
+            "usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F] [--player passive|scripted] "
+            "[--runs N]\n");
+}
+
+bool ParseArgs(int argc, char **argv, Options *o) {
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) return false;
+        if (strcmp(a, "--difficulty") == 0) o->difficulty = atoi(v);
+        else if (strcmp(a, "--minutes") == 0) o->minutes = (float)atof(v);
+        else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
+        else if (strcmp(a, "--runs") == 0) o->runs = atoi(v);
+        else if (strcmp(a, "--player") == 0) {
+            if (strcmp(v, "scripted") == 0) o->scripted = true;
+            else if (strcmp(v, "passive") == 0) o->scripted = false;
+            else return false;
+        } else {
+            return false;
+        }
+        i++;
+    }
+    return (o->difficulty == 0 || o->difficulty == 1) && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
+}
+
+// ---------------------------------------------------------------- world hash
+// FNV-1a over the fields that make up the match: any divergence between two
+// runs shows up here within one timeline step.
+
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void *p, size_t n) {
+        const unsigned char *b = (const unsigned char *)p;
+        for (size_t i = 0; i < n; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void I(int32_t v) { Bytes(&v, sizeof v); }
+    void F(float v) { Bytes(&v, sizeof v); }
+};
+
+uint64_t WorldHash(void) {
+    Hash h;
+    int unitCount = 0, buildingCount = 0, nodeCount = 0;
+    const Unit *units = EntityManager_GetAllUnits(&unitCount);
+    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    const RelayNode *nodes = Territory_GetNodes(&nodeCount);
+    for (int i = 0; i < unitCount; i++) {
+        const Unit &u = units[i];
+        if (!u.active) continue;
+        h.I(i);
+        h.I(u.id);
+        h.I(u.type);
+        h.I(u.faction);
+        h.F(u.pos.x);
+        h.F(u.pos.y);
+        h.F(u.hp);
+        h.F(u.bodyAngle);
+        h.F(u.turretAngle);
+        h.I(u.order);
+        h.I(u.targetUnitId);
+        h.I(u.targetBuildingId);
+        h.I(u.pathCount);
+        h.I(u.pathIndex);
+        h.I(u.offline);
+    }
+    for (int i = 0; i < buildingCount; i++) {
+        const Building &b = buildings[i];
+        if (!b.active) continue;
+        h.I(i);
+        h.I(b.id);
+        h.I(b.type);
+        h.I(b.faction);
+        h.I(b.tileX);
+        h.I(b.tileY);
+        h.F(b.hp);
+        h.I(b.underConstruction);
+        h.F(b.buildProgress);
+        h.I(b.offline);
+        h.I(b.queueCount);
+        for (int q = 0; q < b.queueCount && q < MAX_QUEUE; q++) {
+            h.I(b.queue[q].unitType);
+            h.F(b.queue[q].elapsed);
+        }
+    }
+    for (int i = 0; i < nodeCount; i++) {
+        h.I(nodes[i].owner);
+        h.F(nodes[i].capture);
+    }
+    for (const Economy *e : {&g_playerEcon, &g_enemyEcon}) {
+        h.F(e->chips);
+        h.F(e->compute);
+        h.F(e->power);
+    }
+    h.I(AI_GetWaveCount());
+    return h.h;
+}
+
+// ---------------------------------------------------------------- observation
+
+const Building *FindHq(int faction) {
+    int count = 0;
+    const Building *b = EntityManager_GetAllBuildings(&count);
+    for (int i = 0; i < count; i++)
+        if (b[i].active && b[i].faction == faction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) return &b[i];
+    return nullptr;
+}
+
+// Sum of the hit points of the player's units and buildings: a drop that no
+// repair explains means the computer has reached it.
+float PlayerHitPoints(void) {
+    float sum = 0.0f;
+    int n = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++)
+        if (u[i].active && u[i].faction == FACTION_BLUE) sum += u[i].hp;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].faction == FACTION_BLUE && !b[i].underConstruction) sum += b[i].hp;
+    return sum;
+}
+
+// Units the computer could send in a wave right now (its own gathering rule).
+int WaveCandidates(void) {
+    int n = 0, count = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        const Unit &x = u[i];
+        if (x.active && x.faction == FACTION_RED && !x.offline && !x.isRecon && x.damage > 0.0f &&
+            (x.order == ORDER_NONE || x.order == ORDER_PATROL))
+            count++;
+    }
+    return count;
+}
+
+void PrintClock(float t) {
+    const int s = (int)floorf(t + 0.5f);
+    printf("%02d:%02d", s / 60, s % 60);
+}
+
+void PrintArmy(int faction) {
+    int byType[UNIT_TYPE_COUNT] = {};
+    int n = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++)
+        if (u[i].active && u[i].faction == faction && IsValidUnitType(u[i].type)) byType[u[i].type]++;
+    bool any = false;
+    for (int t = 0; t < UNIT_TYPE_COUNT; t++) {
+        if (!byType[t]) continue;
+        printf("%s%s %d", any ? ", " : "", S_UNIT_SHORT[t], byType[t]);
+        any = true;
+    }
+    if (!any) printf("none");
+}
+
+void PrintTimeline(float t, const Options &o) {
+    (void)o;
+    printf("[");
+    PrintClock(t);
+    printf("] AI C %.0f H %.0f E %.0f/%.0f | buildings ", g_enemyEcon.chips, g_enemyEcon.compute, g_enemyEcon.power,
+           g_enemyEcon.powerCap);
+    int done[BUILDING_TYPE_COUNT] = {}, sites[BUILDING_TYPE_COUNT] = {};
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) {
+        if (!b[i].active || b[i].faction != FACTION_RED || !IsValidBuildingType(b[i].type)) continue;
+        (b[i].underConstruction ? sites : done)[b[i].type]++;
+    }
+    bool any = false;
+    for (int ty = 0; ty < BUILDING_TYPE_COUNT; ty++) {
+        if (!done[ty] && !sites[ty]) continue;
+        printf("%s%s %d", any ? ", " : "", S_BUILDING_SHORT[ty], done[ty]);
+        if (sites[ty]) printf("+%d site", sites[ty]);
+        any = true;
+    }
+    if (!any) printf("none");
+    printf(" | units ");
+    PrintArmy(FACTION_RED);
+    printf(" | waves %d | nodes", AI_GetWaveCount());
+    int nodeCount = 0;
+    const RelayNode *nodes = Territory_GetNodes(&nodeCount);
+    for (int i = 0; i < nodeCount; i++) {
+        const char owner = nodes[i].owner == FACTION_BLUE ? 'P' : nodes[i].owner == FACTION_RED ? 'A' : '-';
+        printf(" %d:%c", nodes[i].id, owner);
+    }
+    const Building *php = FindHq(FACTION_BLUE);
+    const Building *ahp = FindHq(FACTION_RED);
+    printf(" | HQ player %.0f AI %.0f | hash %016llx\n", php ? php->hp : 0.0f, ahp ? ahp->hp : 0.0f,
+           (unsigned long long)WorldHash());
+}
+
+// ---------------------------------------------------------------- scripted player
+// A defensive player: power first, then a light factory next to the HQ,
+// then worms that stay at home and fight whatever comes.
+
+void SpawnPlayerSite(int type) {
+    const BuildingConfig &cfg = G_BUILDING_CFG[type];
+    if (!Economy_CanAfford(&g_playerEcon, cfg.costChips, cfg.costCompute)) return;
+    int x = 0, y = 0;
+    if (!FindClearBuildingLocation(10, 10, cfg.widthTiles, cfg.heightTiles, 2, 6, &x, &y)) return;
+    Economy_Spend(&g_playerEcon, cfg.costChips, cfg.costCompute);
+    EntityManager_SpawnBuilding(type, FACTION_BLUE, x, y, false);
+}
+
+void ScriptedPlayerThink(void) {
+    int fusion = 0, robotics = 0, n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) {
+        if (!b[i].active || b[i].faction != FACTION_BLUE) continue;
+        if (b[i].type == BUILDING_FUSION_PLANT) fusion++;
+        if (b[i].type == BUILDING_ROBOTICS_FACTORY) robotics++;
+    }
+    if (fusion == 0) return SpawnPlayerSite(BUILDING_FUSION_PLANT);
+    if (robotics == 0) return SpawnPlayerSite(BUILDING_ROBOTICS_FACTORY);
+    const UnitConfig &worm = G_UNIT_CFG[UNIT_WORM_PROBE];
+    if (Economy_CanAfford(&g_playerEcon, worm.costChips, worm.costCompute) &&
+        EntityManager_QueueUnitAuto(UNIT_WORM_PROBE, FACTION_BLUE))
+        Economy_Spend(&g_playerEcon, worm.costChips, worm.costCompute);
+}
+
+// ---------------------------------------------------------------- match
+
+void RunMatch(const Options &o, int run) {
+    GameRand_Reset();
+    g_menu.difficulty = o.difficulty;
+    ResetGame(false);
+
+    printf("run %d: %s, %s player, %d frames per simulated second, up to %.0f min\n", run + 1,
+           o.difficulty == 1 ? "hardcore" : "standard", o.scripted ? "scripted" : "passive", o.fps, o.minutes);
+
+    const float dt = 1.0f / (float)o.fps;
+    const long frames = lround(o.minutes * 60.0 * o.fps);
+    const long timelineFrames = lround(TIMELINE_PERIOD * o.fps);
+    const long scriptFrames = lround(SCRIPT_PERIOD * o.fps);
+    long firstWaveFrame = -1, firstHitFrame = -1;
+    int firstWaveSize = 0;
+    float lastPlayerHp = PlayerHitPoints();
+    int lastWaves = 0;
+    int result = 0;  // 1 the player won, 2 the computer won
+    long frame = 0;
+
+    for (; frame < frames; frame++) {
+        // Decided by headquarters, before the step, like the game's frame.
+        const bool playerHq = FindHq(FACTION_BLUE) != nullptr;
+        const bool aiHq = FindHq(FACTION_RED) != nullptr;
+        if (!playerHq) result = 2;
+        else if (!aiHq) result = 1;
+        if (result) break;
+
+        if (o.scripted && frame % scriptFrames == 0) ScriptedPlayerThink();
+        const int candidates = WaveCandidates();
+        Game_StepSimulation(dt);
+
+        const float t = (float)(frame + 1) * dt;
+        const int waves = AI_GetWaveCount();
+        const int minimum = o.difficulty == 1 ? 4 : 2;
+        if (waves != lastWaves && firstWaveFrame < 0 && candidates >= minimum) {
+            firstWaveFrame = frame + 1;
+            firstWaveSize = candidates < (o.difficulty == 1 ? 16 : 8) ? candidates : (o.difficulty == 1 ? 16 : 8);
+            printf("event ");
+            PrintClock(t);
+            printf(" first wave leaves with %d units (wave %d)\n", firstWaveSize, waves);
+        }
+        lastWaves = waves;
+        const float hp = PlayerHitPoints();
+        if (firstHitFrame < 0 && hp < lastPlayerHp - 0.5f) {
+            firstHitFrame = frame + 1;
+            printf("event ");
+            PrintClock(t);
+            printf(" the computer first damages the player\n");
+        }
+        lastPlayerHp = hp;
+        if ((frame + 1) % timelineFrames == 0) PrintTimeline(t, o);
+    }
+
+    const float end = (float)frame * dt;
+    printf("result ");
+    PrintClock(end);
+    if (result == 2) printf(" the computer wins (%.1f s); its army: ", end);
+    else if (result == 1) printf(" the player wins (%.1f s); the computer's army: ", end);
+    else printf(" undecided after %.1f s; the computer's army: ", end);
+    PrintArmy(FACTION_RED);
+    printf("; waves %d\n", AI_GetWaveCount());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    if (!ParseArgs(argc, argv, &o)) {
+        Usage();
+        return 2;
+    }
+    for (int run = 0; run < o.runs; run++) RunMatch(o, run);
+    return 0;
+}
