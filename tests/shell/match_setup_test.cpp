@@ -1,0 +1,307 @@
+// Match set-up: the starting bases and ids of the three single-player
+// set-ups, economies, difficulty and greeting, what a set-up resets, and the
+// combat callbacks (sounds by kind, the tutorial's kill hook) as wired by the
+// set-up itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "ai/ai_director.h"
+#include "audio/audio_system.h"
+#include "shell/config.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "sim/combat.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "sim/terrain_grid.h"
+#include "ui/hud_view.h"
+#include "ui/main_menu.h"
+
+namespace {
+
+struct ExpectedUnit {
+    int id, type, faction;
+    float x, y;
+};
+struct ExpectedBuilding {
+    int id, type, faction, tileX, tileY;
+};
+
+const char *const TOAST_TUTORIAL = "新手指挥官训诫已启动：请按顶栏引导进行战术操作";
+const char *const TOAST_CAMPAIGN = "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！";
+
+const std::vector<ExpectedUnit> PLAYER_UNITS = {
+    {1, UNIT_COMPILER, 1, 480, 576}, {2, UNIT_PING_SCOUT, 1, 432, 672}, {3, UNIT_WORM_PROBE, 1, 528, 672}};
+const std::vector<ExpectedUnit> STANDARD_AI_UNITS = {
+    {4, UNIT_COMPILER, 2, 1632, 1680}, {5, UNIT_PING_SCOUT, 2, 1584, 1584}, {6, UNIT_WORM_PROBE, 2, 1680, 1584}};
+const std::vector<ExpectedUnit> HARDCORE_AI_UNITS = {
+    {4, UNIT_COMPILER, 2, 1632, 1680},     {5, UNIT_WORM_PROBE, 2, 1584, 1488},
+    {6, UNIT_WORM_PROBE, 2, 1488, 1584},   {7, UNIT_WORM_PROBE, 2, 1632, 1632},
+    {8, UNIT_BOTNET_SWARM, 2, 1440, 1440}, {9, UNIT_BOTNET_SWARM, 2, 1536, 1440}};
+const std::vector<ExpectedBuilding> STANDARD_BUILDINGS = {{1, BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8},
+                                                          {2, BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36}};
+const std::vector<ExpectedBuilding> HARDCORE_BUILDINGS = {{1, BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8},
+                                                          {2, BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36},
+                                                          {3, BUILDING_FUSION_PLANT, 2, 32, 36},
+                                                          {4, BUILDING_ROBOTICS_FACTORY, 2, 36, 32}};
+
+int ActiveUnits() {
+    int n = 0, count = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) count += u[i].active ? 1 : 0;
+    return count;
+}
+
+int ActiveBuildings() {
+    int n = 0, count = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) count += b[i].active ? 1 : 0;
+    return count;
+}
+
+bool SameStocks(const Economy &a, const Economy &b) {
+    return a.chips == b.chips && a.compute == b.compute && a.power == b.power && a.powerCap == b.powerCap &&
+           a.chipCap == b.chipCap && a.computeCap == b.computeCap;
+}
+
+// Leaves the previous match in a state a set-up must clear.
+void DirtyEverything() {
+    g_gameOver = true;
+    g_playerWon = true;
+    g_gameOverTimer = 4.0f;
+    g_isBoxSelecting = true;
+    g_moveMarkerTimer = 0.5f;
+    g_isMultiplayerActive = true;
+    g_localPlayerFaction = 3;
+    TerrainGrid_SetFogFaction(3);
+    Config_SetMapSizeTiles(64);
+    g_cam.target = {10.0f, 10.0f};
+    g_cam.zoom = 2.0f;
+    g_cam.rotation = 30.0f;
+    for (int i = 0; i < 20; i++) EntityManager_SpawnUnit(UNIT_WORM_PROBE, 3, 100.0f + i, 100.0f);
+    EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, 3, 20, 20, true);
+    g_hud.tutorial.step = 5;
+    g_playerEcon.chips = 1.0f;
+}
+
+}  // namespace
+
+TEST(MatchSetup, EachSetUpBuildsItsBasesWithFixedIds) {
+    struct Case {
+        const char *name;
+        bool tutorial;
+        int menuDifficulty;
+        const std::vector<ExpectedUnit> *aiUnits;
+        const std::vector<ExpectedBuilding> *buildings;
+        int difficulty;  // what economy and AI run at
+        const char *toast;
+    };
+    const Case cases[] = {
+        {"standard", false, 0, &STANDARD_AI_UNITS, &STANDARD_BUILDINGS, 0, TOAST_CAMPAIGN},
+        {"hardcore", false, 1, &HARDCORE_AI_UNITS, &HARDCORE_BUILDINGS, 1, TOAST_CAMPAIGN},
+        {"tutorial", true, 0, &STANDARD_AI_UNITS, &STANDARD_BUILDINGS, 0, TOAST_TUTORIAL},
+        // The tutorial is always played at standard, whatever the menu says.
+        {"tutorial from a hardcore menu", true, 1, &STANDARD_AI_UNITS, &STANDARD_BUILDINGS, 0, TOAST_TUTORIAL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DirtyEverything();
+        g_menu.difficulty = c.menuDifficulty;
+        ResetGame(c.tutorial);
+
+        std::vector<ExpectedUnit> units = PLAYER_UNITS;
+        units.insert(units.end(), c.aiUnits->begin(), c.aiUnits->end());
+        EXPECT_EQ(ActiveUnits(), (int)units.size());
+        for (const ExpectedUnit &e : units) {
+            const Unit *u = EntityManager_GetUnit(e.id);
+            ASSERT_NE(u, nullptr) << "unit " << e.id;
+            EXPECT_EQ(u->type, e.type) << "unit " << e.id;
+            EXPECT_EQ(u->faction, e.faction) << "unit " << e.id;
+            EXPECT_EQ(u->pos.x, e.x) << "unit " << e.id;
+            EXPECT_EQ(u->pos.y, e.y) << "unit " << e.id;
+        }
+        EXPECT_EQ(ActiveBuildings(), (int)c.buildings->size());
+        for (const ExpectedBuilding &e : *c.buildings) {
+            const Building *b = EntityManager_GetBuilding(e.id);
+            ASSERT_NE(b, nullptr) << "building " << e.id;
+            EXPECT_EQ(b->type, e.type);
+            EXPECT_EQ(b->faction, e.faction);
+            EXPECT_EQ(b->tileX, e.tileX);
+            EXPECT_EQ(b->tileY, e.tileY);
+            EXPECT_FALSE(b->underConstruction);
+            EXPECT_EQ(b->hp, b->maxHp);
+            // Footprints block the pathfinder, the free tile below does not.
+            EXPECT_TRUE(Pathfinder_IsObstacle(e.tileX, e.tileY));
+            EXPECT_TRUE(Pathfinder_IsObstacle(e.tileX + b->widthTiles - 1, e.tileY + b->heightTiles - 1));
+            EXPECT_FALSE(Pathfinder_IsObstacle(e.tileX, e.tileY + b->heightTiles));
+        }
+
+        // Economies at the difficulty, the tutorial's fixed opening stocks.
+        EXPECT_EQ(Economy_GetDifficulty(), c.difficulty);
+        EXPECT_EQ(AI_GetDifficulty(), c.difficulty);
+        Economy player = {}, enemy = {};
+        Economy_Init(&player, 1);
+        Economy_Init(&enemy, 2);
+        if (c.tutorial) {
+            player.chips = 800;
+            player.compute = 500;
+            player.power = 300;
+            player.powerCap = 500;
+            player.chipCap = 900;
+            player.computeCap = 500;
+        }
+        EXPECT_TRUE(SameStocks(g_playerEcon, player));
+        EXPECT_TRUE(SameStocks(g_enemyEcon, enemy));
+        if (c.difficulty == 1) {
+            EXPECT_EQ(g_enemyEcon.chips, 600.0f);  // the hardcore opponent starts richer
+        }
+
+        // The computer: fresh, and switched off in the tutorial.
+        EXPECT_EQ(AI_IsTutorialMode(), c.tutorial);
+        EXPECT_EQ(AI_GetWaveCount(), 0);
+        EXPECT_EQ(AI_GetTimeUntilNextWave(), c.difficulty == 1 ? 18.0f : 28.0f);
+
+        // Flags, map, camera, HUD and tutorial.
+        EXPECT_FALSE(g_gameOver);
+        EXPECT_FALSE(g_playerWon);
+        EXPECT_EQ(g_gameOverTimer, 0.0f);
+        EXPECT_FALSE(g_isBoxSelecting);
+        EXPECT_EQ(g_moveMarkerTimer, 0.0f);
+        EXPECT_FALSE(g_isMultiplayerActive);
+        EXPECT_EQ(g_localPlayerFaction, 1);
+        EXPECT_EQ(TerrainGrid_GetFogFaction(), 1);
+        EXPECT_EQ(Config_GetMapSizeTiles(), 48);
+        EXPECT_EQ(g_cam.target.x, 576.0f);
+        EXPECT_EQ(g_cam.target.y, 576.0f);
+        EXPECT_EQ(g_cam.zoom, 1.0f);
+        EXPECT_EQ(g_cam.rotation, 0.0f);
+        EXPECT_STREQ(g_hud.toastText, c.toast);
+        EXPECT_EQ(g_hud.toastTime, 3.5f);
+        EXPECT_EQ(g_hud.toastColor.r, 0);
+        EXPECT_EQ(g_hud.toastColor.g, 220);
+        EXPECT_EQ(g_hud.toastColor.b, 255);
+        EXPECT_EQ(g_hud.tutorial.step, 0);
+        EXPECT_EQ(g_hud.tutorial.active, c.tutorial);
+        EXPECT_EQ(g_hud.tutorial.droneId, -1);
+    }
+}
+
+TEST(MatchSetup, AStandardMatchAfterTheTutorialIsNormalAgain) {
+    ResetGame(true);
+    g_hud.tutorial.step = 6;
+    g_hud.tutorial.droneId = 9;
+    AI_Update(30.0f, &g_enemyEcon, nullptr, 0);  // switched off: nothing happens
+    EXPECT_EQ(AI_GetWaveCount(), 0);
+
+    g_menu.difficulty = 0;
+    ResetGame(false);
+    Economy player = {};
+    Economy_Init(&player, 1);
+    EXPECT_TRUE(SameStocks(g_playerEcon, player));
+    EXPECT_EQ(g_playerEcon.chips, 350.0f);
+    EXPECT_FALSE(g_hud.tutorial.active);
+    EXPECT_EQ(g_hud.tutorial.step, 0);
+    EXPECT_STREQ(g_hud.toastText, TOAST_CAMPAIGN);
+    EXPECT_FALSE(AI_IsTutorialMode());
+    AI_Update(30.0f, &g_enemyEcon, nullptr, 0);  // and the computer plays again
+    EXPECT_EQ(AI_GetWaveCount(), 1);
+}
+
+// The kill callback the set-up installs: a kill by faction 1 of a faction-2
+// unit reaches the tutorial; a kill by a building (faction 0) never does.
+TEST(MatchSetup, KillCallbackAdvancesTheTutorialOnlyForThePlayersKills) {
+    struct Case {
+        const char *name;
+        bool tutorial;
+        int droneId;  // the tutorial's drone; the victim is always the worm id 6
+        int victimFaction, killerFaction;
+        bool advances;
+    };
+    const Case cases[] = {
+        {"player kills the drone", true, 6, 2, 1, true},
+        {"a building kills the drone", true, 6, 2, 0, false},
+        {"player kills another enemy while the drone lives", true, 99, 2, 1, false},
+        {"player kills any enemy while no drone exists", true, -1, 2, 1, true},
+        {"the computer kills a player unit", true, 6, 1, 2, false},
+        {"no tutorial running", false, 6, 2, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGame(c.tutorial);
+        g_hud.tutorial.step = 2;
+        g_hud.tutorial.droneId = c.droneId;
+        OnCombatUnitKilled(6, c.victimFaction, c.killerFaction);
+        EXPECT_EQ(g_hud.tutorial.step, c.advances ? 3 : 2);
+        EXPECT_EQ(g_hud.tutorial.justAdvanced, c.advances);
+        if (c.advances) {
+            EXPECT_STREQ(g_hud.tutorial.message,
+                         "✓ 步骤 3 完成：已歼灭敌方靶机！请指挥受损蠕虫靠近开局编译器回血");
+            // The player's worm (unit 3) waits damaged for the repair step.
+            EXPECT_EQ(g_hud.tutorial.guidedUnitId, 3);
+            EXPECT_EQ(EntityManager_GetUnit(3)->hp, 55.0f);
+        }
+    }
+}
+
+TEST(MatchSetup, TheSetUpWiresTheKillCallbackIntoCombat) {
+    ResetGame(true);
+    g_hud.tutorial.step = 2;
+    g_hud.tutorial.droneId = 6;
+    Unit *drone = EntityManager_GetUnit(6);
+    Unit *worm = EntityManager_GetUnit(3);
+    ASSERT_NE(drone, nullptr);
+    ASSERT_NE(worm, nullptr);
+    Combat_ApplyDamageToUnit(drone, 10000.0f, worm);
+    EXPECT_EQ(EntityManager_GetUnit(6), nullptr);
+    EXPECT_EQ(g_hud.tutorial.step, 3);
+}
+
+// ---------------------------------------------------------------- sounds
+// Which effect a callback played shows in that effect's voice counter.
+
+class MatchSetupSounds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AudioSystem_Init(); }
+    static void TearDownTestSuite() { AudioSystem_Close(); }
+    void SetUp() override {
+        if (!AudioSystem_IsReady()) GTEST_SKIP() << "no audio device";
+        AudioSystem_SetMuted(false);
+        AudioSystem_SetSFXVolume(0.85f);
+    }
+    // The ids whose next voice moved on while `fn` ran.
+    template <typename Fn>
+    static std::vector<int> Played(Fn fn) {
+        int before[SFX_COUNT];
+        for (int i = 0; i < SFX_COUNT; i++) before[i] = AudioSystem_GetSFXVoiceIndex(i);
+        fn();
+        std::vector<int> ids;
+        for (int i = 0; i < SFX_COUNT; i++)
+            if (AudioSystem_GetSFXVoiceIndex(i) != before[i]) ids.push_back(i);
+        return ids;
+    }
+};
+
+TEST_F(MatchSetupSounds, MuzzleFlashSoundByProjectileKind) {
+    const struct {
+        int kind, sound;
+    } cases[] = {{0, 1}, {1, 0}, {2, 2}, {3, 4}, {4, 0}, {5, 4}, {6, 2}, {-1, 2}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(Played([&] { OnCombatMuzzleFlash({100, 100}, 0.5f, c.kind); }), std::vector<int>{c.sound})
+            << "kind " << c.kind;
+    }
+}
+
+TEST_F(MatchSetupSounds, ImpactsAndExplosions) {
+    EXPECT_EQ(Played([] { OnCombatImpact({10, 10}, 4, 75.0f, 40.0f); }), std::vector<int>{3});
+    EXPECT_EQ(Played([] { OnCombatImpact({10, 10}, 0, 12.0f, 0.0f); }), std::vector<int>{});
+    EXPECT_EQ(Played([] { OnCombatExplosion({10, 10}, 60.0f, {255, 0, 0, 255}, 0.8f); }), std::vector<int>{3});
+}
+
+TEST_F(MatchSetupSounds, TheSetUpWiresTheEffectCallbacksIntoCombat) {
+    ResetGame(false);
+    Unit *worm = EntityManager_GetUnit(3);  // fires kind 2
+    ASSERT_NE(worm, nullptr);
+    EXPECT_EQ(Played([&] { Combat_FireUnit(worm, -1, 900.0f, 900.0f); }), std::vector<int>{2});
+}
