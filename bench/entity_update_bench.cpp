@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/platform_sys.h"
+#include "shell/config.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
@@ -32,6 +33,7 @@ uint32_t Next(uint32_t *s) {
 }
 
 void BuildWorld(bool assault) {
+    Config_SetMapSizeTiles(kMapTiles);
     Pathfinder_Clear();  // not Init: restarting the search generation would revive stale nodes
     EntityManager_Init();
     Combat_Init();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform_sys.h"
+#include "shell/config.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
@@ -55,8 +56,8 @@ void Frames(float dt, int frames) {
     for (int i = 0; i < frames; i++) EntityManager_Update(dt);
 }
 
-// The map is the default 48 tiles.
-void ResetWorld() {
+void ResetWorld(int mapSize = 48) {
+    Config_SetMapSizeTiles(mapSize);
     Pathfinder_Clear();  // not Init: restarting the search generation would revive stale nodes
     EntityManager_Init();
     Combat_Init();
@@ -651,23 +652,26 @@ TEST_P(EntityUpdate, FactoryDeliversBesideItselfAndSendsTheUnitOff) {
 TEST_P(EntityUpdate, SpawnPointTriesTheFourSidesInOrder) {
     struct Case {
         const char *name;
+        int mapSize;
         int factoryX, factoryY;
         std::vector<std::pair<int, int>> blocked;
         int expectX, expectY;
     } cases[] = {
-        {"right", 10, 10, {}, 12, 11},
-        {"bottom", 10, 10, {{12, 11}}, 11, 12},
-        {"top", 10, 10, {{12, 11}, {11, 12}}, 11, 9},
-        {"left", 10, 10, {{12, 11}, {11, 12}, {11, 9}}, 9, 11},
-        {"fallback", 10, 10, {{12, 11}, {11, 12}, {11, 9}, {9, 11}, {12, 10}}, 12, 10},
-        {"map edge right", 46, 10, {}, 47, 12},
-        {"map corner", 46, 46, {}, 47, 45},
-        {"map corner, top blocked", 46, 46, {{47, 45}}, 45, 47},
-        {"3x3 factory", 10, 10, {}, 13, 11},
+        {"right", 48, 10, 10, {}, 12, 11},
+        {"bottom", 48, 10, 10, {{12, 11}}, 11, 12},
+        {"top", 48, 10, 10, {{12, 11}, {11, 12}}, 11, 9},
+        {"left", 48, 10, 10, {{12, 11}, {11, 12}, {11, 9}}, 9, 11},
+        {"fallback", 48, 10, 10, {{12, 11}, {11, 12}, {11, 9}, {9, 11}, {12, 10}}, 12, 10},
+        {"map edge right", 48, 46, 10, {}, 47, 12},
+        {"map corner", 48, 46, 46, {}, 47, 45},
+        {"map corner, top blocked", 48, 46, 46, {{47, 45}}, 45, 47},
+        {"small map edge", 32, 30, 10, {}, 31, 12},
+        {"large map, not an edge", 64, 46, 10, {}, 48, 11},
+        {"3x3 factory", 48, 10, 10, {}, 13, 11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ResetWorld();
+        ResetWorld(c.mapSize);
         bool heavy = std::string(c.name) == "3x3 factory";
         Building *f = Build(heavy ? BUILDING_HEAVY_WAR_FACTORY : BUILDING_ROBOTICS_FACTORY, 1, c.factoryX, c.factoryY);
         for (auto [x, y] : c.blocked) Pathfinder_SetObstacle(x, y, 1);
@@ -863,8 +867,9 @@ float Uniform(uint32_t *state, float lo, float hi) { return lo + (hi - lo) * (fl
 // damaged; sites, queues, hubs, turrets; and random orders of every kind.
 void BuildRandomWorld(uint32_t seed) {
     uint32_t rng = seed;
-    const int n = 48;
-    ResetWorld();
+    const int sizes[3] = {32, 48, 64};
+    const int n = sizes[Lcg(&rng) % 3];
+    ResetWorld(n);
     int buildings = 20 + (int)(Lcg(&rng) % 60);
     for (int i = 0; i < buildings; i++) {
         int type = (int)(Lcg(&rng) % BUILDING_TYPE_COUNT);
