@@ -10,9 +10,11 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "render/font_renderer.h"
+#include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
-#include "render/sprite_sheet_draw.h"
 #include "shell/match_setup.h"
+#include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -44,7 +46,6 @@ static const int TARGET_FPS = 144;
 // One long frame (a window drag, a stall) may advance the world no further.
 static const float MAX_FRAME_TIME = 0.05f;
 static const Color BACKDROP = {14, 20, 28, 255};
-static const float PI_F = 3.14159265f;
 // Where a single-player match opens the camera: between the two bases.
 static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
 
@@ -113,12 +114,13 @@ void Game_Init(void) {
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
 
-    // Start-up order. Still to join, each at its place: FontRenderer_Init
-    // first; FXManager_Init after the sprites; MainMenu_Init(g_menu) after
-    // AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
+    // Start-up order. Still to join, each at its place: MainMenu_Init(g_menu)
+    // after AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
+    FontRenderer_Init();
     AudioSystem_Init();
     TerrainGrid_Init();
     SpriteSheet_Init();
+    FXManager_Init();
     Pathfinder_Init();
     EntityManager_Init();
     Combat_Init();
@@ -130,10 +132,11 @@ void Game_Init(void) {
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown comes first, FXManager_Close and
-    // FontRenderer_Close after the terrain.
+    // Shutdown order; Lan_Shutdown comes first.
     SpriteSheet_Close();
     TerrainGrid_Close();
+    FXManager_Close();
+    FontRenderer_Close();
     AudioSystem_Close();
     CloseWindow();
 }
@@ -190,123 +193,24 @@ void Game_StepSimulation(float sdt) {
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
-    // Still to join: FXManager_Update, then HUDView_Update with the tutorial.
+    FXManager_Update(sdt);
+    // Still to join: HUDView_Update with the tutorial.
     s_matchTime += sdt;
 }
 
-// Faction colours of the world overlays: only the two classic sides have
-// their own; everyone else is drawn in steel.
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
-static const float MOVE_MARKER_TIME = 0.6f;
-
-static Color FactionOverlayColour(int faction) {
-    if (faction == FACTION_BLUE) return COLOUR_CYAN;
-    if (faction == FACTION_RED) return COLOUR_CRIMSON;
-    return COLOUR_STEEL;
-}
-
-static Color WithAlpha(Color c, int alpha) {
-    c.a = (unsigned char)alpha;
-    return c;
-}
-
-// A player other than the local one (neutral entities are never hidden).
-static bool IsOtherPlayer(int faction) {
-    return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL;
-}
-
-// The relay nodes: capture circle (steady and breathing), core ring, hub,
-// four orbiting dots, and the capture meter above, filled from the centre
-// toward the side that leads.
-static void DrawRelayNodes(const RelayNode *nodes, int nodeCount) {
-    const float t = g_globalAnimTime;
-    for (int i = 0; i < nodeCount; i++) {
-        const RelayNode &n = nodes[i];
-        const Vector2 c = {(n.tileX + 1) * (float)TILE_SIZE, (n.tileY + 1) * (float)TILE_SIZE};
-        const Color col = FactionOverlayColour(n.owner);
-        DrawCircleLinesV(c, n.captureRadius, WithAlpha(col, 80));
-        DrawCircleLinesV(c, n.captureRadius + 3.0f * sinf((float)i + 2.5f * t), WithAlpha(col, 40));
-        DrawCircleLinesV(c, 36.0f, col);
-        DrawCircleV(c, 8.0f, col);
-        for (int k = 0; k < 4; k++) {
-            const float a = k * (PI_F * 0.5f) + 1.5f * t;
-            DrawCircleV({c.x + cosf(a) * 36.0f, c.y + sinf(a) * 36.0f}, 2.5f, col);
-        }
-        const float y0 = c.y - 48.0f;
-        const Rectangle bar = {c.x - 30.0f - 1.0f, y0 - 1.0f, 62.0f, 8.0f};
-        DrawRectangleRec(bar, {10, 15, 24, 200});
-        DrawRectangleLinesEx(bar, 1.0f, {80, 100, 120, 200});
-        DrawLineV({c.x, y0}, {c.x, y0 + 6.0f}, {150, 150, 150, 255});
-        const float p = n.capture;
-        if (p > 0.0f) {
-            DrawRectangleRec({c.x, y0, 30.0f * p / 100.0f, 6.0f}, COLOUR_CYAN);
-        } else if (p < 0.0f) {
-            const float w = 30.0f * -p / 100.0f;
-            DrawRectangleRec({c.x - w, y0, w, 6.0f}, COLOUR_CRIMSON);
-        }
-        // The label "中继节点 #<id>" (size 13, centred at (c.x, y0 - 18))
-        // joins with the font renderer.
-    }
-}
-
+// The match picture: the world with its overlays, the HUD, and over a
+// decided match the result panel.
 static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int unitCount, const Building *buildings,
                       int buildingCount, const RelayNode *nodes, int nodeCount) {
-    const bool revealAll = TerrainGrid_IsRevealedAll();
     BeginDrawing();
     ClearBackground(BACKDROP);
-    BeginMode2D(g_cam);
-
-    TerrainGrid_Draw(g_cam, screenWidth, screenHeight);
-    DrawRelayNodes(nodes, nodeCount);
-
-    // Another player's building stays hidden until its corner tile has been
-    // explored; the HUD's selected-building frame joins with the HUD.
-    for (int i = 0; i < buildingCount; i++) {
-        const Building &b = buildings[i];
-        if (!b.active) continue;
-        if (IsOtherPlayer(b.faction) && !revealAll && !TerrainGrid_IsTileExplored(b.tileX, b.tileY)) continue;
-        SpriteSheet_DrawBuilding(&b, g_globalAnimTime);
-    }
-    // The placement ghost joins here with the HUD.
-
-    // Another player's unit shows only while it stands in sight.
-    for (int i = 0; i < unitCount; i++) {
-        const Unit &u = units[i];
-        if (!u.active) continue;
-        if (IsOtherPlayer(u.faction) && !revealAll && !TerrainGrid_IsPosVisible(u.pos.x, u.pos.y)) continue;
-        SpriteSheet_DrawUnit(&u, g_globalAnimTime);
-        if (u.selected && IsValidUnitType(u.type)) {
-            const float r = G_UNIT_CFG[u.type].radius + 4.0f;
-            const Color col = FactionOverlayColour(u.faction);
-            DrawCircleLinesV(u.pos, r, col);
-            DrawCircleLinesV(u.pos, r + 1.0f, WithAlpha(col, 120));
-        }
-    }
-    // No building is selected until the HUD, which owns that choice, joins.
-    Combat_DrawAllSelectionRings(units, unitCount, buildings, buildingCount, -1, g_globalAnimTime);
-    // Projectiles and effects join here with the effects manager.
-
-    if (g_moveMarkerTimer > 0.0f) {
-        const float k = g_moveMarkerTimer / MOVE_MARKER_TIME;
-        const Color col = WithAlpha(COLOUR_CYAN, (int)(200.0f * k));
-        DrawCircleLinesV(g_moveMarkerPos, 24.0f * (1.0f - k) + 6.0f, col);
-        DrawCircleV(g_moveMarkerPos, 3.0f, col);
-    }
-    // The strike reticle joins here with the HUD.
-    TerrainGrid_DrawFog(g_cam, screenWidth, screenHeight);
-    EndMode2D();
-
-    if (g_isBoxSelecting) {
-        const float x0 = fminf(g_boxStartScreen.x, g_boxCurrentScreen.x);
-        const float y0 = fminf(g_boxStartScreen.y, g_boxCurrentScreen.y);
-        const Rectangle box = {x0, y0, fabsf(g_boxCurrentScreen.x - g_boxStartScreen.x),
-                               fabsf(g_boxCurrentScreen.y - g_boxStartScreen.y)};
-        DrawRectangleRec(box, WithAlpha(COLOUR_CYAN, 30));
-        DrawRectangleLinesEx(box, 1.5f, COLOUR_CYAN);
-    }
-    // The HUD and, once decided, the result panel join here (screen space).
+    // The HUD's selected building, placement and strike aiming join here
+    // with the HUD module.
+    const WorldViewHud hud = {-1, false, 0, false};
+    WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
+    // HUDView_Draw joins here (screen space, under the result panel).
+    // The HUD's uiScaleSetting joins with it; until then the scale is automatic.
+    WorldView_DrawResultPanel(screenWidth, screenHeight, 0);
     EndDrawing();
 }
 
@@ -315,10 +219,10 @@ static void MatchFrame(float dt) {
     const int screenWidth = GetScreenWidth();
     const int screenHeight = GetScreenHeight();
 
-    // 1. Keyboard and camera (Escape chain, F1, F2, arrows, edge scroll,
-    //    drag, zoom, clamping) join here; the offset always follows the
-    //    screen size.
-    g_cam.offset = {screenWidth * 0.5f, screenHeight * 0.5f};
+    // 1. Keyboard and camera: the Escape chain joins first with the menus;
+    //    then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
+    //    offset at half the screen.
+    WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
     // 2. The pools, read in place by every step below.
     int unitCount = 0;

@@ -28,6 +28,10 @@ protected:
     void SetUp() override {
         Game_SetGameSpeed(1);
         Platform_SetFrameTime(0.016f);
+        // The mouse rests mid-screen: in a window corner it would scroll the
+        // camera every frame.
+        Platform_InjectMouseMove(800.0f, 450.0f);
+        Platform_PollInput();
         RestartWithR();
     }
 

@@ -1,0 +1,295 @@
+// The battlefield view: camera input, the F1/F2 keys, the world layers of a
+// match frame in their fixed order, and the result panel.
+//
+// Drawing order is the picture's contract: later layers cover earlier ones
+// (effects over units, fog over everything of the world, the result panel
+// over the HUD), so a layer that joins goes to its place in WorldView_DrawWorld.
+#include "shell/world_view.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "render/font_renderer.h"
+#include "render/fx_manager.h"
+#include "render/sprite_sheet_draw.h"
+#include "shell/config.h"
+#include "shell/game.h"
+#include "sim/combat.h"
+#include "sim/economy.h"
+#include "sim/pathfinder.h"
+#include "sim/terrain_grid.h"
+#include "ui/hud_view.h"
+
+static const float PI_F = 3.14159265f;
+static const Color COLOUR_CYAN = {0, 220, 255, 255};
+static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
+static const Color COLOUR_STEEL = {160, 180, 200, 255};
+static const Color COLOUR_GREEN = {45, 250, 110, 255};
+static const Color COLOUR_AMBER = {255, 205, 10, 255};
+static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
+
+// Camera.
+static const float EDGE_SCROLL_BAND = 18.0f;  // pixels at each window edge
+static const float WHEEL_ZOOM_STEP = 0.12f;
+static const float MAP_MARGIN = 50.0f;  // world units the view may look past the map
+
+// F2's injection: chips, compute, power.
+static const float INJECT_CHIPS = 800.0f;
+static const float INJECT_COMPUTE = 800.0f;
+static const float INJECT_POWER = 500.0f;
+
+static const float MOVE_MARKER_TIME = 0.6f;
+static const float STRIKE_RETICLE_RADIUS = 180.0f;
+
+static const char *const TOAST_REVEAL_ON = "全战场迷雾全景透视已开启";
+static const char *const TOAST_REVEAL_OFF = "全域雷达迷雾遮蔽已恢复";
+static const char *const TOAST_INJECT = "战略资材应急注入 (+800 芯片 / +800 算力 / +500 GW)";
+
+static const char *const RESULT_TITLE_WON = "战 役 大 捷";
+static const char *const RESULT_TITLE_LOST = "战 役 失 利";
+static const char *const RESULT_TEXT_WON = "敌方核心已彻底歼灭，战役取得胜利！";
+static const char *const RESULT_TEXT_LOST = "我方核心遭受破坏沦陷，战役宣告失败！";
+static const char *const RESULT_HINT = "按 [R] 重新开始  |  按 [ESC] 返回主菜单";
+
+// Result panel layout, in UI-scale units.
+static const float PANEL_WIDTH = 560.0f;
+static const float PANEL_HEIGHT = 180.0f;
+static const float PANEL_TITLE_Y = 24.0f;
+static const float PANEL_TEXT_Y = 74.0f;
+static const float PANEL_HINT_Y = 124.0f;
+static const float PANEL_TITLE_SIZE = 30.0f;
+static const float PANEL_TEXT_SIZE = 15.0f;
+
+static Color WithAlpha(Color c, int alpha) {
+    if (alpha < 0) alpha = 0;
+    if (alpha > 255) alpha = 255;
+    c.a = (unsigned char)alpha;
+    return c;
+}
+
+// Only the two classic sides have their own overlay colour; everyone else
+// is drawn in steel.
+static Color FactionOverlayColour(int faction) {
+    if (faction == FACTION_BLUE) return COLOUR_CYAN;
+    if (faction == FACTION_RED) return COLOUR_CRIMSON;
+    return COLOUR_STEEL;
+}
+
+// A player other than the local one (neutral entities are never hidden).
+static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
+
+// ---------------------------------------------------------------- keys and camera
+
+static void HandleCheatKeys(void) {
+    if (IsKeyPressed(KEY_F1)) {
+        TerrainGrid_RevealAll(!TerrainGrid_IsRevealedAll());
+        HUDView_ShowToast(&g_hud, TerrainGrid_IsRevealedAll() ? TOAST_REVEAL_ON : TOAST_REVEAL_OFF, COLOUR_CYAN);
+    }
+    if (IsKeyPressed(KEY_F2)) {
+        Economy_Add(&g_playerEcon, INJECT_CHIPS, INJECT_COMPUTE, INJECT_POWER);
+        HUDView_ShowToast(&g_hud, TOAST_INJECT, COLOUR_AMBER);
+    }
+}
+
+static float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) {
+    HandleCheatKeys();
+
+    // One speed for the whole frame, from the zoom before the wheel acts.
+    const float step = WORLD_VIEW_PAN_SPEED / g_cam.zoom * dt;
+    if (IsKeyDown(KEY_UP)) g_cam.target.y -= step;
+    if (IsKeyDown(KEY_DOWN)) g_cam.target.y += step;
+    if (IsKeyDown(KEY_LEFT)) g_cam.target.x -= step;
+    if (IsKeyDown(KEY_RIGHT)) g_cam.target.x += step;
+
+    const Vector2 mouse = GetMousePosition();
+    if (!g_gameOver && IsWindowFocused()) {
+        const float w = (float)screenWidth, h = (float)screenHeight;
+        if (mouse.x >= 0.0f && mouse.x <= EDGE_SCROLL_BAND) g_cam.target.x -= step;
+        if (mouse.x >= w - EDGE_SCROLL_BAND && mouse.x <= w) g_cam.target.x += step;
+        if (mouse.y >= 0.0f && mouse.y <= EDGE_SCROLL_BAND) g_cam.target.y -= step;
+        if (mouse.y >= h - EDGE_SCROLL_BAND && mouse.y <= h) g_cam.target.y += step;
+    }
+
+    if (IsMouseButtonDown(MOUSE_BUTTON_MIDDLE)) {
+        const Vector2 d = GetMouseDelta();
+        g_cam.target.x -= d.x / g_cam.zoom;
+        g_cam.target.y -= d.y / g_cam.zoom;
+    }
+
+    // The offset must already be this frame's screen centre, or the point
+    // under the mouse drifts in the frame the window was resized.
+    g_cam.offset = {screenWidth * 0.5f, screenHeight * 0.5f};
+    const float m = GetMouseWheelMove();
+    if (m != 0.0f) {
+        const Vector2 before = GetScreenToWorld2D(mouse, g_cam);
+        g_cam.zoom = Clamp(g_cam.zoom + WHEEL_ZOOM_STEP * m, WORLD_VIEW_MIN_ZOOM, WORLD_VIEW_MAX_ZOOM);
+        const Vector2 after = GetScreenToWorld2D(mouse, g_cam);
+        g_cam.target.x += before.x - after.x;
+        g_cam.target.y += before.y - after.y;
+    }
+
+    const float mapEdge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
+    g_cam.target.x = Clamp(g_cam.target.x, -MAP_MARGIN, mapEdge + MAP_MARGIN);
+    g_cam.target.y = Clamp(g_cam.target.y, -MAP_MARGIN, mapEdge + MAP_MARGIN);
+    g_cam.offset = {screenWidth * 0.5f, screenHeight * 0.5f};
+}
+
+bool WorldView_GetPlacementTile(Vector2 world, int type, int *tileX, int *tileY) {
+    const int tx = (int)(world.x / (float)TILE_SIZE);
+    const int ty = (int)(world.y / (float)TILE_SIZE);
+    if (tileX) *tileX = tx;
+    if (tileY) *tileY = ty;
+    if (!IsValidBuildingType(type)) return false;
+    const int w = G_BUILDING_CFG[type].widthTiles;
+    const int h = G_BUILDING_CFG[type].heightTiles;
+    const int n = Config_GetMapSizeTiles();
+    if (tx < 0 || ty < 0 || tx + w > n || ty + h > n) return false;
+    return Pathfinder_IsAreaWalkable(tx, ty, w, h);
+}
+
+// ---------------------------------------------------------------- world layers
+
+// Capture circle (steady and breathing), core ring, hub, four orbiting
+// dots, the capture meter filled from the centre toward the side that
+// leads, and the label.
+static void DrawRelayNodes(const RelayNode *nodes, int nodeCount) {
+    const float t = g_globalAnimTime;
+    char label[32];
+    for (int i = 0; i < nodeCount; i++) {
+        const RelayNode &n = nodes[i];
+        const Vector2 c = {(n.tileX + 1) * (float)TILE_SIZE, (n.tileY + 1) * (float)TILE_SIZE};
+        const Color col = FactionOverlayColour(n.owner);
+        DrawCircleLinesV(c, n.captureRadius, WithAlpha(col, 80));
+        DrawCircleLinesV(c, n.captureRadius + 3.0f * sinf((float)i + 2.5f * t), WithAlpha(col, 40));
+        DrawCircleLinesV(c, 36.0f, col);
+        DrawCircleV(c, 8.0f, col);
+        for (int k = 0; k < 4; k++) {
+            const float a = (float)k * (PI_F * 0.5f) + 1.5f * t;
+            DrawCircleV({c.x + cosf(a) * 36.0f, c.y + sinf(a) * 36.0f}, 2.5f, col);
+        }
+        const float y0 = c.y - 48.0f;
+        const Rectangle bar = {c.x - 30.0f - 1.0f, y0 - 1.0f, 62.0f, 8.0f};
+        DrawRectangleRec(bar, {10, 15, 24, 200});
+        DrawRectangleLinesEx(bar, 1.0f, {80, 100, 120, 200});
+        DrawLineV({c.x, y0}, {c.x, y0 + 6.0f}, {150, 150, 150, 255});
+        const float p = n.capture;
+        if (p > 0.0f) {
+            DrawRectangleRec({c.x, y0, 30.0f * p / 100.0f, 6.0f}, COLOUR_CYAN);
+        } else if (p < 0.0f) {
+            const float w = 30.0f * -p / 100.0f;
+            DrawRectangleRec({c.x - w, y0, w, 6.0f}, COLOUR_CRIMSON);
+        }
+        snprintf(label, sizeof label, "中继节点 #%d", n.id);
+        FontRenderer_DrawTextCentered(label, c.x, y0 - 18.0f, 13.0f, col);
+    }
+}
+
+static void DrawBuildings(const Building *buildings, int buildingCount, int selectedBuilding, bool revealAll) {
+    for (int i = 0; i < buildingCount; i++) {
+        const Building &b = buildings[i];
+        if (!b.active) continue;
+        if (IsOtherPlayer(b.faction) && !revealAll && !TerrainGrid_IsTileExplored(b.tileX, b.tileY)) continue;
+        SpriteSheet_DrawBuilding(&b, g_globalAnimTime);
+        if (i == selectedBuilding) {
+            const Rectangle frame = {b.tileX * (float)TILE_SIZE - 3.0f, b.tileY * (float)TILE_SIZE - 3.0f,
+                                     b.widthTiles * (float)TILE_SIZE + 6.0f, b.heightTiles * (float)TILE_SIZE + 6.0f};
+            DrawRectangleLinesEx(frame, 2.0f, FactionOverlayColour(b.faction));
+        }
+    }
+}
+
+static void DrawUnits(const Unit *units, int unitCount, bool revealAll) {
+    for (int i = 0; i < unitCount; i++) {
+        const Unit &u = units[i];
+        if (!u.active) continue;
+        if (IsOtherPlayer(u.faction) && !revealAll && !TerrainGrid_IsPosVisible(u.pos.x, u.pos.y)) continue;
+        SpriteSheet_DrawUnit(&u, g_globalAnimTime);
+        if (u.selected && IsValidUnitType(u.type)) {
+            const float r = G_UNIT_CFG[u.type].radius + 4.0f;
+            const Color col = FactionOverlayColour(u.faction);
+            DrawCircleLinesV(u.pos, r, col);
+            DrawCircleLinesV(u.pos, r + 1.0f, WithAlpha(col, 120));
+        }
+    }
+}
+
+static void DrawMoveMarker(void) {
+    if (g_moveMarkerTimer <= 0.0f) return;
+    const float k = g_moveMarkerTimer / MOVE_MARKER_TIME;
+    const Color col = WithAlpha(COLOUR_CYAN, (int)(200.0f * k));
+    DrawCircleLinesV(g_moveMarkerPos, 24.0f * (1.0f - k) + 6.0f, col);
+    DrawCircleV(g_moveMarkerPos, 3.0f, col);
+}
+
+static void DrawStrikeReticle(void) {
+    const Vector2 w = GetScreenToWorld2D(GetMousePosition(), g_cam);
+    const float r = STRIKE_RETICLE_RADIUS;
+    DrawCircleLinesV(w, r, COLOUR_CYAN);
+    DrawCircleLinesV(w, r * 0.5f, WithAlpha(COLOUR_CYAN, 120));
+    DrawLineV({w.x - r, w.y}, {w.x + r, w.y}, COLOUR_CYAN);
+    DrawLineV({w.x, w.y - r}, {w.x, w.y + r}, COLOUR_CYAN);
+}
+
+static void DrawPlacementGhost(int type) {
+    const Vector2 w = GetScreenToWorld2D(GetMousePosition(), g_cam);
+    int tx = 0, ty = 0;
+    const bool valid = WorldView_GetPlacementTile(w, type, &tx, &ty);
+    SpriteSheet_DrawGhostBuilding(type, tx, ty, valid, g_globalAnimTime);
+}
+
+static void DrawSelectionBox(void) {
+    if (!g_isBoxSelecting) return;
+    const float x0 = fminf(g_boxStartScreen.x, g_boxCurrentScreen.x);
+    const float y0 = fminf(g_boxStartScreen.y, g_boxCurrentScreen.y);
+    const Rectangle box = {x0, y0, fabsf(g_boxCurrentScreen.x - g_boxStartScreen.x),
+                           fabsf(g_boxCurrentScreen.y - g_boxStartScreen.y)};
+    DrawRectangleRec(box, WithAlpha(COLOUR_CYAN, 30));
+    DrawRectangleLinesEx(box, 1.5f, COLOUR_CYAN);
+}
+
+void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, int unitCount,
+                         const Building *buildings, int buildingCount, const RelayNode *nodes, int nodeCount,
+                         const WorldViewHud *hud) {
+    const WorldViewHud none = {-1, false, 0, false};
+    if (!hud) hud = &none;
+    const bool revealAll = TerrainGrid_IsRevealedAll();
+    int projectileCount = 0;
+    const Projectile *projectiles = Combat_GetProjectiles(&projectileCount);
+
+    BeginMode2D(g_cam);
+    TerrainGrid_Draw(g_cam, screenWidth, screenHeight);
+    if (nodes) DrawRelayNodes(nodes, nodeCount);
+    if (buildings) DrawBuildings(buildings, buildingCount, hud->selectedBuilding, revealAll);
+    if (hud->placing) DrawPlacementGhost(hud->placingType);
+    if (units) DrawUnits(units, unitCount, revealAll);
+    Combat_DrawAllSelectionRings(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0,
+                                 hud->selectedBuilding, g_globalAnimTime);
+    FXManager_DrawProjectiles(projectiles, projectileCount);
+    FXManager_Draw(g_cam);
+    DrawMoveMarker();
+    if (hud->strikeTargeting) DrawStrikeReticle();
+    TerrainGrid_DrawFog(g_cam, screenWidth, screenHeight);
+    EndMode2D();
+
+    DrawSelectionBox();
+}
+
+void WorldView_DrawResultPanel(int screenWidth, int screenHeight, int uiScaleSetting) {
+    if (!g_gameOver) return;
+    const float s = Config_GetUIScale(uiScaleSetting, screenWidth, screenHeight);
+    const float cx = screenWidth * 0.5f;
+    DrawRectangle(0, 0, screenWidth, screenHeight, {0, 0, 0, 160});
+    const float panelY = screenHeight * 0.5f - PANEL_HEIGHT * 0.5f * s;
+    const Rectangle panel = {cx - PANEL_WIDTH * 0.5f * s, panelY, PANEL_WIDTH * s, PANEL_HEIGHT * s};
+    const Color edge = g_playerWon ? COLOUR_CYAN : COLOUR_DEFEAT;
+    DrawRectangleRounded(panel, 0.08f, 4, {10, 16, 26, 245});
+    DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, edge);
+    FontRenderer_DrawTextTitleCentered(g_playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST, cx,
+                                       panelY + PANEL_TITLE_Y * s, PANEL_TITLE_SIZE * s,
+                                       g_playerWon ? COLOUR_GREEN : COLOUR_DEFEAT);
+    FontRenderer_DrawTextCentered(g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST, cx, panelY + PANEL_TEXT_Y * s,
+                                  PANEL_TEXT_SIZE * s, COLOUR_STEEL);
+    FontRenderer_DrawTextCentered(RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, COLOUR_AMBER);
+}
