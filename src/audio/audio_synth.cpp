@@ -383,6 +383,19 @@ struct MusicEngine {
     PadVoice pads[16];
 };
 
+// One beat with its parts kept apart until the output stage, so that the
+// bass's soft clip, like the output's, can be estimated and is computed with
+// the library tanhf only where the output lands near a step (ComposeChannel).
+// Arrays run a block past the beat; the slack stays zero.
+constexpr int BEAT_SPAN = BGM_BEAT_FRAMES + CONVERT_SLACK;
+struct BeatParts {
+    float drums[2][BEAT_SPAN];    // per channel, the drum hits summed in order
+    float bassArg[2][BEAT_SPAN];  // the argument of the bass soft clip
+    float bassEnv[BEAT_SPAN];     // the bass envelope; 0 where no bass sounds
+    float pad[2][2][BEAT_SPAN];   // per channel, the older and the newer chord; 0 where none
+    float extra[2][BEAT_SPAN];    // the ring-out folded onto the first beat; 0 elsewhere
+};
+
 static void StartEngine(MusicEngine *e, const MusicTables *tables, unsigned parts) {
     static const float DETUNE[3] = {1.0f, 0.9953897f, 1.0046316f};
     e->parts = parts;
@@ -512,10 +525,17 @@ static void RenderDrumBeat(MusicEngine *e, int j, float *left, float *right) {
 // ---- bass: sixteenth notes; oscillators and filters run on from step to
 // step. Adds frames [from, from + frames) into left/right (which start at
 // `from`).
-static void RenderBass(MusicEngine *e, int from, int frames, float *left, float *right) {
+// With `split`, the soft clip's arguments and the envelope are stored there
+// instead (every frame of the stretch written, 0 where no bass sounds).
+static void RenderBass(MusicEngine *e, int from, int frames, float *left, float *right, BeatParts *split) {
     const MusicTables *m = e->tables;
     int end = from + frames;
     if (end > BASS_STEPS * BASS_STEP_FRAMES) end = BASS_STEPS * BASS_STEP_FRAMES;
+    if (split != nullptr) {
+        for (int f = end > from ? end : from; f < from + frames; f++) {
+            split->bassArg[0][f - from] = split->bassArg[1][f - from] = split->bassEnv[f - from] = 0.0f;
+        }
+    }
     float sawPhase = e->bassSaw, subPhase = e->bassSub;
     Svf a = e->bassA, b = e->bassB;
     for (int f = from; f < end;) {
@@ -532,6 +552,12 @@ static void RenderBass(MusicEngine *e, int from, int frames, float *left, float 
             SvfStep(a, x, m->bassK[i], 0.3846154f);
             SvfStep(b, x, m->bassK[i], 0.41666666f);
             float env = m->bassEnv[i];
+            if (split != nullptr) {
+                split->bassArg[0][f - from] = 2.2f * a.low;
+                split->bassArg[1][f - from] = 2.2f * b.low;
+                split->bassEnv[f - from] = env;
+                continue;
+            }
             left[f - from] += env * SoftClip(2.2f * a.low) * 0.55f;
             right[f - from] += env * SoftClip(2.2f * b.low) * 0.55f;
         }
@@ -574,9 +600,13 @@ static inline void PadFrame(PadVoice *voice, float env, float k, float *left, fl
 
 // Adds frames [from, from + frames) into left/right (which start at `from`);
 // the sweep is computed once per frame, the older chord is added first.
-static void RenderPads(MusicEngine *e, int from, int frames, float *left, float *right) {
+// With `split`, each chord goes to its own array there instead (every frame
+// of the stretch written, 0 where no chord sounds).
+static void RenderPads(MusicEngine *e, int from, int frames, float *left, float *right, BeatParts *split) {
     const float *env = e->tables->padEnv;
     for (int frame = from; frame < from + frames; frame++) {
+        int i = frame - from;
+        if (split != nullptr) split->pad[0][0][i] = split->pad[0][1][i] = split->pad[1][0][i] = split->pad[1][1][i] = 0.0f;
         int bar = frame / BGM_BAR_FRAMES;
         int first = bar;
         if (bar > 0 && frame - BGM_BAR_FRAMES * (bar - 1) < BGM_PAD_FRAMES) first = bar - 1;
@@ -584,31 +614,44 @@ static void RenderPads(MusicEngine *e, int from, int frames, float *left, float 
         if (first > last) continue;
         float k = SweepCoefficient(600.0f + 350.0f * sinf(TWO_PI * 0.2f * Seconds(frame)));
         for (int c = first; c <= last; c++) {
-            PadFrame(&e->pads[c], env[frame - BGM_BAR_FRAMES * c], k, &left[frame - from], &right[frame - from]);
+            float *l = split != nullptr ? &split->pad[0][c - first][i] : &left[i];
+            float *r = split != nullptr ? &split->pad[1][c - first][i] : &right[i];
+            PadFrame(&e->pads[c], env[frame - BGM_BAR_FRAMES * c], k, l, r);
         }
     }
 }
 
 // One stretch of the song: beat `chunk` (0..63), or chunk 64 for the
-// ring-out past the end. left/right hold the stretch and start zeroed.
-static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right) {
+// ring-out past the end, added into left/right (which start zeroed), or with
+// `split` into its arrays (its drums start zeroed). Returns its frames.
+static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right, BeatParts *split) {
     int from = BGM_BEAT_FRAMES * chunk;
     int frames = chunk < BGM_BEATS ? BGM_BEAT_FRAMES : BGM_OVERHANG_FRAMES;
+    if (split != nullptr) {
+        left = split->drums[0];
+        right = split->drums[1];
+    }
     if (chunk < BGM_BEATS) RenderDrumBeat(e, chunk, left, right);
-    if (e->parts & MUSIC_PART_BASS) RenderBass(e, from, frames, left, right);
-    if (e->parts & MUSIC_PART_PADS) RenderPads(e, from, frames, left, right);
+    if (e->parts & MUSIC_PART_BASS) {
+        RenderBass(e, from, frames, left, right, split);
+    } else if (split != nullptr) {
+        for (int i = 0; i < frames; i++) split->bassArg[0][i] = split->bassArg[1][i] = split->bassEnv[i] = 0.0f;
+    }
+    if (e->parts & MUSIC_PART_PADS) {
+        RenderPads(e, from, frames, left, right, split);
+    } else if (split != nullptr) {
+        for (int i = 0; i < frames; i++) split->pad[0][0][i] = split->pad[0][1][i] = split->pad[1][0][i] = split->pad[1][1][i] = 0.0f;
+    }
     return frames;
 }
 
-// The working set of one rendering, about 2.5 MB (against 11 MB for
+// The working set of one rendering, about 3.5 MB (against 11 MB for
 // song-long float buffers), taken from the heap for the rendering only.
 struct MusicScratch {
     MusicTables tables;
     MusicEngine engine;
-    float headLeft[BGM_BEAT_FRAMES + CONVERT_SLACK];  // the slack stays zero
-    float headRight[BGM_BEAT_FRAMES + CONVERT_SLACK];
-    float beatLeft[BGM_BEAT_FRAMES + CONVERT_SLACK];
-    float beatRight[BGM_BEAT_FRAMES + CONVERT_SLACK];
+    BeatParts head;  // the first beat, waiting for the ring-out
+    BeatParts beat;
 };
 
 // Zeroed scratch with the tables built and the engine at the start of the
@@ -627,7 +670,7 @@ bool AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts) {
     if (s == nullptr) return false;
     for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
         size_t at = (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
-        RenderChunk(&s->engine, chunk, left + at, right + at);
+        RenderChunk(&s->engine, chunk, left + at, right + at, nullptr);
     }
     MemFree(s);
     return true;
@@ -641,21 +684,31 @@ void AudioSynth_MusicFoldSeam(float *left, float *right) {
     }
 }
 
-// The output stage is (int16)(S(1.15 y) * 30 000), truncated, with the
-// library tanhf as the definition. tanhf is within a few ulp of the true tanh
-// (under 0.01 after scaling by 30 000), so wherever a precise estimate of
-// 30 000 tanh(x) lies more than 0.02 from a whole number, tanhf truncates to
-// the same integer and need not be called. The estimate is computed for a
-// block at a time in plain arithmetic the compiler can vectorise; only
-// samples close to a step of the output fall back to tanhf.
+// ---------------------------------------------------------------- output stage
+//
+// Each output sample is (int16)(S(1.15 y) * 30 000), truncated, with the
+// library tanhf inside S as the definition. tanhf is within a few ulp of the
+// true tanh, under 0.005 after scaling by 30 000 and rounding the product.
+// So wherever a precise estimate of 30 000 tanh(1.15 y) lies far enough from
+// a whole number (and 1.15 y clear of the clip at 3), tanhf truncates to the
+// same integer and need not be called: the estimate truncated is the exact
+// sample. Estimates are made a block at a time, two lanes at once; only
+// samples close to a step of the output run the exact expression.
 
-// 30 000 tanh(x), x = 1.15 y, to within 1e-5 for |x| <= 3: e^(2x) =
-// (e^(x/4))^8 with a Taylor series for e^(x/4), |x/4| <= 0.75. Outside that
-// range the value is meaningless and never used (the clip decides there).
-static inline double ScaledTanhEstimate(float y) {
-    float x = 1.15f * y;
-    double w = 0.25 * (double)x;
-    double p = 1.0 / 39916800.0;
+typedef double Lanes2 __attribute__((vector_size(16)));
+typedef int64_t Mask2 __attribute__((vector_size(16)));
+
+static inline Lanes2 Splat(double v) {
+    return Lanes2{v, v};
+}
+
+// tanh for any x: (e^(|x|/4))^8 from a Taylor series, within 1e-12 for
+// |x| <= 3 and tending to +-1 beyond.
+static inline Lanes2 TanhLanes(Lanes2 x) {
+    const Mask2 ABS = {INT64_MAX, INT64_MAX};
+    Lanes2 ax = (Lanes2)((Mask2)x & ABS);
+    Lanes2 w = ax * 0.25;
+    Lanes2 p = Splat(1.0 / 39916800.0);
     p = p * w + 1.0 / 3628800.0;
     p = p * w + 1.0 / 362880.0;
     p = p * w + 1.0 / 40320.0;
@@ -667,41 +720,37 @@ static inline double ScaledTanhEstimate(float y) {
     p = p * w + 0.5;
     p = p * w + 1.0;
     p = p * w + 1.0;
-    double e = p * p;
+    Lanes2 e = p * p;
     e = e * e;
     e = e * e;
-    return 30000.0 * (e - 1.0) / (e + 1.0);
+    Lanes2 t = 1.0 - 2.0 / (e + 1.0);
+    return (Lanes2)(((Mask2)t & ABS) | ((Mask2)x & ~ABS));  // the sign of x
 }
 
-// Converts `frames` of one channel into every other sample of `out`. `in`
-// must be readable up to `frames` rounded up to a whole block.
+// Converts `frames` of one channel into every other sample of `out`; 1.15 y
+// is formed in float exactly as the exact expression does, so only tanhf's
+// error separates estimate and result (margin 0.02). `in` must be readable up
+// to `frames` rounded up to a whole block.
 static void ConvertChannel(const float *in, int frames, int16_t *out) {
-    // Adding and removing 1.5 * 2^52 rounds a double to a whole number
-    // without a branch or a conversion, so these passes stay plain arithmetic.
-    const double ROUNDER = 6755399441055744.0;
-    double estimate[CONVERT_BLOCK];
-    int32_t nearStep[CONVERT_BLOCK];  // nonzero where tanhf itself must decide
+    const Mask2 ABS = {INT64_MAX, INT64_MAX};
+    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
+    Lanes2 lanes[CONVERT_BLOCK / 2];
+    int64_t exact[CONVERT_BLOCK];
     for (int base = 0; base < frames; base += CONVERT_BLOCK) {
-        const float *block = in + base;
-        for (int i = 0; i < CONVERT_BLOCK; i++) estimate[i] = ScaledTanhEstimate(block[i]);
-        for (int i = 0; i < CONVERT_BLOCK; i++) {
-            double nearest = (estimate[i] + ROUNDER) - ROUNDER;
-            nearStep[i] = std::fabs(estimate[i] - nearest) <= 0.02;
+        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
+            int i = base + 2 * k;
+            Lanes2 x = {1.15f * in[i], 1.15f * in[i + 1]};
+            Lanes2 q = 30000.0 * TanhLanes(x);
+            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
+            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.02) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
+            lanes[k] = q;
+            exact[2 * k] = near[0];
+            exact[2 * k + 1] = near[1];
         }
         int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
-        for (int i = 0; i < count; i++) {
-            float x = 1.15f * block[i];
-            int16_t v;
-            if (x < -3.0f) {
-                v = (int16_t)(-1.0f * 30000.0f);
-            } else if (x > 3.0f) {
-                v = (int16_t)(1.0f * 30000.0f);
-            } else if (nearStep[i]) {
-                v = (int16_t)(tanhf(x) * 30000.0f);
-            } else {
-                v = (int16_t)(int32_t)estimate[i];
-            }
-            out[2 * (base + i)] = v;
+        for (int j = 0; j < count; j++) {
+            int i = base + j;
+            out[2 * i] = exact[j] ? (int16_t)(SoftClip(1.15f * in[i]) * 30000.0f) : (int16_t)(int32_t)lanes[j / 2][j % 2];
         }
     }
 }
@@ -712,30 +761,104 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
     ConvertChannel(right, BGM_TOTAL_FRAMES, outStereo + 1);
 }
 
+// ---- the output stage for a beat kept in parts.
+//
+// Exactly, each output sample is: b = env * S(arg) * 0.55; y = (((drums + b)
+// + older chord) + newer chord) + ring-out, in float and in that order (a
+// missing part adds 0 and changes nothing); out = (int16)(S(1.15 y) * 30 000).
+// Both soft clips use the library tanhf, within a few ulp of the true tanh.
+// The same chain in double with precise tanh estimates lands within 0.035 of
+// the exact 30 000 tanh(1.15 y): about 1.3e-7 from b, 4.8e-7 from the four
+// float roundings of y, 1.2e-7 from rounding 1.15 y, times a slope of at most
+// 34 500, plus 0.005 for tanhf and the last product. So where the estimate
+// is more than 0.05 from a whole number (and 1.15 y is clear of the clip at
+// 3) the exact sample is the estimate truncated; elsewhere, about one sample
+// in ten, the exact chain runs.
+
+// Three short passes over each block, so that many independent frames are
+// in flight at once, then the decision per sample.
+static void ComposeChannel(const BeatParts *b, int ch, int frames, int16_t *out) {
+    const Mask2 ABS = {INT64_MAX, INT64_MAX};
+    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
+    const float *drums = b->drums[ch], *arg = b->bassArg[ch], *env = b->bassEnv;
+    const float *older = b->pad[ch][0], *newer = b->pad[ch][1], *extra = b->extra[ch];
+    Lanes2 lanes[CONVERT_BLOCK / 2];
+    int64_t exact[CONVERT_BLOCK];
+    for (int base = 0; base < frames; base += CONVERT_BLOCK) {
+        // The bass soft clip.
+        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
+            int i = base + 2 * k;
+            Lanes2 a = {arg[i], arg[i + 1]};
+            Mask2 clipped = (Lanes2)((Mask2)a & ABS) > 3.0;      // all ones where S saturates
+            Mask2 unit = (Mask2)Splat(1.0) | ((Mask2)a & ~ABS);  // +-1 with the sign of a
+            lanes[k] = (Lanes2)((clipped & unit) | (~clipped & (Mask2)TanhLanes(a)));
+        }
+        // The mix, then 30 000 tanh(1.15 y).
+        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
+            int i = base + 2 * k;
+            Lanes2 y = Lanes2{drums[i], drums[i + 1]} + Lanes2{env[i], env[i + 1]} * lanes[k] * 0.55;
+            y = y + Lanes2{older[i], older[i + 1]};
+            y = y + Lanes2{newer[i], newer[i + 1]};
+            y = y + Lanes2{extra[i], extra[i + 1]};
+            lanes[k] = 1.15 * y;
+        }
+        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
+            Lanes2 x = lanes[k];
+            Lanes2 q = 30000.0 * TanhLanes(x);
+            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
+            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.05) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
+            lanes[k] = q;
+            exact[2 * k] = near[0];
+            exact[2 * k + 1] = near[1];
+        }
+        int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
+        for (int j = 0; j < count; j++) {
+            int i = base + j;
+            int16_t v;
+            if (exact[j]) {
+                float y = drums[i] + env[i] * SoftClip(arg[i]) * 0.55f;
+                y = y + older[i];
+                y = y + newer[i];
+                y = y + extra[i];
+                v = (int16_t)(SoftClip(1.15f * y) * 30000.0f);
+            } else {
+                v = (int16_t)(int32_t)lanes[j / 2][j % 2];
+            }
+            out[2 * i] = v;
+        }
+    }
+}
+
+// The exact value the ring-out adds at frame i of the overhang stretch.
+static float RingOutValue(const BeatParts *b, int ch, int i) {
+    float y = b->drums[ch][i] + b->bassEnv[i] * SoftClip(b->bassArg[ch][i]) * 0.55f;
+    y = y + b->pad[ch][0][i];
+    return y + b->pad[ch][1][i];
+}
+
 bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
     if (outStereo == nullptr) return false;
     MusicScratch *s = StartScratch(parts);
     if (s == nullptr) return false;
     for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
         // The first beat waits for the ring-out that folds onto it.
-        float *left = chunk == 0 ? s->headLeft : s->beatLeft;
-        float *right = chunk == 0 ? s->headRight : s->beatRight;
-        for (int i = 0; i < BGM_BEAT_FRAMES; i++) left[i] = right[i] = 0.0f;
-        int frames = RenderChunk(&s->engine, chunk, left, right);
+        BeatParts *b = chunk == 0 ? &s->head : &s->beat;
+        for (int i = 0; i < BGM_BEAT_FRAMES; i++) b->drums[0][i] = b->drums[1][i] = 0.0f;
+        int frames = RenderChunk(&s->engine, chunk, nullptr, nullptr, b);
         if (chunk == 0) continue;
         if (chunk == BGM_BEATS) {
             for (int k = 0; k < frames; k++) {
-                s->headLeft[k] += left[k];
-                s->headRight[k] += right[k];
+                s->head.extra[0][k] = RingOutValue(b, 0, k);
+                s->head.extra[1][k] = RingOutValue(b, 1, k);
             }
             break;
         }
         int16_t *out = outStereo + 2 * (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
-        ConvertChannel(left, frames, out);
-        ConvertChannel(right, frames, out + 1);
+        ComposeChannel(b, 0, frames, out);
+        ComposeChannel(b, 1, frames, out + 1);
     }
-    ConvertChannel(s->headLeft, BGM_BEAT_FRAMES, outStereo);
-    ConvertChannel(s->headRight, BGM_BEAT_FRAMES, outStereo + 1);
+    ComposeChannel(&s->head, 0, BGM_BEAT_FRAMES, outStereo);
+    ComposeChannel(&s->head, 1, BGM_BEAT_FRAMES, outStereo + 1);
     MemFree(s);
     return true;
 }
