@@ -49,6 +49,7 @@ constexpr int WHITE_BLOCK = 4;           // white texels every page carries
 constexpr int CIRCLE_MIN_SEGMENTS = 12;
 constexpr int CIRCLE_MAX_SEGMENTS = 360;
 constexpr float CIRCLE_MAX_ERROR_PX = 0.25f;  // chord-to-arc gap on screen
+constexpr float SOFTWARE_SNAP = 1.0f / 256.0f;  // pixels
 constexpr float DEG2RAD = 3.14159265358979323846f / 180.0f;
 constexpr float PI_F = 3.14159265358979323846f;
 
@@ -188,10 +189,11 @@ static inline void Xform(float x, float y, float *sx, float *sy) {
         *sy = y;
     }
     if (s_softwareUV) {
-        // The software renderer truncates triangle corners to whole pixels;
-        // rounding first keeps shapes centred on where they belong.
-        *sx = std::floor(*sx + 0.5f);
-        *sy = std::floor(*sy + 0.5f);
+        // The software renderer cuts triangle corners down to whole pixels;
+        // a corner that float noise leaves a hair below a whole pixel (a
+        // rim at 19.9999 for 20) must not lose that pixel.
+        *sx = std::floor(*sx + SOFTWARE_SNAP);
+        *sy = std::floor(*sy + SOFTWARE_SNAP);
     }
 }
 

@@ -632,14 +632,15 @@ void EndDrawing(void) {
     SDL_RenderPresent(s_renderer);
     Uint64 now = SDL_GetPerformanceCounter();
     if (s_targetFps > 0 && s_fixedFrameTime < 0) {
-        // Deadlines follow each other a period apart, so a late wake-up is
-        // made up in the next frame instead of lowering the rate; a frame
-        // more than a period late starts a fresh schedule.
+        // Deadlines follow each other a period apart, so a slightly late
+        // wake-up is made up in the next frame instead of lowering the rate;
+        // a frame more than half a period late starts a fresh schedule (no
+        // burst of short frames after a stall).
         Uint64 period = s_freq / (Uint64)s_targetFps;
         s_deadline += period;
-        if (now > s_deadline + period) s_deadline = now;
         WaitUntil(s_deadline);
         now = SDL_GetPerformanceCounter();
+        if (now > s_deadline + period / 2) s_deadline = now;
     } else {
         s_deadline = now;
     }

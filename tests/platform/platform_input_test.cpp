@@ -216,8 +216,8 @@ TEST_F(InputTest, FrameLimiterHoldsTheTargetPeriod) {
         Frame();
         sum += GetFrameTime();
     }
-    // Deadlines are a period apart from the first one, so ten frames span at
-    // least nine periods even if the first one woke late.
+    // Deadlines are a period apart and a frame makes up at most half a
+    // period of lateness, so ten frames span at least nine and a half.
     EXPECT_GE(GetTime() - t0, 0.0899);
     EXPECT_GE(sum, 0.0899f);
     SetTargetFPS(0);
