@@ -136,8 +136,10 @@ static float WrapAngle(float a) {
 }
 
 // Turns `angle` toward `target` by at most `step`, the short way round;
-// lands exactly on the target when it is within one step.
+// lands exactly on the target when it is within one step. A non-finite
+// heading snaps onto the target; a non-finite target leaves a finite heading.
 static float TurnToward(float angle, float target, float step) {
+    if (!std::isfinite(target)) return WrapAngle(angle);
     float delta = WrapAngle(target - angle);
     if (fabsf(delta) <= step) return target;
     angle += (delta > 0.0f) ? step : -step;

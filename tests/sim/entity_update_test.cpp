@@ -152,6 +152,24 @@ TEST_P(EntityUpdate, WaypointsAreWalkedInOrderAndTheMoveEnds) {
     EXPECT_EQ(u->vel.y, 0.0f);
 }
 
+// Wrapping by repeated subtraction never ends for an infinite or NaN angle;
+// such a heading snaps onto the direction it is turned toward instead.
+TEST_P(EntityUpdate, NonFiniteHeadingsRecoverInsteadOfHanging) {
+    Unit *u = Spawn(UNIT_WORM_PROBE, 1, 400, 400);
+    u->bodyAngle = INFINITY;
+    u->turretAngle = NAN;
+    EntityManager_UnitMoveTo(u, 400, 800);
+    EntityManager_Update(0.02f);
+    EXPECT_NEAR(u->bodyAngle, kPi / 2, 1e-5f);
+    EXPECT_TRUE(std::isfinite(u->turretAngle));
+    Building *t = Build(BUILDING_LASER_TURRET, 1, 20, 20);
+    t->turretAngle = -INFINITY;
+    Unit *e = Spawn(UNIT_PING_SCOUT, 2, Centre(t).x, Centre(t).y + 100);
+    e->offline = 1;
+    EntityManager_Update(0.02f);
+    EXPECT_NEAR(t->turretAngle, kPi / 2, 1e-5f);
+}
+
 // ---------------------------------------------------------------- target choice
 
 // Worm range 168: an armed enemy at 160 scores 160, an unarmed compiler at
