@@ -645,7 +645,7 @@ static int RenderChunk(MusicEngine *e, int chunk, float *left, float *right, Bea
     return frames;
 }
 
-// The working set of one rendering, about 3.5 MB (against 11 MB for
+// The working set of one rendering, about 4 MB (against 11 MB for
 // song-long float buffers), taken from the heap for the rendering only.
 struct MusicScratch {
     MusicTables tables;

@@ -56,7 +56,7 @@ enum MusicPart : unsigned {
 // BGM_WORK_FRAMES floats and zeroed by the caller. Frames past
 // BGM_TOTAL_FRAMES receive what keeps ringing after the end of the loop.
 // Returns false, having added nothing, for null buffers or when its working
-// set (about 2.5 MB) cannot be allocated.
+// set (about 4 MB) cannot be allocated.
 bool AudioSynth_MusicRenderParts(float *left, float *right, unsigned parts);
 
 // Folds the overhang (frames BGM_TOTAL_FRAMES.. of the work buffers) onto the
@@ -72,7 +72,7 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
 // folded onto the head, soft-clipped into `outStereo` (2 * BGM_TOTAL_FRAMES
 // samples). The same samples as AudioSynth_MusicRenderParts, then
 // AudioSynth_MusicFoldSeam, then AudioSynth_MusicToInt16, but rendered a beat
-// at a time in a working set of about 2.5 MB instead of song-long float
+// at a time in a working set of about 4 MB instead of song-long float
 // buffers. Returns false, having written nothing, for a null buffer or when
 // the working set cannot be allocated.
 bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts);

@@ -4,11 +4,12 @@
 //
 // Threads: the audio device's thread calls AudioSystem_MusicCallback. It
 // shares only 32-bit values with the game thread (ready flag, mute flag,
-// applied music volume, loop cursor), held in lock-free atomics used with
-// relaxed ordering, so both sides read and write them as plain values and
-// take no lock; a late read changes the volume of one buffer at most. The
-// loop buffer is written before the stream starts and freed only after the
-// stream has been stopped and unloaded, so the callback never sees it change.
+// applied music volume, loop cursor), held in lock-free atomics so that both
+// sides read and write them as plain values and take no lock; a late read
+// changes the volume of one buffer at most. The loop buffer is written before
+// the stream starts (and before the ready flag is released) and freed only
+// after the stream has been stopped and unloaded, so the callback never sees
+// it change.
 #include "audio/audio_system.h"
 
 #include <atomic>
