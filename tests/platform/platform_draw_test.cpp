@@ -2,6 +2,7 @@
 // checked on the pixels read back from the finished frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -308,6 +309,69 @@ TEST_F(DrawTest, UnloadInvalidatesIdsAndFreesSpace) {
     UnloadImage(red);
     UnloadImage(green);
     UnloadImage(big);
+}
+
+// Loading and unloading far more textures than the layer holds at once
+// keeps working: atlas cells and texture slots are given back on unload,
+// and ids are never handed out twice.
+TEST_F(DrawTest, TextureChurnReusesSpaceNeverIds) {
+    Image img = GenImageColor(60, 60, C_RED);
+    std::vector<unsigned int> seen;
+    seen.reserve(10000);
+    Texture2D keep = LoadTextureFromImage(img);
+    for (int i = 0; i < 10000; ++i) {
+        Texture2D t = LoadTextureFromImage(img);
+        ASSERT_TRUE(IsTextureValid(t)) << "load " << i;
+        seen.push_back(t.id);
+        UnloadTexture(t);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    EXPECT_TRUE(IsTextureValid(keep));
+    BeginDrawing();
+    ClearBackground(BG);
+    DrawTexture(keep, 10, 10, WHITE);
+    Finish();
+    EXPECT_TRUE(Is(69, 69, C_RED));
+    EXPECT_TRUE(Is(70, 70, BG));
+    UnloadTexture(keep);
+    UnloadImage(img);
+}
+
+// Packed neighbours never bleed into a sprite: a red texture packed next to
+// blue ones, drawn magnified and turned with bilinear filtering, shows no
+// blue anywhere (its own border blends only with the background).
+TEST_F(DrawTest, PackedNeighboursNeverBleed) {
+    Image blue = GenImageColor(16, 16, C_BLUE);
+    Image red = GenImageColor(16, 16, C_RED);
+    Texture2D before = LoadTextureFromImage(blue);
+    Texture2D mid = LoadTextureFromImage(red);
+    Texture2D after = LoadTextureFromImage(blue);
+    const int filters[] = {TEXTURE_FILTER_POINT, TEXTURE_FILTER_BILINEAR};
+    for (int filter : filters) {
+        SetTextureFilter(before, filter);
+        SetTextureFilter(mid, filter);
+        SetTextureFilter(after, filter);
+        BeginDrawing();
+        ClearBackground(BG);
+        DrawTexturePro(mid, Rectangle{0, 0, 16, 16}, Rectangle{100, 75, 96, 96}, Vector2{48, 48}, 33.0f, WHITE);
+        DrawTexturePro(mid, Rectangle{0, 0, 16, 16}, Rectangle{10, 10, 40, 40}, Vector2{0, 0}, 0.0f, WHITE);
+        Finish();
+        int redCount = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Px p = At(x, y);
+                ASSERT_EQ(p.b, 0) << "blue at " << x << "," << y << " filter " << filter;
+                ASSERT_EQ(p.g, 0) << "green at " << x << "," << y << " filter " << filter;
+                redCount += p.r > 0;
+            }
+        EXPECT_GT(redCount, 96 * 96 / 2);
+    }
+    UnloadTexture(before);
+    UnloadTexture(mid);
+    UnloadTexture(after);
+    UnloadImage(blue);
+    UnloadImage(red);
 }
 
 // World and screen conversions are exact inverses, and shapes drawn in
