@@ -34,6 +34,7 @@ protected:
         InitWindow(W, H, "draw test");
         ASSERT_TRUE(IsWindowReady());
         Platform_SetFrameTime(1.0f / 60.0f);
+        Platform_SetFrameCapture(true);  // on already when headless
         frame.assign((size_t)W * H * 4, 0);
     }
     void TearDown() override { CloseWindow(); }
