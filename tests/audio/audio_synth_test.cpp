@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr int SFX_PLACE_ID = 6;
+constexpr int SFX_ORDER_ID = 7;
+
 // ---------------------------------------------------------------- helpers
 
 // How many values of the shared sequence a call consumed: the values that
@@ -110,6 +113,31 @@ TEST(AudioSfxSynth, NoiseOnlyWhereTheRecipePutsIt) {
 
     std::vector<int16_t> c = RenderEffect(8, 0), d = RenderEffect(8, 1000);
     EXPECT_EQ(c, d);
+}
+
+// Power of one frequency over frames [from, to) (Goertzel).
+double ToneLevel(const std::vector<int16_t> &x, int from, int to, double hz) {
+    double w = 2.0 * 3.14159265358979 * hz / 44100.0, c = 2.0 * std::cos(w), s1 = 0.0, s2 = 0.0;
+    for (int i = from; i < to; i++) {
+        double s0 = (double)x[(size_t)i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - c * s1 * s2) / ((double)(to - from) * (double)(to - from));
+}
+
+// The pitched parts sound where the recipes put them: the order blip's two
+// notes, and the placement chime that only enters after 50 ms.
+TEST(AudioSfxSynth, TonesSoundWhereTheRecipesPutThem) {
+    std::vector<int16_t> order = RenderEffect(SFX_ORDER_ID, 0);
+    int f = 44100;
+    EXPECT_GT(ToneLevel(order, f * 5 / 1000, f * 65 / 1000, 587.33), 20 * ToneLevel(order, f * 5 / 1000, f * 65 / 1000, 880.0));
+    EXPECT_GT(ToneLevel(order, f * 75 / 1000, f * 135 / 1000, 880.0), 20 * ToneLevel(order, f * 75 / 1000, f * 135 / 1000, 587.33));
+
+    std::vector<int16_t> place = RenderEffect(SFX_PLACE_ID, 0);
+    double before = ToneLevel(place, 0, f * 48 / 1000, 659.25);
+    double after = ToneLevel(place, f * 55 / 1000, f * 150 / 1000, 659.25);
+    EXPECT_GT(after, 100 * before);
 }
 
 // ---------------------------------------------------------------- music
