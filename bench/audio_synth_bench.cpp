@@ -47,7 +47,9 @@ static void BM_AudioEffectsOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_AudioEffectsOnly)->Unit(benchmark::kMillisecond);
 
-// One part of the loop at a time, to see where the time goes.
+// One part of the loop at a time, to see where the time goes. These go
+// through the whole-song part renderer the tests use, which computes every
+// soft clip with tanhf, so the bass costs more here than in start-up.
 static void BM_AudioMusicPart(benchmark::State &state) {
     unsigned part = (unsigned)state.range(0);
     std::vector<float> left((size_t)BGM_WORK_FRAMES), right((size_t)BGM_WORK_FRAMES);
@@ -66,3 +68,18 @@ BENCHMARK(BM_AudioMusicPart)
     ->Arg(MUSIC_PART_BASS)
     ->Arg(MUSIC_PART_PADS)
     ->Unit(benchmark::kMillisecond);
+
+// The audio thread's share: one device buffer (1024 frames) copied from the
+// loop at the music volume, crossing the end of the loop.
+static void BM_AudioMusicCallbackCopy(benchmark::State &state) {
+    std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
+    for (size_t i = 0; i < loop.size(); i++) loop[i] = (int16_t)((int)(i * 7919u % 60001u) - 30000);
+    std::vector<int16_t> out(2 * 1024);
+    int32_t cursor = BGM_TOTAL_FRAMES - 512;
+    for (auto _ : state) {
+        int32_t next = AudioSynth_CopyLoop(loop.data(), BGM_TOTAL_FRAMES, cursor, 0.7f, out.data(), 1024);
+        benchmark::DoNotOptimize(next);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioMusicCallbackCopy);
