@@ -46,9 +46,6 @@ static const int TARGET_FPS = 144;
 // One long frame (a window drag, a stall) may advance the world no further.
 static const float MAX_FRAME_TIME = 0.05f;
 static const Color BACKDROP = {14, 20, 28, 255};
-// Where a single-player match opens the camera: between the two bases.
-static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
-
 static const char *const TOAST_VICTORY = "【战役大捷】敌方核心超算中心已被歼灭！";
 static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中心已沦陷！";
 static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
@@ -56,8 +53,6 @@ static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 
 static int s_gameSpeed = 1;
 static float s_matchTime = 0.0f;
-static const char *s_lastToast = nullptr;
-static Color s_lastToastColour = {0, 0, 0, 0};
 
 int Game_GetGameSpeed(void) { return s_gameSpeed; }
 
@@ -67,44 +62,11 @@ void Game_SetGameSpeed(int speed) {
 
 float Game_GetMatchTime(void) { return s_matchTime; }
 
-const char *Game_GetLastToast(Color *colour) {
-    if (colour) *colour = s_lastToastColour;
-    return s_lastToast;
-}
-
-// Every player-visible match message goes through here: the HUD's toast
-// slot (newest wins) takes it over once the HUD exists.
-static void ShowMatchToast(const char *text, Color colour) {
-    s_lastToast = text;
-    s_lastToastColour = colour;
-    HUDView_ShowToast(&g_hud, text, colour);
-}
-
-// A fresh single-player match on an empty 48-tile map: every simulation
-// module reset, the economies started, the match flags cleared and the
-// camera placed. The starting bases come with match set-up, which takes
-// this over as ResetGame(false).
-static void StartSinglePlayerMatch(void) {
-    g_isMultiplayerActive = false;
-    g_localPlayerFaction = FACTION_BLUE;
-    TerrainGrid_SetFogFaction(g_localPlayerFaction);
-    Pathfinder_Clear();
-    EntityManager_Init();
-    Combat_Init();
-    Territory_Init();
-    Economy_Init(&g_playerEcon, FACTION_BLUE);
-    Economy_Init(&g_enemyEcon, FACTION_RED);
-    g_gameOver = false;
-    g_playerWon = false;
-    g_gameOverTimer = 0.0f;
-    g_isBoxSelecting = false;
-    g_moveMarkerTimer = 0.0f;
+// A fresh single-player match (the tutorial when asked): the set-up builds
+// the bases, and the shell's own match clock starts again.
+static void StartSinglePlayerMatch(bool tutorial) {
+    ResetGame(tutorial);
     s_matchTime = 0.0f;
-    s_lastToast = nullptr;
-    g_cam.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};
-    g_cam.target = START_CAMERA_TARGET;
-    g_cam.rotation = 0.0f;
-    g_cam.zoom = 1.0f;
 }
 
 void Game_Init(void) {
@@ -128,7 +90,7 @@ void Game_Init(void) {
     AI_Init();
     HUDView_Init(&g_hud);
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
-    StartSinglePlayerMatch();
+    StartSinglePlayerMatch(false);
 }
 
 void Game_Shutdown(void) {
@@ -161,17 +123,17 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
         if (!ownHq) {
             g_gameOver = true;
             g_playerWon = false;
-            ShowMatchToast(TOAST_DEFEAT, COLOUR_DEFEAT);
+            HUDView_ShowToast(&g_hud, TOAST_DEFEAT, COLOUR_DEFEAT);
         } else if (!enemyHq) {
             g_gameOver = true;
             g_playerWon = true;
-            ShowMatchToast(TOAST_VICTORY, COLOUR_SUCCESS);
+            HUDView_ShowToast(&g_hud, TOAST_VICTORY, COLOUR_SUCCESS);
         }
     }
     if (g_gameOver) {
         g_gameOverTimer += dt;
         // Always a fresh single-player match, whatever the finished one was.
-        if (IsKeyPressed(KEY_R)) StartSinglePlayerMatch();
+        if (IsKeyPressed(KEY_R)) StartSinglePlayerMatch(false);
     }
 }
 

@@ -33,7 +33,8 @@ extern Economy g_playerEcon;
 extern Economy g_enemyEcon;
 
 // Opens the 1600 x 900 window with its flags, initialises every subsystem in
-// start-up order and starts the background single-player match. Call once.
+// start-up order and starts the background single-player match (both bases,
+// computer opponent at the menu's difficulty). Call once.
 void Game_Init(void);
 
 // Runs one frame. Returns false when the program should end (the window was
@@ -58,8 +59,3 @@ void Game_SetGameSpeed(int speed);
 // Simulated seconds of the current match: advanced by the simulation step
 // only, so it stops while the match is decided.
 float Game_GetMatchTime(void);
-
-// The last player-visible match message the shell raised (the victory or
-// defeat announcement) and its colour, or null when none since the match
-// started. The HUD's toast slot shows these once the HUD exists.
-const char *Game_GetLastToast(Color *colour);

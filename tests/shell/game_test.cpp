@@ -1,6 +1,7 @@
 // The frame loop driven through real frames: headless window, fixed frame
 // time, injected keys. One window per process, so the fixture opens it once
-// and every test starts from a fresh match.
+// and every test starts from a fresh match, emptied where a test builds its
+// own small world.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +13,10 @@
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "ui/hud_view.h"
 
 namespace {
 
@@ -33,6 +36,14 @@ protected:
         Platform_InjectMouseMove(800.0f, 450.0f);
         Platform_PollInput();
         RestartWithR();
+        EmptyWorld();
+    }
+
+    // No entity, no obstacle, no shot: the test places what it needs.
+    static void EmptyWorld() {
+        Pathfinder_Clear();
+        EntityManager_Init();
+        Combat_Init();
     }
 
     // Runs one frame with R pressed during it.
@@ -191,6 +202,7 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         RestartWithR();
+        EmptyWorld();
         g_localPlayerFaction = c.localFaction;
         for (int i = 0; i < 3 && c.hqFactions[i] >= 0; i++) {
             ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, c.hqFactions[i], 4 + 10 * i, 4, true),
@@ -201,11 +213,10 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
         EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 100, 100);
         ASSERT_TRUE(Game_Frame());
         EXPECT_EQ(g_gameOver, c.decided);
+        const char *toast = g_hud.toastText;
+        const Color colour = g_hud.toastColor;
         if (c.decided) {
             EXPECT_EQ(g_playerWon, c.won);
-            Color colour;
-            const char *toast = Game_GetLastToast(&colour);
-            ASSERT_NE(toast, nullptr);
             if (c.won) {
                 EXPECT_STREQ(toast, "【战役大捷】敌方核心超算中心已被歼灭！");
                 EXPECT_TRUE(colour.r == 45 && colour.g == 250 && colour.b == 110);
@@ -214,7 +225,7 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
                 EXPECT_TRUE(colour.r == 255 && colour.g == 50 && colour.b == 50);
             }
         } else {
-            EXPECT_EQ(Game_GetLastToast(nullptr), nullptr);
+            EXPECT_STREQ(toast, "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！");  // still the greeting
         }
     }
 }
@@ -284,13 +295,23 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     // The restart happens at the victory check; the new match then runs the
     // rest of that frame, so its clock holds exactly one step.
     EXPECT_NEAR(Game_GetMatchTime(), 0.016f, 1e-6f);
-    EXPECT_EQ(EntityManager_GetUnit(1), nullptr);
-    EXPECT_EQ(EntityManager_GetUnitHighWater(), 0);
     EXPECT_EQ(g_cam.zoom, 1.0f);
-    // Ids start again from 1 in the new match.
-    Unit *u = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 0, 0);
+    EXPECT_STREQ(g_hud.toastText, "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！");
+    // The starting bases, with ids from 1 again: the player's HQ at (8, 8)
+    // and its compiler first, the computer's HQ at (36, 36).
+    const Building *own = EntityManager_GetBuilding(1);
+    const Building *theirs = EntityManager_GetBuilding(2);
+    ASSERT_TRUE(own && theirs);
+    EXPECT_EQ(own->type, BUILDING_SUPERCOMPUTE_HQ);
+    EXPECT_EQ(own->faction, 1);
+    EXPECT_EQ(own->tileX, 8);
+    EXPECT_EQ(theirs->type, BUILDING_SUPERCOMPUTE_HQ);
+    EXPECT_EQ(theirs->faction, 2);
+    EXPECT_EQ(theirs->tileX, 36);
+    const Unit *u = EntityManager_GetUnit(1);
     ASSERT_NE(u, nullptr);
-    EXPECT_EQ(u->id, 1);
+    EXPECT_EQ(u->type, UNIT_COMPILER);
+    EXPECT_EQ(u->faction, 1);
 }
 
 // ---------------------------------------------------------------- drawing
