@@ -1,0 +1,89 @@
+// Whole matches through the headless match runner (tools/match_runner): the
+// game's own set-up and simulation step against a passive player. The
+// computer must win within 40 simulated minutes at both difficulties, and
+// the same match must replay identically, in one process and across two.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RunnerPath() {
+    const char *dir = getenv("LATTICE_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/match_runner";
+}
+
+// The runner's whole output, or "" when it could not be started or failed.
+std::string RunRunner(const std::string &args) {
+    const std::string cmd = RunnerPath() + " " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    return pclose(p) == 0 ? out : "";
+}
+
+std::vector<std::string> Lines(const std::string &text, const std::string &prefix) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0) v.push_back(line);
+    return v;
+}
+
+// Simulated seconds of "result mm:ss the computer wins (X s)", or -1.
+double ComputerWinTime(const std::string &out) {
+    for (const std::string &line : Lines(out, "result ")) {
+        const size_t at = line.find("the computer wins (");
+        if (at != std::string::npos) return atof(line.c_str() + at + 19);
+    }
+    return -1.0;
+}
+
+}  // namespace
+
+TEST(MatchRunner, TheComputerBeatsAPassivePlayerWithinFortyMinutes) {
+    for (int difficulty : {0, 1}) {
+        SCOPED_TRACE(difficulty == 1 ? "hardcore" : "standard");
+        const std::string out = RunRunner("--difficulty " + std::to_string(difficulty) + " --minutes 40");
+        ASSERT_FALSE(out.empty()) << "could not run " << RunnerPath();
+        const double won = ComputerWinTime(out);
+        EXPECT_GT(won, 0.0) << out;
+        EXPECT_LE(won, 40.0 * 60.0) << out;
+        // It got there by attacking: a wave left and the player was hit first.
+        EXPECT_EQ(Lines(out, "event ").size(), 2u) << out;
+        // A timeline line every 30 s until the end.
+        EXPECT_EQ((int)Lines(out, "[").size(), (int)(won / 30.0)) << out;
+    }
+}
+
+TEST(MatchRunner, TheSameMatchReplaysIdentically) {
+    for (const char *args : {"--difficulty 0 --minutes 6", "--difficulty 1 --minutes 3 --player scripted"}) {
+        SCOPED_TRACE(args);
+        // Two runs in one process (the random sequence restarted between
+        // them) and a third in another process print the same timelines,
+        // world hash included.
+        const std::string twice = RunRunner(std::string(args) + " --runs 2");
+        const std::string again = RunRunner(args);
+        ASSERT_FALSE(twice.empty());
+        ASSERT_FALSE(again.empty());
+        const std::vector<std::string> all = Lines(twice, "[");
+        const std::vector<std::string> single = Lines(again, "[");
+        ASSERT_GE(single.size(), 3u);
+        ASSERT_EQ(all.size(), 2 * single.size());
+        for (size_t i = 0; i < single.size(); i++) {
+            EXPECT_EQ(all[i], single[i]);
+            EXPECT_EQ(all[single.size() + i], single[i]);
+        }
+        EXPECT_EQ(Lines(twice, "result ")[0], Lines(again, "result ")[0]);
+        // Timelines are not trivially equal: the world changes between them.
+        EXPECT_NE(single[0], single[1]);
+    }
+}
