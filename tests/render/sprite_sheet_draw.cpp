@@ -523,7 +523,7 @@ TEST_F(EntityDrawing, NothingForBadRecords) {
 
 TEST_F(EntityDrawing, MuzzleFlashSitsAtTheBarrelTip) {
     // The flash's translucent yellow disc (radius 7.5 for units, 10 for
-    // turrets) centres on the barrel tip; its box matches a disc drawn there.
+    // turrets) centres on the barrel tip; its box matches the flash drawn there.
     auto isFlash = [](Color c) { return c.r > 150 && c.g > 120 && c.b < 130; };
     auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
     struct UnitCase {
@@ -537,9 +537,19 @@ TEST_F(EntityDrawing, MuzzleFlashSitsAtTheBarrelTip) {
         Unit u = MakeUnit(k.type, 1, 200.0f, 180.0f);
         u.turretAngle = k.angle;
         u.muzzleFlashTimer = 0.05f;
-        const int fx = (int)(200.0f + k.length * std::cos(k.angle)), fy = (int)(180.0f + k.length * std::sin(k.angle));
+        const float tipX = 200.0f + k.length * std::cos(k.angle), tipY = 180.0f + k.length * std::sin(k.angle);
+        const int fx = (int)tipX, fy = (int)tipY;
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
-        Frame ref = Render(BLACK_C, [&] { DrawCircle(fx, fy, 7.5f, Color{255, 230, 80, 200}); });
+        // The reference is the flash as designed (white core, yellow disc,
+        // cross strokes) placed at the expected tip: the strokes cover the
+        // disc's outermost sliver, so a bare disc would not match.
+        Frame ref = Render(BLACK_C, [&] {
+            DrawCircle(fx, fy, 4.5f, WHITE);
+            DrawCircle(fx, fy, 7.5f, Color{255, 230, 80, 200});
+            const Color stroke = {255, 255, 200, 240};
+            DrawLineEx(Vector2{tipX - 10.0f, tipY}, Vector2{tipX + 10.0f, tipY}, 2.0f, stroke);
+            DrawLineEx(Vector2{tipX, tipY - 10.0f}, Vector2{tipX, tipY + 10.0f}, 2.0f, stroke);
+        });
         EXPECT_TRUE(sameBox(BoxWhere(f, isFlash), BoxWhere(ref, isFlash)));
         u.muzzleFlashTimer = 0.0f;
         Frame none = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
@@ -556,7 +566,14 @@ TEST_F(EntityDrawing, MuzzleFlashSitsAtTheBarrelTip) {
         b.turretAngle = 0.0f;
         const float cx = 144.0f + 24.0f * (float)b.widthTiles, cy = 96.0f + 24.0f * (float)b.heightTiles;
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
-        Frame ref = Render(BLACK_C, [&] { DrawCircle((int)(cx + k.length), (int)cy, 10.0f, Color{255, 230, 80, 220}); });
+        Frame ref = Render(BLACK_C, [&] {
+            const int px = (int)(cx + k.length), py = (int)cy;
+            DrawCircle(px, py, 6.0f, WHITE);
+            DrawCircle(px, py, 10.0f, Color{255, 230, 80, 220});
+            const Color stroke = {255, 255, 180, 240};
+            DrawLineEx(Vector2{(float)px - 12.0f, (float)py}, Vector2{(float)px + 12.0f, (float)py}, 2.5f, stroke);
+            DrawLineEx(Vector2{(float)px, (float)py - 12.0f}, Vector2{(float)px, (float)py + 12.0f}, 2.5f, stroke);
+        });
         EXPECT_TRUE(sameBox(BoxWhere(f, isFlash), BoxWhere(ref, isFlash)));
     }
 }
