@@ -212,8 +212,7 @@ void PrintArmy(int faction) {
     if (!any) printf("none");
 }
 
-void PrintTimeline(float t, const Options &o) {
-    (void)o;
+void PrintTimeline(float t) {
     printf("[");
     PrintClock(t);
     printf("] AI C %.0f H %.0f E %.0f/%.0f | buildings ", g_enemyEcon.chips, g_enemyEcon.compute, g_enemyEcon.power,
@@ -291,8 +290,7 @@ void RunMatch(const Options &o, int run) {
     const long frames = lround(o.minutes * 60.0 * o.fps);
     const long timelineFrames = lround(TIMELINE_PERIOD * o.fps);
     const long scriptFrames = lround(SCRIPT_PERIOD * o.fps);
-    long firstWaveFrame = -1, firstHitFrame = -1;
-    int firstWaveSize = 0;
+    bool waveSeen = false, hitSeen = false;
     float lastPlayerHp = PlayerHitPoints();
     int lastWaves = 0;
     int result = 0;  // 1 the player won, 2 the computer won
@@ -312,24 +310,26 @@ void RunMatch(const Options &o, int run) {
 
         const float t = (float)(frame + 1) * dt;
         const int waves = AI_GetWaveCount();
+        // The computer's wave limits: a wave leaves with at least the
+        // minimum of its candidates and takes at most the maximum.
         const int minimum = o.difficulty == 1 ? 4 : 2;
-        if (waves != lastWaves && firstWaveFrame < 0 && candidates >= minimum) {
-            firstWaveFrame = frame + 1;
-            firstWaveSize = candidates < (o.difficulty == 1 ? 16 : 8) ? candidates : (o.difficulty == 1 ? 16 : 8);
+        const int maximum = o.difficulty == 1 ? 16 : 8;
+        if (waves != lastWaves && !waveSeen && candidates >= minimum) {
+            waveSeen = true;
             printf("event ");
             PrintClock(t);
-            printf(" first wave leaves with %d units (wave %d)\n", firstWaveSize, waves);
+            printf(" first wave leaves with %d units (wave %d)\n", candidates < maximum ? candidates : maximum, waves);
         }
         lastWaves = waves;
         const float hp = PlayerHitPoints();
-        if (firstHitFrame < 0 && hp < lastPlayerHp - 0.5f) {
-            firstHitFrame = frame + 1;
+        if (!hitSeen && hp < lastPlayerHp - 0.5f) {
+            hitSeen = true;
             printf("event ");
             PrintClock(t);
             printf(" the computer first damages the player\n");
         }
         lastPlayerHp = hp;
-        if ((frame + 1) % timelineFrames == 0) PrintTimeline(t, o);
+        if ((frame + 1) % timelineFrames == 0) PrintTimeline(t);
     }
 
     const float end = (float)frame * dt;
