@@ -174,10 +174,11 @@ static int ChooseBuilding(const Economy *econ) {
     if (foundries < t.minFoundries) return BUILDING_WAFER_FOUNDRY;
     if (batteries == 0 && econ->powerCap < BATTERY_UNTIL_CAP) return BUILDING_BATTERY_NEXUS;
     if (turrets < t.minTurrets) return BUILDING_LASER_TURRET;
-    if (heavy == 0) return now > t.firstHeavyAfter ? BUILDING_HEAVY_WAR_FACTORY : SecondRoboticsOr(robotics, NO_BUILDING);
-    if (hubs == 0) return now > t.hubAfter ? BUILDING_MAINTENANCE_HUB : SecondRoboticsOr(robotics, NO_BUILDING);
-    if (citadels < t.maxCitadelsAndHeavy)
-        return now > t.citadelAfter ? BUILDING_CYBER_SECURITY_CENTER : SecondRoboticsOr(robotics, NO_BUILDING);
+    // Rules 6-8 wait for their time; meanwhile only rule 10 may apply.
+    const int waiting = SecondRoboticsOr(robotics, NO_BUILDING);
+    if (heavy == 0) return now > t.firstHeavyAfter ? BUILDING_HEAVY_WAR_FACTORY : waiting;
+    if (hubs == 0) return now > t.hubAfter ? BUILDING_MAINTENANCE_HUB : waiting;
+    if (citadels < t.maxCitadelsAndHeavy) return now > t.citadelAfter ? BUILDING_CYBER_SECURITY_CENTER : waiting;
     const bool secondHeavy =
         heavy < t.maxCitadelsAndHeavy && t.secondHeavyAfter >= 0.0f && now > t.secondHeavyAfter;
     return SecondRoboticsOr(robotics, secondHeavy ? (int)BUILDING_HEAVY_WAR_FACTORY : NO_BUILDING);

@@ -30,9 +30,13 @@ static const int IMPACT_SPARK_COUNT = 6;
 static const char *const TOAST_TUTORIAL = "新手指挥官训诫已启动：请按顶栏引导进行战术操作";
 static const char *const TOAST_CAMPAIGN = "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！";
 
-// The tutorial's opening stocks: enough for its building steps.
-static const Economy TUTORIAL_PLAYER_STOCKS_TEMPLATE = {800.0f, 500.0f, 300.0f, 500.0f, 900.0f, 500.0f,
-                                                        0.0f,   0.0f,   0.0f,   0.0f,   0.0f,   0};
+// The tutorial's opening stocks and caps: enough for its building steps.
+static const float TUTORIAL_CHIPS = 800.0f;
+static const float TUTORIAL_COMPUTE = 500.0f;
+static const float TUTORIAL_POWER = 300.0f;
+static const float TUTORIAL_POWER_CAP = 500.0f;
+static const float TUTORIAL_CHIP_CAP = 900.0f;
+static const float TUTORIAL_COMPUTE_CAP = 500.0f;
 
 struct StartBuilding {
     int type;
@@ -104,13 +108,12 @@ void ResetGame(bool tutorial) {
     Economy_Init(&g_playerEcon, FACTION_BLUE);
     Economy_Init(&g_enemyEcon, FACTION_RED);
     if (tutorial) {
-        const Economy &t = TUTORIAL_PLAYER_STOCKS_TEMPLATE;
-        g_playerEcon.chips = t.chips;
-        g_playerEcon.compute = t.compute;
-        g_playerEcon.power = t.power;
-        g_playerEcon.powerCap = t.powerCap;
-        g_playerEcon.chipCap = t.chipCap;
-        g_playerEcon.computeCap = t.computeCap;
+        g_playerEcon.chips = TUTORIAL_CHIPS;
+        g_playerEcon.compute = TUTORIAL_COMPUTE;
+        g_playerEcon.power = TUTORIAL_POWER;
+        g_playerEcon.powerCap = TUTORIAL_POWER_CAP;
+        g_playerEcon.chipCap = TUTORIAL_CHIP_CAP;
+        g_playerEcon.computeCap = TUTORIAL_COMPUTE_CAP;
     }
     HUDView_Init(&g_hud);
 
