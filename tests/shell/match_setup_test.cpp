@@ -305,3 +305,21 @@ TEST_F(MatchSetupSounds, TheSetUpWiresTheEffectCallbacksIntoCombat) {
     ASSERT_NE(worm, nullptr);
     EXPECT_EQ(Played([&] { Combat_FireUnit(worm, -1, 900.0f, 900.0f); }), std::vector<int>{2});
 }
+
+// ---------------------------------------------------------------- the step
+// The shell's simulation step runs the computer in single player only (a
+// LAN client never does; the host joins with the LAN module).
+
+TEST(MatchSetup, TheSimulationStepRunsTheComputerOnlyInSinglePlayer) {
+    for (bool lan : {true, false}) {
+        SCOPED_TRACE(lan ? "LAN" : "single player");
+        g_menu.difficulty = 0;
+        ResetGame(false);
+        g_isMultiplayerActive = lan;
+        for (int i = 0; i < 30 * 60; i++) Game_StepSimulation(1.0f / 60.0f);
+        EXPECT_EQ(AI_GetWaveCount(), lan ? 0 : 1);
+        // The macro step has put up its first building by now.
+        EXPECT_EQ(ActiveBuildings() > 2, !lan);
+    }
+    g_isMultiplayerActive = false;
+}
