@@ -9,6 +9,7 @@
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "ui/main_menu.h"
@@ -84,9 +85,16 @@ int ActiveUnits() {
     return c;
 }
 
+int ShotsInFlight() {
+    int n = 0, c = 0;
+    const Projectile *p = Combat_GetProjectiles(&n);
+    for (int i = 0; i < n; i++) c += p[i].active;
+    return c;
+}
+
 void BM_SimFrameFullPools(benchmark::State &state) {
     long frame = 0;
-    double unitsSeen = 0.0;
+    double unitsSeen = 0.0, shotsSeen = 0.0;
     for (auto _ : state) {
         if (frame % FRAMES_PER_WORLD == 0) {
             state.PauseTiming();
@@ -98,10 +106,14 @@ void BM_SimFrameFullPools(benchmark::State &state) {
         if (frame % 30 == 0) {
             state.PauseTiming();
             unitsSeen += ActiveUnits();
+            shotsSeen += ShotsInFlight();
             state.ResumeTiming();
         }
     }
-    state.counters["units"] = frame >= 30 ? unitsSeen / (double)(frame / 30) : 0.0;
+    // What the frames looked like: units alive and shots in flight.
+    const double samples = frame >= 30 ? (double)(frame / 30) : 1.0;
+    state.counters["units"] = unitsSeen / samples;
+    state.counters["shots"] = shotsSeen / samples;
 }
 BENCHMARK(BM_SimFrameFullPools)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
