@@ -11,11 +11,16 @@
 
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 
+// Replaces the starting match's entities (and their footprints and shots).
 static void FillMatch(void) {
+    Pathfinder_Clear();
     EntityManager_Init();
+    Combat_Init();
     EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 2, 2, true);
     EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 43, 43, true);
     // Two bases of 127 small buildings each, rows of 1x1 turrets and plants.
