@@ -74,8 +74,18 @@ static Vector2 TileCentre(int x, int y) {
 }
 
 // Truncation toward zero, as a C cast does: a point just left of the map
-// edge still lands in column 0.
-static int WorldToTile(float v) { return static_cast<int>(v / static_cast<float>(TILE_SIZE)); }
+// edge still lands in column 0. A point far beyond any map (or not a number
+// at all, as a garbled order might carry) is first pinned well outside it:
+// casting it raw would be undefined and once sent the line-of-sight walk
+// round in circles forever.
+static int WorldToTile(float v) {
+    const float far = 65536.0f;
+    float t = v / static_cast<float>(TILE_SIZE);
+    if (t != t) return -1;  // NaN: off the map, so blocked
+    if (t > far) t = far;
+    if (t < -far) t = -far;
+    return static_cast<int>(t);
+}
 
 static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

@@ -174,6 +174,28 @@ TEST_F(PathfinderTest, LineOfSightWalksTiles) {
     for (const Case &c : cases) EXPECT_EQ(Sees(c.a, c.b), c.sees) << c.what;
 }
 
+// Points far beyond any map or not numbers at all (a garbled order) see
+// nothing and still give an answer: the walk used to circle forever when
+// such an x became a tile index.
+TEST_F(PathfinderTest, FarAndNonFinitePointsSeeNothingAndNeverHang) {
+    const float odd[] = {1e12f, -1e12f, NAN, INFINITY, -INFINITY, 3e9f, -3e9f};
+    const Vector2 here = Centre(0, 0);
+    for (float v : odd) {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(Sees(here, {v, here.y}));
+        EXPECT_FALSE(Sees(here, {here.x, v}));
+        EXPECT_FALSE(Sees({v, here.y}, here));
+        EXPECT_FALSE(Sees({here.x, v}, here));
+        Vector2 out[MAX_PATH_POINTS];
+        const int n = Pathfinder_FindPathWorld(Centre(3, 3), {v, Centre(3, 3).y}, false, out, MAX_PATH_POINTS);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, MAX_PATH_POINTS);
+        if (v == v) {
+            EXPECT_EQ(out[n - 1].x, v) << "the exact goal stays last";
+        }
+    }
+}
+
 TEST_F(PathfinderTest, SmallAndLargeMaps) {
     Config_SetMapSizeTiles(32);
     EXPECT_TRUE(Pathfinder_IsObstacle(32, 0));
