@@ -99,6 +99,7 @@ static int s_indices[BATCH_MAX_INDICES];
 static int s_vertCount = 0;
 static int s_indexCount = 0;
 static int s_batchPage = -1;  // page the pending triangles sample, -1: none
+static bool s_batchTextured = false;  // the pending triangles include sprites
 static int s_lastPage = -1;   // page of the last submission
 static int s_submissions = 0;
 static int s_lastSubmissions = 0;
@@ -124,12 +125,21 @@ static bool s_scissorOn = false;
 
 // While the batch samples no texture, shape vertices keep their white-block
 // offsets in tex_coord; once a page is adopted they become page coordinates.
-static void AdoptWhiteUV(int page) {
+// A batch of shapes only can move from one page's white to another's.
+static void AdoptWhiteUV(int page, int fromPage) {
     const Page &pg = s_pages[page];
     float iw = 1.0f / (float)pg.width, ih = 1.0f / (float)pg.height;
+    float fw = 1, fh = 1, fx = 0, fy = 0;
+    if (fromPage >= 0) {
+        fw = (float)s_pages[fromPage].width;
+        fh = (float)s_pages[fromPage].height;
+        fx = (float)s_pages[fromPage].whiteX;
+        fy = (float)s_pages[fromPage].whiteY;
+    }
     for (int i = 0; i < s_vertCount; ++i) {
-        s_verts[i].tex_coord.x = ((float)pg.whiteX + s_verts[i].tex_coord.x) * iw;
-        s_verts[i].tex_coord.y = ((float)pg.whiteY + s_verts[i].tex_coord.y) * ih;
+        float ox = s_verts[i].tex_coord.x * fw - fx, oy = s_verts[i].tex_coord.y * fh - fy;
+        s_verts[i].tex_coord.x = ((float)pg.whiteX + ox) * iw;
+        s_verts[i].tex_coord.y = ((float)pg.whiteY + oy) * ih;
     }
 }
 
@@ -153,6 +163,7 @@ void PlatformDraw_Flush(void) {
     s_vertCount = 0;
     s_indexCount = 0;
     s_batchPage = -1;
+    s_batchTextured = false;
 }
 
 // Makes room for `nv` vertices and `ni` indices sampling `page` (-1: a shape
@@ -161,9 +172,9 @@ void PlatformDraw_Flush(void) {
 static int Reserve(int nv, int ni, int page) {
     if (!s_renderer || nv > BATCH_MAX_VERTICES || ni > BATCH_MAX_INDICES) return -1;
     if (page >= 0 && page != s_batchPage) {
-        if (s_batchPage < 0) {
+        if (!s_batchTextured) {
             // Only shapes so far: they can sample this page's white as well.
-            AdoptWhiteUV(page);
+            AdoptWhiteUV(page, s_batchPage);
             SetBatchPage(page);
         } else {
             PlatformDraw_Flush();
@@ -177,6 +188,7 @@ static int Reserve(int nv, int ni, int page) {
         PlatformDraw_Flush();
         SetBatchPage(keep);
     }
+    if (page >= 0) s_batchTextured = true;
     return s_vertCount;
 }
 

@@ -275,6 +275,69 @@ TEST_F(DrawTest, SmallTexturesBatchAcrossTexturesAndShapes) {
     for (Texture2D &t : tex) UnloadTexture(t);
 }
 
+// The batch is handed over only when the sampled page changes: shapes ride
+// along with any page, small textures share one, a big texture has its own.
+TEST_F(DrawTest, SubmissionsOnlyWhenThePageChanges) {
+    Image small = GenImageColor(20, 20, C_RED);
+    Image big = GenImageColor(300, 40, C_BLUE);
+    Texture2D a = LoadTextureFromImage(small), b = LoadTextureFromImage(small);
+    Texture2D large = LoadTextureFromImage(big);
+    struct Case {
+        const char *name;
+        void (*draw)(Texture2D, Texture2D, Texture2D);
+        int submissions;
+    };
+    const Case cases[] = {
+        {"nothing", [](Texture2D, Texture2D, Texture2D) {}, 0},
+        {"shapes only", [](Texture2D, Texture2D, Texture2D) {
+             for (int i = 0; i < 50; ++i) {
+                 DrawCircle(20 + i, 20, 5, C_GREEN);
+                 DrawRectangle(i, 40, 3, 3, C_RED);
+                 DrawLine(0, i, 50, i, C_BLUE);
+             }
+         }, 1},
+        {"small and large alternate", [](Texture2D a, Texture2D, Texture2D l) {
+             DrawTexture(a, 0, 0, WHITE);
+             DrawTexture(l, 0, 30, WHITE);
+             DrawTexture(a, 0, 80, WHITE);
+             DrawTexture(l, 0, 100, WHITE);
+         }, 4},
+        {"shapes between pages", [](Texture2D a, Texture2D, Texture2D l) {
+             DrawTexture(a, 0, 0, WHITE);
+             DrawCircle(50, 50, 10, C_GREEN);
+             DrawTexture(l, 0, 100, WHITE);
+             DrawCircle(80, 50, 10, C_GREEN);
+         }, 2},
+        {"scissor splits", [](Texture2D a, Texture2D, Texture2D) {
+             DrawTexture(a, 0, 0, WHITE);
+             BeginScissorMode(0, 0, 100, 100);
+             DrawTexture(a, 10, 10, WHITE);
+             EndScissorMode();
+         }, 2},
+        {"shapes then sprites", [](Texture2D a, Texture2D b, Texture2D) {
+             DrawCircle(20, 20, 5, C_GREEN);
+             DrawTexture(a, 0, 0, WHITE);
+             DrawTexture(b, 30, 0, WHITE);
+             DrawRectangle(0, 50, 10, 10, C_RED);
+             DrawTexture(a, 60, 0, WHITE);
+         }, 1},
+    };
+    for (const Case &c : cases) {
+        BeginDrawing();
+        ClearBackground(BG);
+        c.draw(a, b, large);
+        Finish();
+        EXPECT_EQ(Platform_GetDrawSubmissions(), c.submissions) << c.name;
+    }
+    // (Last case) shapes that moved to a sprite's page keep their colour.
+    EXPECT_TRUE(Is(0, 50, C_RED));
+    UnloadTexture(a);
+    UnloadTexture(b);
+    UnloadTexture(large);
+    UnloadImage(small);
+    UnloadImage(big);
+}
+
 // Unloading invalidates the id for good; a later texture reuses the space
 // but never the id, and a stale id draws nothing.
 TEST_F(DrawTest, UnloadInvalidatesIdsAndFreesSpace) {
