@@ -56,8 +56,10 @@ static bool IsHardcoreFaction(int faction) {
 
 static float OrFallback(float value, float fallback) { return value > 0.0f ? value : fallback; }
 
+// A NaN stock counts as below the floor: left alone it would fail every
+// later price test and never clamp again.
 static float Clamp(float v, float lo, float hi) {
-    if (v < lo) v = lo;
+    if (!(v >= lo)) v = lo;
     if (v > hi) v = hi;
     return v;
 }

@@ -274,6 +274,45 @@ TEST_F(EconomyWorld, RestorationNeedsReserveAndFitsOldestFirst) {
     }
 }
 
+// Restoration walks the consumers by creation sequence, units and buildings
+// alike, not in the order the list was built (buildings first): production
+// 75 against an old escalator (8), then a heavy factory (45), then a
+// robotics factory (25). Oldest first, the escalator and the heavy factory
+// come back and the robotics factory no longer fits (78 > 75). The sequence
+// compares as unsigned, so a sequence number with the top bit set is the
+// newest of all and waits behind the two factories.
+TEST_F(EconomyWorld, RestorationFollowsCreationOrderAcrossUnitsAndBuildings) {
+    struct Case {
+        const char *name;
+        bool topBitSequence;
+        bool unitOn, heavyOn, roboticsOn;
+        float demand;
+    } cases[] = {
+        {"oldest unit first", false, true, true, false, 53},
+        {"top-bit sequence is newest", true, false, true, true, 70},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Build(BUILDING_SUPERCOMPUTE_HQ);
+        Build(BUILDING_FUSION_PLANT);
+        Unit *escalator = Spawn(UNIT_ROOT_ESCALATOR);
+        Building *heavy = Build(BUILDING_HEAVY_WAR_FACTORY);
+        Building *robotics = Build(BUILDING_ROBOTICS_FACTORY);
+        if (c.topBitSequence) escalator->powerSeq = -5;
+        escalator->offline = heavy->offline = robotics->offline = 1;
+        Economy econ;
+        Economy_Init(&econ, 1);
+        econ.power = 200;
+        Step(&econ, 0.0f, 1);
+        EXPECT_EQ(!escalator->offline, c.unitOn);
+        EXPECT_EQ(!heavy->offline, c.heavyOn);
+        EXPECT_EQ(!robotics->offline, c.roboticsOn);
+        EXPECT_FLOAT_EQ(econ.powerDemand, c.demand);
+        EXPECT_EQ(econ.offlineCount, 1);
+    }
+}
+
 TEST_F(EconomyWorld, RestorationNeedsAStrictSurplus) {
     Build(BUILDING_SUPERCOMPUTE_HQ);                // 15
     Build(BUILDING_LASER_TURRET);                   // 15, on: production == demand
@@ -433,6 +472,17 @@ TEST_F(EconomyWorld, AddLimitsToCapsAndTheUpdateClampsBelowZero) {
     EXPECT_FLOAT_EQ(rich.chips, 400);
     EXPECT_FLOAT_EQ(rich.compute, 250);
     EXPECT_FLOAT_EQ(rich.power, 300);
+
+    // A NaN that slipped into a stock would fail every later price test and
+    // never clamp; the update settles it at 0 like a negative stock.
+    Economy broken;
+    Economy_Init(&broken, 1);
+    Economy_Add(&broken, NAN, NAN, NAN);
+    Step(&broken, 0.1f, 1);
+    EXPECT_FLOAT_EQ(broken.chips, 0);
+    EXPECT_FLOAT_EQ(broken.compute, 0);
+    EXPECT_FLOAT_EQ(broken.power, 0);
+    EXPECT_TRUE(Economy_CanAfford(&broken, 0, 0));
 
     Economy_Add(nullptr, 1, 1, 1);
     Economy_Init(nullptr, 1);
