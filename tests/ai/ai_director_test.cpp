@@ -776,3 +776,66 @@ TEST(AiCount, CountsActiveFactionTwoBuildingsWithSites) {
     EXPECT_EQ(CountEnemyBuildings(BUILDING_LASER_TURRET), 2);
     EXPECT_EQ(CountEnemyBuildings(BUILDING_FUSION_PLANT), 0);
 }
+
+// How many draws one update takes from the shared sequence, step by step:
+// macro 1 (its timer), production 2 (timer, pick), wave 1 (timer), then for
+// a wave that leaves: a node draw in waves 1 and 2 only, a building draw
+// unless a node was taken (made even with no building at all), and the
+// flank draw (made even without flankers). Any extra or missing draw shifts
+// every later decision of the match.
+TEST(AiDraws, EachStepTakesItsDrawsInOrderAndNoMore) {
+    // The value the sequence yields after `n` draws from a restart.
+    auto DrawAfter = [](int n) {
+        GameRand_Reset();
+        for (int i = 0; i < n; i++) GameRand();
+        return GameRand();
+    };
+    struct Case {
+        const char *what;
+        int difficulty;
+        bool tutorial;
+        bool rich;
+        int worms;
+        bool enemyHq;
+        bool nodes;
+        int wave;    // which wave the last update triggers (0: no wave step)
+        float dt;    // the last update
+        int draws;   // -1: 6 when the node draw took a node, else 7
+    };
+    const RelayNode nodes[4] = {
+        {1, 14, 16, 1, 100.0f, 216.0f}, {2, 20, 28, 0, 0.0f, 216.0f},
+        {3, 28, 20, 0, 0.0f, 216.0f},   {4, 34, 32, 2, -100.0f, 216.0f}};
+    const Case cases[] = {
+        {"tutorial: nothing", 0, true, true, 4, true, false, 0, 100.0f, 0},
+        {"macro only", 0, false, true, 0, false, false, 0, 2.0f, 1},
+        {"macro and production, nothing to queue at", 0, false, true, 0, false, false, 0, 2.5f, 3},
+        {"macro and production, broke", 0, false, false, 0, false, false, 0, 2.5f, 3},
+        {"a wave too small to leave", 0, false, false, 1, true, false, 1, 28.0f, 4},
+        {"wave 1 at a building, no node table", 0, false, false, 2, true, false, 1, 28.0f, 7},
+        {"wave 1 with no enemy at all", 0, false, false, 2, false, false, 1, 28.0f, 7},
+        {"wave 1 with nodes", 0, false, false, 2, true, true, 1, 28.0f, -1},
+        {"hardcore wave 1 with flankers", 1, false, false, 8, true, false, 1, 18.0f, 7},
+        {"wave 3 makes no node draw", 0, false, false, 2, true, true, 3, 40.0f, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshWorld(c.difficulty);
+        Economy econ = c.rich ? RichEconomy(true) : BrokeEconomy();
+        // Spend the earlier waves with nobody to send.
+        for (int w = 1; w < c.wave; w++) AI_Update(w == 1 ? 28.0f : 40.0f, &econ, c.nodes ? nodes : nullptr, 4);
+        ASSERT_EQ(AI_GetWaveCount(), c.wave > 0 ? c.wave - 1 : 0);
+        if (c.enemyHq) PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+        SpawnWorms(c.worms);
+        AI_SetTutorialMode(c.tutorial);
+        int expected = c.draws;
+        if (expected < 0) expected = DrawAfter(4) % 100 < 30 ? 6 : 7;
+        GameRand_Reset();
+        AI_Update(c.dt, &econ, c.nodes ? nodes : nullptr, 4);
+        EXPECT_EQ(AI_GetWaveCount(), c.tutorial ? 0 : c.wave);
+        const int next = GameRand();
+        EXPECT_EQ(next, DrawAfter(expected)) << "expected " << expected << " draws";
+        EXPECT_NE(next, DrawAfter(expected + 1));
+        EXPECT_NE(next, DrawAfter(expected - 1 < 0 ? 1 : expected - 1));
+        AI_SetTutorialMode(false);
+    }
+}
