@@ -22,6 +22,8 @@ void Platform_SetFrameTime(float seconds);
 void Platform_PollInput(void);
 
 void Platform_InjectKey(int key, bool down);
+// An auto-repeat of a held key (what the keyboard sends while it is held).
+void Platform_InjectKeyRepeat(int key);
 void Platform_InjectText(const char *utf8);
 void Platform_InjectMouseMove(float x, float y);
 void Platform_InjectMouseButton(int button, bool down);

@@ -517,6 +517,7 @@ void CloseWindow(void) {
     s_exitKey = KEY_ESCAPE;
     s_targetFps = 0;
     s_fixedFrameTime = -1;
+    s_minW = s_minH = 0;
 }
 
 bool IsWindowReady(void) {
@@ -678,7 +679,7 @@ static Uint32 WindowId(void) {
     return s_window ? SDL_GetWindowID(s_window) : 0;
 }
 
-void Platform_InjectKey(int key, bool down) {
+static void PushKeyEvent(int key, bool down, bool repeat) {
     if (!s_ready) return;
     SDL_Scancode sc = ScancodeFromKey(key);
     if (sc == SDL_SCANCODE_UNKNOWN) return;
@@ -687,10 +688,18 @@ void Platform_InjectKey(int key, bool down) {
     ev.key.timestamp = SDL_GetTicks();
     ev.key.windowID = WindowId();
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.repeat = 0;
+    ev.key.repeat = repeat ? 1 : 0;
     ev.key.keysym.scancode = sc;
     ev.key.keysym.sym = SDL_GetKeyFromScancode(sc);
     SDL_PushEvent(&ev);
+}
+
+void Platform_InjectKey(int key, bool down) {
+    PushKeyEvent(key, down, false);
+}
+
+void Platform_InjectKeyRepeat(int key) {
+    PushKeyEvent(key, true, true);
 }
 
 // SDL carries at most 31 bytes of text per event: longer text goes out as

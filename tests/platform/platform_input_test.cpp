@@ -58,6 +58,25 @@ TEST_F(InputTest, KeyPressedExactlyOneFrameAndDownWhileHeld) {
     }
 }
 
+// Auto-repeat while held is "pressed repeat" for the frame it arrives in,
+// never a fresh press, and queues nothing.
+TEST_F(InputTest, AutoRepeatIsNotAPress) {
+    Platform_InjectKey(KEY_BACKSPACE, true);
+    Frame();
+    EXPECT_TRUE(IsKeyPressed(KEY_BACKSPACE));
+    EXPECT_FALSE(IsKeyPressedRepeat(KEY_BACKSPACE));
+    EXPECT_EQ(GetKeyPressed(), KEY_BACKSPACE);
+    Platform_InjectKeyRepeat(KEY_BACKSPACE);
+    Frame();
+    EXPECT_FALSE(IsKeyPressed(KEY_BACKSPACE));
+    EXPECT_TRUE(IsKeyPressedRepeat(KEY_BACKSPACE));
+    EXPECT_TRUE(IsKeyDown(KEY_BACKSPACE));
+    EXPECT_EQ(GetKeyPressed(), 0);
+    Frame();
+    EXPECT_FALSE(IsKeyPressedRepeat(KEY_BACKSPACE));
+    EXPECT_TRUE(IsKeyDown(KEY_BACKSPACE));
+}
+
 // A tap that goes down and up between two polls is still seen as pressed
 // (and released) for one frame; presses queue in order.
 TEST_F(InputTest, TapWithinOneFrameAndKeyQueue) {
@@ -189,6 +208,12 @@ TEST_F(InputTest, ResizeUpdatesScreenSizeAndFrame) {
     const unsigned char *p = &px[(299 * 400 + 399) * 4];
     EXPECT_EQ(p[0], RED.r);
     EXPECT_EQ(p[1], RED.g);
+    // The minimum size holds against a smaller request.
+    SetWindowMinSize(360, 280);
+    SetWindowSize(100, 100);
+    Frame();
+    EXPECT_EQ(GetScreenWidth(), 360);
+    EXPECT_EQ(GetScreenHeight(), 280);
 }
 
 // A fixed frame time is reported as is; GetTime runs from InitWindow.
