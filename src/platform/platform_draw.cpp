@@ -19,13 +19,21 @@
 // - Every packed texture has ATLAS_PAD texels of edge extrusion around it, so
 //   neither point nor bilinear sampling ever reads a neighbour.
 // - UnloadTexture frees the atlas cell; a later texture that fits inside the
-//   cell reuses it. A page of its own is destroyed.
-// - Texture ids carry a generation: an id is never handed out twice in a run
-//   (not even after CloseWindow), so a stale id is simply invalid.
+//   cell reuses it. A page of its own is destroyed; atlas pages stay until
+//   CloseWindow.
+// - Texture ids carry a generation: an id comes back only after its slot has
+//   been reused about half a million times (CloseWindow included), so a
+//   stale id is simply invalid.
 // - Grayscale images become opaque grey (g, g, g, 255).
 // - Source rectangles are clipped to the texture (the destination shrinks in
 //   proportion) because a packed texture has neighbours, not a wrap-around.
 // - Triangles draw whatever their winding.
+// - One-pixel lines and outlines are one screen pixel wide at any zoom;
+//   outlines of round shapes lie just inside the rim, thick lines and
+//   DrawLineEx widths are world units.
+// - The software renderer (headless tests) cuts triangle corners to whole
+//   pixels and maps texels of non-axis-aligned triangles one texel short;
+//   both are compensated here so its frames match the OpenGL ones.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/platform_test.h"
