@@ -9,6 +9,7 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "render/fx_manager.h"
 #include "shell/config.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
@@ -256,6 +257,45 @@ TEST(MatchSetup, TheSetUpWiresTheKillCallbackIntoCombat) {
     Combat_ApplyDamageToUnit(drone, 10000.0f, worm);
     EXPECT_EQ(EntityManager_GetUnit(6), nullptr);
     EXPECT_EQ(g_hud.tutorial.step, 3);
+}
+
+// The effects the impact and explosion callbacks leave in the effects
+// manager: a blast shows as a cyan fireball of the blast radius, a shot with
+// no blast as six yellow sparks, a reported ring as a fireball in its own
+// colour and radius.
+TEST(MatchSetup, ImpactAndExplosionCallbacksSpawnTheirEffects) {
+    FXManager_Close();
+    FXManager_Init();  // empty pools
+    auto Fireballs = [](Vector2 at, float radius, Color colour) {
+        int n = 0, count = 0;
+        const FxExplosion *e = FXManager_GetExplosions(&n);
+        for (int i = 0; i < n; i++)
+            count += e[i].active && e[i].pos.x == at.x && e[i].pos.y == at.y && e[i].maxRadius == radius &&
+                     e[i].color.r == colour.r && e[i].color.g == colour.g && e[i].color.b == colour.b;
+        return count;
+    };
+    auto Sparks = [](Vector2 at, Color colour) {
+        int n = 0, count = 0;
+        const FxParticle *p = FXManager_GetParticles(&n);
+        for (int i = 0; i < n; i++)
+            count += p[i].active && p[i].pos.x == at.x && p[i].pos.y == at.y && p[i].color.r == colour.r &&
+                     p[i].color.g == colour.g && p[i].color.b == colour.b;
+        return count;
+    };
+    const Color cyan = {0, 220, 255, 255}, yellow = {255, 215, 60, 255}, red = {255, 45, 65, 255};
+    OnCombatImpact({100, 100}, 4, 75.0f, 40.0f);
+    EXPECT_EQ(Fireballs({100, 100}, 40.0f, cyan), 1);
+    EXPECT_EQ(Sparks({100, 100}, yellow), 0);
+
+    OnCombatImpact({200, 200}, 0, 45.0f, 0.0f);
+    EXPECT_EQ(Sparks({200, 200}, yellow), 6);
+    int n = 0, fireballs = 0;
+    const FxExplosion *e = FXManager_GetExplosions(&n);
+    for (int i = 0; i < n; i++) fireballs += e[i].active && e[i].pos.x == 200.0f;
+    EXPECT_EQ(fireballs, 0);
+
+    OnCombatExplosion({300, 300}, 54.0f, red, 0.55f);
+    EXPECT_EQ(Fireballs({300, 300}, 54.0f, red), 1);
 }
 
 // ---------------------------------------------------------------- sounds
