@@ -556,6 +556,44 @@ TEST_P(EntityUpdate, CompilerRepairsBuildingsAndUnitsAt28PerSecond) {
     EXPECT_EQ(u->order, ORDER_NONE);
 }
 
+// The shared generator is drawn once per frame of construction (the spark
+// roll) and never by repair, walking or idling: every other consumer of the
+// sequence depends on that count. Effects are not started here, so the
+// sparks themselves draw nothing.
+TEST_P(EntityUpdate, ConstructionRollsTheSharedGeneratorOncePerFrame) {
+    // True when the generator has been drawn exactly `draws` times since its
+    // reset: the values that follow match a fresh sequence from there on.
+    auto drawnExactly = [](int draws) {
+        int after[4];
+        for (int &v : after) v = GameRand();
+        GameRand_Reset();
+        for (int k = 0; k < draws; k++) GameRand();
+        for (int v : after) {
+            if (GameRand() != v) return false;
+        }
+        return true;
+    };
+    Building *site = Build(BUILDING_WAFER_FOUNDRY, 1, 30, 28, false);
+    Building *damaged = Build(BUILDING_FUSION_PLANT, 1, 24, 28);  // its edge 92 from the compiler
+    damaged->hp = 100;
+    Unit *builder = Spawn(UNIT_COMPILER, 1, 1340, 1400);  // 100 from the site's edge
+    Unit *walker = Spawn(UNIT_WORM_PROBE, 1, 300, 300);
+    EntityManager_UnitMoveTo(walker, 800, 300);
+    EntityManager_UnitConstructBuilding(builder, site->id);
+    GameRand_Reset();
+    Frames(0.01f, 12);
+    ASSERT_EQ(builder->order, ORDER_WORK);
+    EXPECT_TRUE(drawnExactly(12));
+
+    EntityManager_UnitRepairTarget(builder, -1, damaged->id);
+    GameRand_Reset();
+    Frames(0.01f, 30);
+    ASSERT_EQ(builder->order, ORDER_WORK);
+    ASSERT_GT(damaged->hp, 100.0f);
+    ASSERT_GT(walker->pos.x, 300.0f);
+    EXPECT_TRUE(drawnExactly(0));
+}
+
 // ---------------------------------------------------------------- sites and hubs
 
 TEST_P(EntityUpdate, SiteHitPointsFollowProgressAndZeroTimeSitesFinishAtOnce) {
