@@ -311,6 +311,101 @@ TEST_F(CombatWorld, FlightCollisionMatchesThePlainRuleOnACrowdedField) {
     EXPECT_GT(bodyBursts, 10);  // the field is crowded enough to matter
 }
 
+// Bursts deal their damage through the same coarse grid; this checks every
+// hit point after each of many bursts against the plain rule over the whole
+// pools: single shots (nearest unit strictly under 48, ties to the earlier
+// slot, else the first building in reach) and area shots of small and very
+// large blasts, on a crowded field that spills past every edge of the grid.
+TEST_F(CombatWorld, BurstDamageMatchesThePlainRuleOnACrowdedField) {
+    GameRand_Reset();
+    auto Coord = [] { return (float)(GameRand() % 5800) - 600.0f; };
+    for (int i = 0; i < 500; i++) {
+        Unit *u = EntityManager_SpawnUnit(GameRand() % 7, GameRand() % 3, Coord(), Coord());
+        u->hp = 100000.0f;  // nobody dies: every hit stays visible
+    }
+    for (int i = 0; i < 80; i++) {
+        Building *b = EntityManager_SpawnBuilding(GameRand() % 10, GameRand() % 3, GameRand() % 70 - 3,
+                                                  GameRand() % 70 - 3, true);
+        b->hp = 100000.0f;
+    }
+    int nu = 0, nb = 0;
+    const Unit *units = EntityManager_GetAllUnits(&nu);
+    const Building *buildings = EntityManager_GetAllBuildings(&nb);
+    std::vector<float> unitHp(nu), buildingHp(nb);
+    int hits = 0;
+    for (int shot = 0; shot < 300; shot++) {
+        SCOPED_TRACE(shot);
+        const int kinds[3] = {0, 1, 4};
+        const int kind = kinds[shot % 3];
+        const float radii[4] = {4, 40, 160, 300};
+        const float radius = kind == 0 ? 0.0f : radii[GameRand() % 4];
+        const int faction = 1 + GameRand() % 2;
+        const float damage = (float)(GameRand() % 100 + 1);
+        // Half the bursts right on a body, the others anywhere.
+        Vector2 p = {Coord(), Coord()};
+        if (shot % 2 == 0) {
+            const Unit &u = units[GameRand() % 500];
+            p = {u.pos.x + (float)(GameRand() % 61 - 30), u.pos.y + (float)(GameRand() % 61 - 30)};
+        }
+        for (int i = 0; i < nu; i++) unitHp[i] = units[i].hp;
+        for (int i = 0; i < nb; i++) buildingHp[i] = buildings[i].hp;
+
+        auto Enemy = [&](int f) { return f != faction && f != 0; };
+        if (radius > 0.0f) {
+            for (int i = 0; i < nu; i++) {
+                const Unit &u = units[i];
+                if (!u.active || !Enemy(u.faction)) continue;
+                const float d = std::sqrt((p.x - u.pos.x) * (p.x - u.pos.x) + (p.y - u.pos.y) * (p.y - u.pos.y));
+                if (d <= radius) unitHp[i] -= damage * (1.0f - 0.5f * d / radius);
+            }
+            for (int i = 0; i < nb; i++) {
+                const Building &b = buildings[i];
+                if (!b.active || !Enemy(b.faction)) continue;
+                const Vector2 c = Centre(&b);
+                const float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y));
+                if (d > b.widthTiles * 24.0f + radius) continue;
+                const float factor = std::max(0.0f, 1.0f - 0.5f * d / (radius + 32.0f));
+                buildingHp[i] -= damage * factor * (kind == 4 ? 1.75f : 1.0f);
+            }
+        } else {
+            int best = -1;
+            float bestD = 48.0f;
+            for (int i = 0; i < nu; i++) {
+                const Unit &u = units[i];
+                if (!u.active || !Enemy(u.faction)) continue;
+                const float d = std::sqrt((p.x - u.pos.x) * (p.x - u.pos.x) + (p.y - u.pos.y) * (p.y - u.pos.y));
+                if (d < bestD) {
+                    best = i;
+                    bestD = d;
+                }
+            }
+            if (best >= 0) {
+                unitHp[best] -= damage;
+            } else {
+                for (int i = 0; i < nb; i++) {
+                    const Building &b = buildings[i];
+                    if (!b.active || !Enemy(b.faction)) continue;
+                    const Vector2 c = Centre(&b);
+                    const float d = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.y - c.y) * (p.y - c.y));
+                    if (d <= (b.widthTiles + b.heightTiles) * 12.0f + 16.0f) {
+                        buildingHp[i] -= damage;
+                        break;
+                    }
+                }
+            }
+        }
+
+        for (int i = 0; i < nu; i++) hits += unitHp[i] != units[i].hp;
+        for (int i = 0; i < nb; i++) hits += buildingHp[i] != buildings[i].hp;
+        BurstAt(p, kind, faction, damage, radius);
+        for (int i = 0; i < nu; i++) {
+            ASSERT_NEAR(units[i].hp, unitHp[i], 0.05f) << "unit slot " << i;
+        }
+        for (int i = 0; i < nb; i++) ASSERT_NEAR(buildings[i].hp, buildingHp[i], 0.05f) << "building slot " << i;
+    }
+    EXPECT_GT(hits, 100);  // the bursts did land
+}
+
 // Two runs of the same skirmish from the same random sequence end in the
 // same world, down to every hit point.
 TEST_F(CombatWorld, SameSkirmishSameOutcome) {
