@@ -72,26 +72,34 @@ const Probe PROBES[] = {
     {UC, 0, 42, 25, HULL_DARK, {}}, {UC, 0, 43, 24, OUTLINE, {}}, {UC, 0, 44, 24, CLEAR, {}},
     {UC, 0, 41, 21, OUTLINE, {}}, {UC, 0, 41, 20, CLEAR, {}}, {UC, 0, 31, 23, GLASS, {}},
     {UC, 0, 23, 9, OUTLINE, {}}, {UC, 0, 24, 9, HULL_DARK, {}},
+    {UC, 0, 25, 30, HULL, {}}, {UC, 0, 24, 30, HULL_LIGHT, {}}, {UC, 0, 25, 31, OUTLINE, {}},
+    {UC, 0, 27, 38, HULL_DARK, {}}, {UC, 0, 27, 39, OUTLINE, {}}, {UC, 0, 6, 27, ACCENT_LIGHT, {}},
     // Worm probe chassis: tread seam and stud (the last stud sits on the
     // strip's border), bevel corners, core, antenna tip.
     {UC, 1, 9, 14, METAL_DARK, {}}, {UC, 1, 10, 13, HULL_LIGHT, {}}, {UC, 1, 11, 14, METAL, {}},
     {UC, 1, 37, 13, HULL_LIGHT, {}}, {UC, 1, 37, 14, METAL_DARK, {}}, {UC, 1, 17, 18, HULL_LIGHT, {}},
     {UC, 1, 18, 18, HULL_DARK, {}}, {UC, 1, 10, 29, HULL_DARK, {}}, {UC, 1, 24, 23, ACCENT_LIGHT, {}},
     {UC, 1, 23, 23, ACCENT, {}}, {UC, 1, 7, 15, HULL_LIGHT, {}}, {UC, 1, 5, 13, ACCENT_LIGHT, {}},
+    {UC, 1, 6, 33, HULL_LIGHT, {}}, {UC, 1, 7, 32, HULL_LIGHT, {}}, {UC, 1, 9, 30, HULL_LIGHT, {}},
+    {UC, 1, 5, 34, ACCENT_LIGHT, {}},
     // Worm probe turret.
     {UT, 1, 16, 16, HULL_LIGHT, {}}, {UT, 1, 14, 16, HULL, {}}, {UT, 1, 11, 16, HULL_DARK, {}},
     {UT, 1, 10, 16, OUTLINE, {}}, {UT, 1, 30, 16, ACCENT, {}}, {UT, 1, 31, 16, OUTLINE, {}},
     {UT, 1, 25, 17, ACCENT_LIGHT, {}}, {UT, 1, 19, 13, ACCENT_DARK, {}},
+    {UT, 1, 21, 17, ACCENT_DARK, {}}, {UT, 1, 23, 13, ACCENT, {}},
     // Botnet swarm: the links paint over the drones' cores.
     {UC, 2, 33, 24, ACCENT_LIGHT, {}}, {UC, 2, 34, 24, ACCENT, {}}, {UC, 2, 29, 21, METAL_DARK, {}},
     {UC, 2, 37, 24, HULL_LIGHT, {}}, {UC, 2, 10, 37, ACCENT_LIGHT, {}}, {UC, 2, 17, 13, ACCENT_DARK, {}},
     {UC, 2, 16, 13, ACCENT, {}}, {UC, 2, 15, 20, ACCENT_DARK, {}}, {UC, 2, 14, 20, OUTLINE, {}},
     {UC, 2, 13, 20, CLEAR, {}},
+    {UC, 2, 11, 38, METAL_DARK, {}}, {UC, 2, 29, 26, ACCENT_DARK, {}}, {UC, 2, 25, 29, ACCENT_DARK, {}},
     // Trojan injector chassis: legs clipped at the edge, body rings.
     {UC, 3, 32, 32, ACCENT_DARK, {}}, {UC, 3, 24, 32, ACCENT_DARK, {}}, {UC, 3, 32, 24, ACCENT, {}},
     {UC, 3, 32, 19, HULL_DARK, {}}, {UC, 3, 32, 22, HULL, {}}, {UC, 3, 32, 6, HULL_LIGHT, {}},
     {UC, 3, 32, 4, METAL_DARK, {}}, {UC, 3, 32, 10, HULL, {}}, {UC, 3, 32, 0, METAL_DARK, {}},
     {UC, 3, 32, 63, METAL_DARK, {}}, {UC, 3, 33, 0, OUTLINE, {}},
+    {UC, 3, 6, 62, METAL_DARK, {}}, {UC, 3, 58, 62, METAL_DARK, {}}, {UC, 3, 30, 6, HULL_LIGHT, {}},
+    {UC, 3, 34, 6, HULL_LIGHT, {}},
     // Trojan injector turret: drill stripes by (x + y) mod 4, stepped cone.
     {UT, 3, 20, 24, ACCENT, {}}, {UT, 3, 20, 25, HULL_DARK, {}}, {UT, 3, 20, 26, HULL_LIGHT, {}},
     {UT, 3, 40, 24, ACCENT, {}}, {UT, 3, 42, 24, HULL_LIGHT, {}}, {UT, 3, 44, 24, ACCENT, {}},
@@ -104,6 +112,8 @@ const Probe PROBES[] = {
     {UC, 4, 15, 24, HULL_DARK, {}}, {UC, 4, 20, 32, METAL_DARK, {}}, {UC, 4, 21, 32, HULL_DARK, {}},
     {UC, 4, 48, 25, ACCENT, {}}, {UC, 4, 43, 32, HULL_DARK, {}}, {UC, 4, 44, 32, HULL, {}},
     {UC, 4, 10, 9, HULL_LIGHT, {}}, {UC, 4, 53, 12, METAL_DARK, {}},
+    {UC, 4, 18, 41, METAL_DARK, {}}, {UC, 4, 48, 39, ACCENT, {}}, {UC, 4, 46, 40, ACCENT, {}},
+    {UC, 4, 48, 40, HULL_LIGHT, {}},
     // Overflow disruptor turret: rear panel over the bevel, coils, muzzles.
     {UT, 4, 8, 20, ACCENT_DARK, {}}, {UT, 4, 8, 14, HULL_LIGHT, {}}, {UT, 4, 27, 14, HULL_DARK, {}},
     {UT, 4, 15, 20, ACCENT_LIGHT, {}}, {UT, 4, 15, 17, HULL_DARK, {}}, {UT, 4, 28, 18, ACCENT_LIGHT, {}},
@@ -117,22 +127,29 @@ const Probe PROBES[] = {
     {UC, 5, 19, 20, ACCENT, {}}, {UC, 5, 19, 21, OUTLINE, {}}, {UC, 5, 64, 38, GLASS, {}},
     {UC, 5, 67, 40, HULL_LIGHT, {}}, {UC, 5, 40, 24, ACCENT_DARK, {}}, {UC, 5, 40, 40, HULL_DARK, {}},
     {UC, 5, 30, 30, HULL_DARK, {}},
+    {UC, 5, 60, 58, HULL_DARK, {}}, {UC, 5, 60, 61, HULL_LIGHT, {}}, {UC, 5, 55, 60, ACCENT_LIGHT, {}},
+    {UC, 5, 48, 24, HULL_DARK, {}},
     // Root escalator turret: spokes over the rings.
     {UT, 5, 20, 20, LIT, WHITE_C}, {UT, 5, 20, 13, ACCENT, {}}, {UT, 5, 20, 6, ACCENT_LIGHT, {}},
     {UT, 5, 20, 5, OUTLINE, {}}, {UT, 5, 21, 6, HULL_LIGHT, {}}, {UT, 5, 24, 7, HULL_LIGHT, {}},
     {UT, 5, 24, 6, OUTLINE, {}},
+    {UT, 5, 20, 28, ACCENT_LIGHT, {}}, {UT, 5, 34, 20, ACCENT_LIGHT, {}}, {UT, 5, 18, 9, ACCENT_DARK, {}},
     // Compiler chassis: chevrons, status screens, exhaust, core.
     {UC, 6, 11, 18, HAZARD, {}}, {UC, 6, 13, 19, HAZARD, {}}, {UC, 6, 14, 19, LIT, {20, 20, 20, 255}},
     {UC, 6, 15, 20, HAZARD, {}}, {UC, 6, 24, 19, LIT, {10, 36, 45, 255}}, {UC, 6, 25, 19, LIT, {0, 240, 180, 255}},
     {UC, 6, 33, 19, LIT, {10, 36, 45, 255}}, {UC, 6, 38, 20, METAL_DARK, {}}, {UC, 6, 37, 21, HULL_LIGHT, {}},
     {UC, 6, 39, 24, OUTLINE, {}}, {UC, 6, 40, 24, CLEAR, {}}, {UC, 6, 20, 23, ACCENT_LIGHT, {}},
     {UC, 6, 18, 21, ACCENT, {}}, {UC, 6, 9, 9, HULL_LIGHT, {}}, {UC, 6, 39, 9, METAL_DARK, {}},
+    {UC, 6, 11, 27, HAZARD, {}}, {UC, 6, 13, 28, HAZARD, {}}, {UC, 6, 14, 28, LIT, {20, 20, 20, 255}},
+    {UC, 6, 32, 27, LIT, {0, 240, 180, 255}}, {UC, 6, 24, 29, LIT, {10, 36, 45, 255}},
     // Compiler turret: claws and core.
     {UT, 6, 18, 18, LIT, WHITE_C}, {UT, 6, 17, 18, LIT, {100, 255, 220, 255}}, {UT, 6, 18, 15, LIT, {0, 230, 160, 255}},
     {UT, 6, 18, 13, HULL, {}}, {UT, 6, 18, 12, HULL_LIGHT, {}}, {UT, 6, 32, 14, LIT, WHITE_C},
     {UT, 6, 31, 14, LIT, {0, 255, 200, 255}}, {UT, 6, 30, 13, LIT, {0, 200, 140, 255}}, {UT, 6, 26, 11, METAL_DARK, {}},
     {UT, 6, 32, 21, LIT, WHITE_C}, {UT, 6, 33, 21, OUTLINE, {}}, {UT, 6, 11, 18, HULL_DARK, {}},
     {UT, 6, 10, 18, OUTLINE, {}},
+    {UT, 6, 30, 22, LIT, {0, 200, 140, 255}}, {UT, 6, 29, 22, METAL_DARK, {}}, {UT, 6, 27, 23, METAL_DARK, {}},
+    {UT, 6, 20, 25, HULL_LIGHT, {}}, {UT, 6, 19, 18, LIT, {100, 255, 220, 255}},
     // Supercomputer HQ: rack lights by multiples of 16 and 24, the core
     // painted over the racks it overlaps, cross hairs, corner blocks.
     {BB, 0, 42, 50, ACCENT, {}}, {BB, 0, 46, 50, HAZARD, {}}, {BB, 0, 50, 50, ACCENT_LIGHT, {}},
@@ -147,6 +164,8 @@ const Probe PROBES[] = {
     {BB, 0, 8, 8, HULL_LIGHT, {}}, {BB, 0, 135, 8, HULL_DARK, {}}, {BB, 0, 44, 14, HAZARD, {}},
     {BB, 0, 44, 129, HAZARD, {}}, {BB, 0, 107, 24, OUTLINE, {}}, {BB, 0, 7, 7, OUTLINE, {}},
     {BB, 0, 6, 6, CLEAR, {}},
+    {BB, 0, 100, 14, HAZARD, {}}, {BB, 0, 102, 127, HAZARD, {}}, {BB, 0, 66, 51, ACCENT_DARK, {}},
+    {BB, 0, 104, 72, ACCENT_LIGHT, {}},
     // Quantum relay: the links run over the nodes' centre lights.
     {BB, 1, 20, 20, ACCENT_DARK, {}}, {BB, 1, 23, 20, ACCENT_DARK, {}}, {BB, 1, 20, 10, HULL_LIGHT, {}},
     {BB, 1, 14, 20, HULL_DARK, {}}, {BB, 1, 30, 30, ACCENT_DARK, {}}, {BB, 1, 31, 30, HULL, {}},
@@ -156,27 +175,33 @@ const Probe PROBES[] = {
     {BB, 2, 54, 54, ACCENT, {}}, {BB, 2, 28, 44, LIT, {16, 20, 26, 255}}, {BB, 2, 28, 37, METAL_DARK, {}},
     {BB, 2, 28, 30, HULL_LIGHT, {}}, {BB, 2, 28, 33, HULL_DARK, {}}, {BB, 2, 9, 48, HULL, {}},
     {BB, 2, 86, 48, HAZARD, {}}, {BB, 2, 87, 48, HULL_DARK, {}},
+    {BB, 2, 48, 10, HAZARD, {}},
     // Wafer foundry.
     {BB, 3, 8, 8, LIT, WHITE_C}, {BB, 3, 87, 8, HULL_DARK, {}}, {BB, 3, 48, 20, LIT, {190, 205, 220, 255}},
     {BB, 3, 14, 14, HULL_LIGHT, {}}, {BB, 3, 37, 14, OUTLINE, {}}, {BB, 3, 20, 20, HULL_DARK, {}},
     {BB, 3, 48, 76, ACCENT_DARK, {}}, {BB, 3, 48, 60, LIT, {20, 28, 38, 255}}, {BB, 3, 48, 36, OUTLINE, {}},
     {BB, 3, 50, 38, HAZARD, {}}, {BB, 3, 85, 40, OUTLINE, {}}, {BB, 3, 48, 41, LIT, {20, 28, 38, 255}},
+    {BB, 3, 60, 31, OUTLINE, {}}, {BB, 3, 60, 30, HULL_DARK, {}},
     // Battery nexus: the feeds cover the cells' centre lights.
     {BB, 4, 20, 20, HAZARD, {}}, {BB, 4, 14, 14, HULL_DARK, {}}, {BB, 4, 15, 15, HULL_LIGHT, {}},
     {BB, 4, 18, 19, HULL_DARK, {}}, {BB, 4, 16, 20, HULL_LIGHT, {}}, {BB, 4, 30, 30, HAZARD, {}},
     {BB, 4, 48, 48, LIT, WHITE_C}, {BB, 4, 48, 44, LIT, {240, 200, 255, 255}}, {BB, 4, 48, 40, LIT, {200, 100, 255, 255}},
     {BB, 4, 48, 32, LIT, {180, 80, 255, 255}}, {BB, 4, 48, 34, LIT, {60, 20, 90, 255}},
+    {BB, 4, 22, 17, HULL_LIGHT, {}}, {BB, 4, 21, 18, HULL_DARK, {}}, {BB, 4, 48, 43, LIT, {240, 200, 255, 255}},
     // Maintenance hub.
     {BB, 5, 48, 48, LIT, {190, 255, 210, 255}}, {BB, 5, 48, 33, LIT, {50, 255, 120, 255}},
     {BB, 5, 48, 34, LIT, {190, 255, 210, 255}}, {BB, 5, 48, 63, LIT, {50, 255, 120, 255}},
     {BB, 5, 48, 26, LIT, {45, 220, 110, 255}}, {BB, 5, 40, 40, LIT, {24, 34, 46, 255}},
     {BB, 5, 18, 18, LIT, {190, 255, 210, 255}}, {BB, 5, 18, 10, LIT, {50, 255, 120, 255}},
     {BB, 5, 18, 14, HULL_DARK, {}},
+    {BB, 5, 62, 48, LIT, {190, 255, 210, 255}}, {BB, 5, 63, 45, LIT, {50, 255, 120, 255}},
+    {BB, 5, 78, 70, LIT, {50, 255, 120, 255}}, {BB, 5, 78, 78, LIT, {190, 255, 210, 255}},
     // Robotics factory: translucent skylights, rails past the bay, zigzag.
     {BB, 6, 16, 14, HULL_DARK, {}}, {BB, 6, 20, 15, GLASS, {}}, {BB, 6, 20, 17, HULL_DARK, {}},
     {BB, 6, 20, 19, HULL, {}}, {BB, 6, 36, 83, HULL_LIGHT, {}}, {BB, 6, 36, 84, HAZARD, {}}, {BB, 6, 36, 46, LIT, {16, 22, 30, 255}},
     {BB, 6, 48, 60, ACCENT_LIGHT, {}}, {BB, 6, 54, 60, ACCENT_DARK, {}}, {BB, 6, 24, 84, HAZARD, {}},
     {BB, 6, 27, 87, OUTLINE, {}}, {BB, 6, 26, 86, HAZARD, {}}, {BB, 6, 29, 85, OUTLINE, {}},
+    {BB, 6, 16, 38, HULL_DARK, {}}, {BB, 6, 20, 39, GLASS, {}}, {BB, 6, 60, 48, HULL_LIGHT, {}},
     {BB, 6, 30, 84, HAZARD, {}}, {BB, 6, 72, 84, OUTLINE, {}}, {BB, 6, 28, 87, HULL_DARK, {}},
     // Heavy war factory: slats, gantry, exhausts painted over the gantry.
     {BB, 7, 60, 20, HULL_LIGHT, {}}, {BB, 7, 60, 21, METAL, {}}, {BB, 7, 60, 23, LIT, {18, 24, 32, 255}},
@@ -185,6 +210,8 @@ const Probe PROBES[] = {
     {BB, 7, 72, 63, ACCENT_LIGHT, {}}, {BB, 7, 133, 67, OUTLINE, {}}, {BB, 7, 24, 58, METAL_DARK, {}},
     {BB, 7, 24, 66, METAL_DARK, {}}, {BB, 7, 30, 62, HAZARD, {}}, {BB, 7, 12, 16, HULL_LIGHT, {}},
     {BB, 7, 43, 16, OUTLINE, {}},
+    {BB, 7, 60, 116, HULL_LIGHT, {}}, {BB, 7, 60, 117, METAL, {}}, {BB, 7, 110, 127, OUTLINE, {}},
+    {BB, 7, 110, 126, HULL_DARK, {}}, {BB, 7, 70, 71, HULL_LIGHT, {}}, {BB, 7, 70, 70, HULL_DARK, {}},
     // Cyber security center base and turret.
     {BB, 8, 12, 12, HULL_LIGHT, {}}, {BB, 8, 29, 12, OUTLINE, {}}, {BB, 8, 16, 20, LIT, {10, 14, 20, 255}},
     {BB, 8, 25, 21, LIT, {10, 14, 20, 255}}, {BB, 8, 20, 15, HULL_DARK, {}}, {BB, 8, 48, 29, HULL_LIGHT, {}},
@@ -192,6 +219,9 @@ const Probe PROBES[] = {
     {BT, 8, 16, 24, ACCENT_LIGHT, {}}, {BT, 8, 21, 24, ACCENT, {}}, {BT, 8, 22, 24, HULL, {}},
     {BT, 8, 40, 18, ACCENT, {}}, {BT, 8, 41, 18, HULL_DARK, {}}, {BT, 8, 45, 15, HULL_LIGHT, {}},
     {BT, 8, 46, 15, OUTLINE, {}}, {BT, 8, 30, 23, CLEAR, {}}, {BT, 8, 30, 20, OUTLINE, {}},
+    {BB, 8, 66, 66, HULL_LIGHT, {}}, {BB, 8, 70, 75, LIT, {10, 14, 20, 255}},
+    {BB, 8, 70, 73, HULL_DARK, {}}, {BB, 8, 70, 83, OUTLINE, {}}, {BT, 8, 44, 32, HULL_LIGHT, {}},
+    {BT, 8, 44, 33, OUTLINE, {}}, {BT, 8, 40, 30, ACCENT, {}},
     // Laser turret base and head.
     {BB, 9, 12, 12, METAL_DARK, {}}, {BB, 9, 11, 11, OUTLINE, {}}, {BB, 9, 24, 8, HULL_LIGHT, {}},
     {BB, 9, 24, 7, OUTLINE, {}}, {BB, 9, 24, 24, HULL_DARK, {}}, {BB, 9, 24, 15, ACCENT_DARK, {}},
@@ -199,6 +229,7 @@ const Probe PROBES[] = {
     {BT, 9, 19, 14, HULL_DARK, {}}, {BT, 9, 8, 10, HULL_LIGHT, {}}, {BT, 9, 6, 15, HULL_LIGHT, {}},
     {BT, 9, 4, 15, METAL_DARK, {}}, {BT, 9, 5, 15, OUTLINE, {}}, {BT, 9, 7, 15, OUTLINE, {}},
     {BT, 9, 2, 15, CLEAR, {}},
+    {BB, 9, 36, 36, METAL_DARK, {}}, {BB, 9, 37, 37, OUTLINE, {}}, {BT, 9, 4, 20, METAL_DARK, {}},
 };
 
 // Props are painted with fixed colours; the antenna always with faction 1's.
@@ -209,6 +240,10 @@ const Probe PROP_PROBES[] = {
     {BP, 3, 18, 18, LIT, {255, 215, 0, 255}}, {BP, 3, 16, 18, LIT, {180, 140, 20, 255}},
     {BP, 3, 8, 6, LIT, {180, 140, 20, 255}}, {BP, 3, 18, 31, OUTLINE, {}},
     {BP, 3, 18, 32, LIT, {255, 245, 120, 255}}, {BP, 3, 18, 3, OUTLINE, {}}, {BP, 3, 18, 2, CLEAR, {}},
+    {BP, 3, 30, 12, LIT, {180, 140, 20, 255}},
+    // The flat edge is opaque paint, so it seeds outline of its own; the
+    // outline pass's pixels never do.
+    {BP, 3, 25, 32, OUTLINE, {}},
 };
 
 }  // namespace
