@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_test.h"
 #include "render/canvas.h"
 #include "render/sprite_sheet.h"
 
@@ -461,5 +463,60 @@ TEST_F(SpriteSheetTextures, GettersBeforeInitAfterCloseAndAfterReinit) {
     EXPECT_NE(SpriteSheet_GetUnitChassisTex(2, 0).id, 0u);
     EXPECT_NE(SpriteSheet_GetBuildingTurretTex(1, 8).id, 0u);
     EXPECT_NE(g_texBuildingProp[3].id, 0u);
+    SpriteSheet_Close();
+}
+
+// Close gives back every texture Init made: no two slots share one (which
+// would unload it twice), and none of them is alive afterwards. A second
+// Init paints the pictures again, not merely new ids: the red Ping Scout
+// drawn from its fresh texture shows its engine light and canopy glint.
+TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
+    ASSERT_TRUE(IsWindowReady());
+    SpriteSheet_Close();
+    SpriteSheet_Init();
+    ASSERT_TRUE(g_spriteSheetInitialized);
+    std::vector<Texture2D> made;
+    for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
+        for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
+            made.push_back(g_texUnitChassis[row][t]);
+            made.push_back(g_texUnitTurret[row][t]);
+        }
+        for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
+            made.push_back(g_texBuildingBase[row][t]);
+            made.push_back(g_texBuildingTurret[row][t]);
+        }
+    }
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) made.push_back(g_texBuildingProp[t]);
+    std::set<unsigned> ids;
+    size_t live = 0;
+    for (const Texture2D &tex : made) {
+        if (tex.id == 0) continue;
+        ++live;
+        EXPECT_TRUE(IsTextureValid(tex)) << tex.id;
+        EXPECT_TRUE(ids.insert(tex.id).second) << "texture " << tex.id << " sits in two slots";
+    }
+    // 7 chassis + 5 turrets + 10 bases + 2 building turrets per row, 2 props.
+    EXPECT_EQ(live, (size_t)(SPRITE_PALETTE_ROWS * (7 + 5 + 10 + 2) + 2));
+
+    SpriteSheet_Close();
+    for (const Texture2D &tex : made) EXPECT_FALSE(IsTextureValid(tex)) << tex.id;
+
+    SpriteSheet_Init();
+    const Texture2D scout = SpriteSheet_GetUnitChassisTex(2, 0);
+    ASSERT_NE(scout.id, 0u);
+    BeginDrawing();
+    ClearBackground(Color{0, 0, 0, 255});
+    DrawTexture(scout, 10, 20, WHITE);
+    EndDrawing();
+    std::vector<unsigned char> frame(320 * 240 * 4);
+    ASSERT_TRUE(Platform_ReadFrame(frame.data(), 320, 240));
+    auto at = [&](int x, int y) {
+        const unsigned char *p = &frame[((size_t)(y + 20) * 320 + (x + 10)) * 4];
+        return Color{p[0], p[1], p[2], 255};
+    };
+    EXPECT_TRUE(Same(at(6, 22), GetPalette(2).accent));
+    EXPECT_TRUE(Same(at(34, 24), WHITE_C));
+    EXPECT_TRUE(Same(at(43, 24), GetPalette(2).outline));
+    EXPECT_TRUE(Same(at(44, 24), Color{0, 0, 0, 255}));
     SpriteSheet_Close();
 }
