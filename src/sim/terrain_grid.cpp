@@ -53,6 +53,11 @@ static uint8_t GroundKind(int x, int y) {
 // Every tile whose centre lies within r tiles of (cx, cy), in tile units,
 // becomes visible.
 static void RevealCircle(float cx, float cy, float r, int n) {
+    // A circle that cannot touch the map (or a position that is not a
+    // number) reveals nothing; bounding it first also keeps the tile casts
+    // below defined.
+    const float limit = static_cast<float>(n) + 1.0f;
+    if (!(cx + r >= -1.0f && cx - r <= limit && cy + r >= -1.0f && cy - r <= limit)) return;
     int x0 = static_cast<int>(std::floor(cx - r));
     int x1 = static_cast<int>(std::ceil(cx + r));
     int y0 = static_cast<int>(std::floor(cy - r));
@@ -265,7 +270,11 @@ bool TerrainGrid_IsTileExplored(int tileX, int tileY) {
 bool TerrainGrid_IsPosVisible(float worldX, float worldY) {
     // Truncation toward zero: a point just left of or above the map edge
     // still reads column or row 0.
+    // Points far off the map (or not numbers) are never visible; checking
+    // first keeps the tile cast defined.
     const float tile = static_cast<float>(TILE_SIZE);
+    const float far = 65536.0f * tile;
+    if (!(worldX > -far && worldX < far && worldY > -far && worldY < far)) return !g_terrainInitialized || g_revealAllFog;
     return TerrainGrid_GetFogState(static_cast<int>(worldX / tile), static_cast<int>(worldY / tile)) == FOG_VISIBLE;
 }
 

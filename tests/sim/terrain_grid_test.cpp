@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -205,6 +207,24 @@ TEST_F(FogTest, WhoSees) {
         {"invalid building types do not", 10, 40, false},
     };
     for (const Case &c : cases) EXPECT_EQ(TerrainGrid_IsTileVisible(c.x, c.y), c.visible) << c.what;
+}
+
+// A garbled position (far away, infinite or not a number) reveals nothing
+// and is never visible, instead of going through an undefined tile cast.
+TEST_F(FogTest, NonFinitePositionsRevealNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    AddUnit(1, nan, 24.0f, 6.0f);
+    AddUnit(1, 24.0f, inf, 6.0f);
+    AddUnit(1, -inf, -inf, 6.0f);
+    AddUnit(1, 1e30f, 1e30f, 6.0f);
+    Update();
+    int seen = 0;
+    for (int x = 0; x < N; x++)
+        for (int y = 0; y < N; y++) seen += TerrainGrid_GetFogState(x, y) != 0;
+    EXPECT_EQ(seen, 0);
+    const float points[][2] = {{nan, 0.0f}, {0.0f, nan}, {inf, 0.0f}, {-inf, 24.0f}, {1e30f, 1e30f}, {-3e9f, 24.0f}};
+    for (const auto &p : points) EXPECT_FALSE(TerrainGrid_IsPosVisible(p[0], p[1])) << p[0] << "," << p[1];
 }
 
 TEST_F(FogTest, ExploredMemoryOutlivesTheMatch) {
