@@ -229,6 +229,8 @@ TEST_F(EntityDrawing, HealthBarColourAndFillWidth) {
             EXPECT_TRUE(Rgb(f.at(85 + k.fill - 1, 52), k.colour));
         }
         EXPECT_FALSE(Rgb(f.at(85 + k.fill, 51), k.colour));
+        // The frame's border colour over its dark background, left of the fill.
+        EXPECT_TRUE(Near(f.at(84, 51), Over({30, 45, 60, 200}, Over({8, 12, 18, 220}, BLACK_C)), 3));
         EXPECT_TRUE(ColourMask(f, k.colour, 0, 0, W - 1, H - 1).size() == (size_t)(2 * k.fill));
     }
     for (float hp : {0.0f, -5.0f}) {
@@ -365,6 +367,8 @@ TEST_F(EntityDrawing, ProductionBarReplacesTheHealthBar) {
     const Case cases[] = {
         {1, 2.0f, 8.0f, 3, 21, G_UNIT_CFG[1].nameEn, "25%", "6.0s"},
         {0, 0.0f, 0.0f, 1, 86, G_UNIT_CFG[0].nameEn, "100%", "0.0s"},
+        // Overrun: a full bar and no negative time left.
+        {2, 9.0f, 8.0f, 1, 86, G_UNIT_CFG[2].nameEn, "100%", "0.0s"},
         {9, 1.0f, 4.0f, 2, 21, "PRODUCING", "25%", "3.0s"},
     };
     for (const Case &k : cases) {
@@ -612,6 +616,155 @@ TEST_F(EntityDrawing, HubRangeRingOnlyWhenOnlineAndBuiltRelayAntennaAlwaysTurns)
         EXPECT_FALSE(cyanish(t2.at(240, 174)));
         if (!offline) {
             EXPECT_TRUE(Rgb(t0.at(240, 174), Color{0, 225, 255, 255}));
+        } else {
+            // The offline tint dims the antenna like the base: translucent, darker.
+            EXPECT_LT(t0.at(240, 174).b, 200);
         }
     }
+}
+
+TEST_F(EntityDrawing, OfflineBuildingBadgeIdleAndUnderConstruction) {
+    const Color amber = {255, 180, 0, 255};
+    // Laser turret (1 x 1) at tile (4, 5): centre (216, 264), badge centred
+    // on (216, 264 - 24 - 8) = (216, 232), its text at (209, 228).
+    Frame ref = Render(BLACK_C, [&] { DrawText("OFF", 209, 228, 8, amber); });
+    const Mask refText = ColourMask(ref, amber, 190, 215, 240, 250);
+    ASSERT_FALSE(refText.empty());
+
+    Building b = MakeBuilding(9, 1, 4, 5);
+    Frame online = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+    EXPECT_TRUE(ColourMask(online, amber, 150, 150, 300, 300).empty());
+
+    b.offline = 1;
+    Frame idle = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+    EXPECT_EQ(ColourMask(idle, amber, 190, 215, 240, 250), refText);
+    // Its ring of radius 8 reaches column 216 - 8 and row 232 - 8.
+    const Box ring = BoxWhere(idle, [](Color c) { return Rgb(c, Color{255, 170, 0, 255}); });
+    EXPECT_EQ(ring.x0, 208);
+    EXPECT_EQ(ring.y0, 224);
+
+    // Under construction the badge still shows, between the bar and the scaffold.
+    b.underConstruction = 1;
+    b.buildProgress = 0.25f;
+    b.buildTime = 8.0f;
+    Frame building = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+    EXPECT_EQ(ColourMask(building, amber, 190, 215, 240, 250), refText);
+    EXPECT_TRUE(Rgb(building.at(173, 223), Color{0, 220, 255, 255}));  // bar fill from (bx + 1, by + 1)
+}
+
+TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
+    auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
+    // Battery nexus (2 x 2) at tile (2, 2), its base hidden: only the shadow,
+    // centred 3 right and 4 down of (144, 144), radii 0.52 * 96, alpha 160.
+    {
+        HideTexture base(&g_texBuildingBase[0][4]);
+        Building b = MakeBuilding(4, 1, 2, 2);
+        auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
+        Frame f = Render(WHITE_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        Frame ref = Render(WHITE_C, [&] { DrawEllipse(147, 148, 49.92f, 49.92f, Color{6, 8, 12, 160}); });
+        ASSERT_FALSE(BoxWhere(f, isShade).empty());
+        EXPECT_TRUE(sameBox(BoxWhere(f, isShade), BoxWhere(ref, isShade)));
+
+        // Under construction: a two-pixel scaffold frame inset by 4 with its
+        // diagonals; the welding spark only while sin(18 t) > 0.2.
+        b.underConstruction = 1;
+        b.buildProgress = 0.5f;
+        b.buildTime = 10.0f;
+        Frame s0 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        EXPECT_GT(s0.at(120, 100).g, 80);
+        EXPECT_GT(s0.at(120, 101).g, 80);
+        EXPECT_LT(s0.at(120, 102).g, 30);
+        EXPECT_GT(s0.at(101, 120).g, 80);
+        EXPECT_LT(s0.at(102, 120).g, 30);
+        EXPECT_GT(s0.at(144, 144).g, 80);  // where the diagonals cross
+        auto sparkIn = [](const Frame &f) {
+            for (int y = 100; y <= 188; ++y)
+                for (int x = 100; x <= 188; ++x)
+                    if (f.at(x, y).r > 120) return true;
+            return false;
+        };
+        EXPECT_FALSE(sparkIn(s0));  // sin(0) = 0
+        // t = pi/36: sin(18 t) = 1; the spark sits at
+        // (100 + (0.35 cos(8t) + 0.5) * 88, 100 + (0.35 sin(8t) + 0.5) * 88) = (167, 163).
+        Frame s1 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.08726646f); });
+        EXPECT_GT(s1.at(167, 163).r, 120);
+        EXPECT_GT(s1.at(167, 163).b, 240);
+    }
+    // Wafer foundry: the wafer turns about (cx, cy + 8) = (144, 152).
+    {
+        HideTexture base(&g_texBuildingBase[0][3]);
+        Building b = MakeBuilding(3, 1, 2, 2);
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        const Box gold = BoxWhere(f, [](Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
+        ASSERT_FALSE(gold.empty());
+        EXPECT_NEAR(gold.cx(), 144.0f, 1.0f);
+        EXPECT_NEAR(gold.cy(), 152.0f, 1.0f);
+    }
+    // Fusion plant: the pulsing ring at t = 0 has p = 0.85: radius 10.2, alpha 136.
+    {
+        HideTexture base(&g_texBuildingBase[0][2]);
+        Building b = MakeBuilding(2, 1, 2, 2);
+        auto isRing = [](Color c) { return c.b > 60; };
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+        Frame ref = Render(BLACK_C, [&] { DrawCircleLines(144, 144, 10.2f, Color{0, 220, 255, 136}); });
+        ASSERT_FALSE(BoxWhere(f, isRing).empty());
+        EXPECT_TRUE(sameBox(BoxWhere(f, isRing), BoxWhere(ref, isRing)));
+    }
+}
+
+TEST_F(EntityDrawing, GhostCellsAndCornerFlags) {
+    // Fusion plant ghost (2 x 2) at tile (3, 3), its texture hidden. At t = 0,
+    // p = 0.85: fill alpha 59, line alpha 178. Each cell's fill stays one
+    // pixel inside its own border, so the two borders between cells show
+    // the line colour straight over the background.
+    HideTexture base(&g_texBuildingBase[0][2]);
+    const Color fill = {0, 220, 255, 59}, line = {0, 240, 255, 178};
+    Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(2, 3, 3, true, 0.0f); });
+    EXPECT_TRUE(Near(f.at(191, 170), Over(line, BLACK_C), 4));
+    EXPECT_TRUE(Near(f.at(192, 170), Over(line, BLACK_C), 4));
+    EXPECT_TRUE(Near(f.at(170, 170), Over(fill, BLACK_C), 3));
+    // Flags rise 20 above each corner to a white knob: (144, 124), (240, 124),
+    // (144, 220), (240, 220).
+    for (const std::pair<int, int> &knob : {std::pair<int, int>{144, 124}, {240, 124}, {144, 220}, {240, 220}}) {
+        SCOPED_TRACE(testing::Message() << knob.first << "," << knob.second);
+        EXPECT_TRUE(Near(f.at(knob.first, knob.second - 2), WHITE_C, 8));
+    }
+    // Above the upper knobs nothing is drawn.
+    EXPECT_TRUE(Rgb(f.at(144, 118), BLACK_C));
+    EXPECT_TRUE(Rgb(f.at(240, 118), BLACK_C));
+}
+
+TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
+    // Textures hidden, so the core glow and the beams stand alone.
+    HideTexture chassis(&g_texUnitChassis[0][6]);
+    HideTexture turret(&g_texUnitTurret[0][6]);
+    EntityManager_Init();
+    Unit *mark = EntityManager_SpawnUnit(0, 1, 300.0f, 150.0f);
+    ASSERT_NE(mark, nullptr);
+    Unit u = MakeUnit(6, 1, 200.0f, 150.0f);
+    u.targetUnitId = mark->id;
+    // Only the compiler is drawn; the target just has to be alive.
+    Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
+    // The white dot of radius 1.8 over the glow of radius 2.8, both about
+    // the corner point (200, 150), so the dot's pixels are (198..199, 148..150).
+    EXPECT_TRUE(Near(f.at(199, 149), WHITE_C, 8));
+    EXPECT_TRUE(Near(f.at(198, 150), WHITE_C, 8));
+    EXPECT_FALSE(Near(f.at(201, 149), WHITE_C, 8));
+    // Emitters 15 ahead, 0.35 rad to either side: (214.1, 144.9) and (214.1, 155.1).
+    // Nothing of the beams between the centre and the emitters...
+    auto beamInColumn = [&](int x) {
+        for (int y = 138; y <= 162; ++y)
+            if (f.at(x, y).g > 100) return true;
+        return false;
+    };
+    EXPECT_FALSE(beamInColumn(208));
+    // ...and both beams just past them.
+    EXPECT_TRUE(beamInColumn(218));
+    int rowsAbove = 0, rowsBelow = 0;
+    for (int y = 138; y <= 162; ++y) {
+        if (f.at(218, y).g > 100) (y < 150 ? rowsAbove : rowsBelow)++;
+    }
+    EXPECT_GT(rowsAbove, 0);
+    EXPECT_GT(rowsBelow, 0);
+    EntityManager_Init();
 }
