@@ -232,6 +232,22 @@ const Probe PROBES[] = {
     {BT, 9, 4, 15, METAL_DARK, {}}, {BT, 9, 5, 15, OUTLINE, {}}, {BT, 9, 7, 15, OUTLINE, {}},
     {BT, 9, 2, 15, CLEAR, {}},
     {BB, 9, 36, 36, METAL_DARK, {}}, {BB, 9, 37, 37, OUTLINE, {}}, {BT, 9, 4, 20, METAL_DARK, {}},
+    // Edges and far copies of parts: each moves if its part is placed or
+    // sized one pixel off.
+    {UC, 0, 28, 26, ACCENT, {}}, {UC, 1, 21, 22, ACCENT, {}}, {UC, 2, 19, 15, ACCENT_DARK, {}},
+    {UC, 3, 28, 25, HULL, {}}, {UC, 3, 30, 24, ACCENT, {}}, {UC, 3, 26, 18, CLEAR, {}},
+    {UC, 3, 43, 44, HULL, {}}, {UC, 3, 31, 51, OUTLINE, {}}, {UC, 3, 20, 44, OUTLINE, {}},
+    {UC, 4, 23, 21, HULL_DARK, {}}, {UC, 5, 66, 38, GLASS, {}}, {UC, 5, 63, 38, HULL_LIGHT, {}},
+    {UC, 5, 48, 23, HULL_LIGHT, {}}, {UC, 6, 10, 15, METAL_DARK, {}}, {UC, 6, 10, 30, HULL_LIGHT, {}},
+    {UC, 6, 32, 19, LIT, {0, 240, 180, 255}}, {UT, 5, 10, 20, ACCENT_LIGHT, {}}, {UT, 5, 28, 19, HULL_DARK, {}},
+    {UT, 6, 18, 14, HULL, {}}, {UT, 6, 16, 23, HULL_LIGHT, {}}, {BB, 0, 106, 10, HULL_LIGHT, {}},
+    {BB, 0, 120, 20, HULL_DARK, {}}, {BB, 0, 133, 106, OUTLINE, {}}, {BB, 0, 40, 32, LIT, {10, 24, 38, 255}},
+    {BB, 0, 56, 32, HULL_DARK, {}}, {BB, 1, 78, 66, HULL_LIGHT, {}}, {BB, 1, 72, 24, ACCENT_DARK, {}},
+    {BB, 2, 45, 44, ACCENT_LIGHT, {}}, {BB, 4, 24, 15, HULL_LIGHT, {}}, {BB, 4, 14, 15, HULL_DARK, {}},
+    {BB, 4, 58, 48, LIT, {200, 100, 255, 255}}, {BB, 7, 10, 68, HULL, {}}, {BB, 7, 11, 67, OUTLINE, {}},
+    {BB, 7, 12, 126, HULL_LIGHT, {}}, {BB, 7, 12, 127, OUTLINE, {}}, {BB, 7, 24, 46, METAL_DARK, {}},
+    {BB, 8, 26, 20, HULL_DARK, {}}, {BB, 8, 28, 66, HULL_LIGHT, {}}, {BB, 9, 36, 11, OUTLINE, {}},
+    {UT, 5, 20, 34, ACCENT_LIGHT, {}}, {UC, 3, 35, 18, OUTLINE, {}}, {BB, 4, 46, 33, LIT, {60, 20, 90, 255}},
 };
 
 // Props are painted with fixed colours; the antenna always with faction 1's.
@@ -243,6 +259,7 @@ const Probe PROP_PROBES[] = {
     {BP, 3, 8, 6, LIT, {180, 140, 20, 255}}, {BP, 3, 18, 31, OUTLINE, {}},
     {BP, 3, 18, 32, LIT, {255, 245, 120, 255}}, {BP, 3, 18, 3, OUTLINE, {}}, {BP, 3, 18, 2, CLEAR, {}},
     {BP, 3, 30, 12, LIT, {180, 140, 20, 255}},
+    {BP, 3, 12, 5, OUTLINE, {}}, {BP, 1, 18, 9, CLEAR, {}},
     // The flat edge is opaque paint, so it seeds outline of its own; the
     // outline pass's pixels never do.
     {BP, 3, 25, 32, OUTLINE, {}},
