@@ -113,6 +113,31 @@ TEST(Canvas, CircleLinesCoverage) {
     EXPECT_FALSE(p.count({5 + 2, 5 + 5}));
     EXPECT_FALSE(p.count({5, 5}));
     EXPECT_EQ(p.size(), 24u);
+
+    // Larger radii, walked by hand from d = 3 - 2r: the first octant (x <= y),
+    // mirrored eight ways. r = 6 ends on the diagonal after an even step at
+    // x = 3; r = 11 takes diagonal steps at x = 3, 5, 6 and 7.
+    struct Ring {
+        int r;
+        std::vector<std::pair<int, int>> octant;
+    };
+    const Ring rings[] = {
+        {6, {{0, 6}, {1, 6}, {2, 5}, {3, 5}, {4, 4}}},
+        {11, {{0, 11}, {1, 11}, {2, 11}, {3, 10}, {4, 10}, {5, 9}, {6, 8}, {7, 7}}},
+    };
+    for (const Ring &ring : rings) {
+        SCOPED_TRACE(ring.r);
+        Points expect;
+        for (const auto &o : ring.octant)
+            for (int sx : {-1, 1})
+                for (int sy : {-1, 1}) {
+                    expect.insert({12 + sx * o.first, 12 + sy * o.second});
+                    expect.insert({12 + sx * o.second, 12 + sy * o.first});
+                }
+        TestCanvas big(25, 25);
+        Canvas_DrawCircleLines(&big.c, 12, 12, ring.r, INK);
+        EXPECT_EQ(big.touched(), expect);
+    }
 }
 
 TEST(Canvas, LineCoverage) {
@@ -130,6 +155,9 @@ TEST(Canvas, LineCoverage) {
         {1, 4, 5, 4, {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}}},
         // Starts off the canvas: only the part inside is set, nothing wraps.
         {-2, 1, 2, 1, {{0, 1}, {1, 1}, {2, 1}}},
+        {1, -2, 1, 2, {{1, 0}, {1, 1}, {1, 2}}},
+        // 2 err = -dy exactly: the x step waits (strict test), the y step goes.
+        {0, 0, 1, 2, {{0, 0}, {0, 1}, {1, 2}}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.x0 << "," << k.y0 << " -> " << k.x1 << "," << k.y1);
@@ -174,6 +202,10 @@ TEST(Canvas, FillRectAndClipping) {
     Canvas_SetPixel(&t.c, 4, 0, INK);
     Canvas_SetPixel(&t.c, -1, 1, INK);
     EXPECT_EQ(t.touched().size(), 4u);
+    // Nor a rectangle running past the right edge.
+    TestCanvas edge(4, 4);
+    Canvas_FillRect(&edge.c, 2, 0, 3, 2, INK);
+    EXPECT_EQ(edge.touched(), (Points{{2, 0}, {3, 0}, {2, 1}, {3, 1}}));
     // A right-edge disc must not spill onto the next row's left side.
     TestCanvas w(4, 4);
     Canvas_FillCircle(&w.c, 3, 1, 1, INK);
