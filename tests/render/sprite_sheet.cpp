@@ -486,7 +486,8 @@ TEST_F(SpriteSheetTextures, GettersBeforeInitAfterCloseAndAfterReinit) {
 // Close gives back every texture Init made: no two slots share one (which
 // would unload it twice), and none of them is alive afterwards. A second
 // Init paints the pictures again, not merely new ids: the red Ping Scout
-// drawn from its fresh texture shows its engine light and canopy glint.
+// drawn from its fresh texture shows its engine light and canopy glint, and
+// the compiler shows its own hazard chevrons and claw lights.
 TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
     ASSERT_TRUE(IsWindowReady());
     SpriteSheet_Close();
@@ -524,6 +525,9 @@ TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
     BeginDrawing();
     ClearBackground(Color{0, 0, 0, 255});
     DrawTexture(scout, 10, 20, WHITE);
+    // The compiler's slots hold its own chassis and manipulator, not another unit's.
+    DrawTexture(SpriteSheet_GetUnitChassisTex(2, 6), 70, 20, WHITE);
+    DrawTexture(SpriteSheet_GetUnitTurretTex(2, 6), 130, 20, WHITE);
     EndDrawing();
     std::vector<unsigned char> frame(320 * 240 * 4);
     ASSERT_TRUE(Platform_ReadFrame(frame.data(), 320, 240));
@@ -535,5 +539,10 @@ TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
     EXPECT_TRUE(Same(at(34, 24), WHITE_C));
     EXPECT_TRUE(Same(at(43, 24), GetPalette(2).outline));
     EXPECT_TRUE(Same(at(44, 24), Color{0, 0, 0, 255}));
+    EXPECT_TRUE(Same(at(60 + 11, 18), GetPalette(2).hazard));
+    EXPECT_TRUE(Same(at(60 + 25, 19), Color{0, 240, 180, 255}));
+    EXPECT_TRUE(Same(at(120 + 32, 14), WHITE_C));
+    EXPECT_TRUE(Same(at(120 + 30, 13), Color{0, 200, 140, 255}));
+    EXPECT_EQ(SpriteSheet_GetUnitTurretTex(2, 6).width, 36);
     SpriteSheet_Close();
 }
