@@ -279,6 +279,113 @@ TEST_F(WorldViewTest, EffectsAndTrailsShowAlsoInADecidedMatch) {
     EXPECT_GE(smokeAtTail(), smoke0 + 3);
 }
 
+// ---------------------------------------------------------------- the HUD's share
+
+TEST_F(WorldViewTest, PlacementTileNeedsTheWholeFootprintOnFreeGround) {
+    const int n = Config_GetMapSizeTiles();
+    struct Case {
+        Vector2 world;
+        int type, tx, ty;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{100.0f, 100.0f}, BUILDING_SUPERCOMPUTE_HQ, 2, 2, true},
+        {{(n - 3) * 48.0f + 1.0f, 100.0f}, BUILDING_SUPERCOMPUTE_HQ, n - 3, 2, true},
+        {{(n - 2) * 48.0f + 1.0f, 100.0f}, BUILDING_SUPERCOMPUTE_HQ, n - 2, 2, false},  // 3 x 3 past the edge
+        {{100.0f, (n - 2) * 48.0f + 1.0f}, BUILDING_SUPERCOMPUTE_HQ, 2, n - 2, false},
+        {{-60.0f, 100.0f}, BUILDING_LASER_TURRET, -1, 2, false},
+        {{-10.0f, 100.0f}, BUILDING_LASER_TURRET, 0, 2, true},  // truncated toward zero
+        {{8 * 48.0f + 5.0f, 8 * 48.0f + 5.0f}, BUILDING_LASER_TURRET, 8, 8, false},  // on the own HQ
+        {{100.0f, 100.0f}, 99, 2, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.world.x << "," << c.world.y << " type " << c.type);
+        int tx = -99, ty = -99;
+        EXPECT_EQ(WorldView_GetPlacementTile(c.world, c.type, &tx, &ty), c.valid);
+        EXPECT_EQ(tx, c.tx);
+        EXPECT_EQ(ty, c.ty);
+    }
+}
+
+// The selected building's frame, the placement ghost and the strike
+// reticle, drawn from the HUD's state handed in.
+TEST_F(WorldViewTest, HudOverlaysInTheWorld) {
+    TerrainGrid_RevealAll(true);
+    int unitCount = 0, buildingCount = 0, nodeCount = 0;
+    const Unit *units = EntityManager_GetAllUnits(&unitCount);
+    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    const RelayNode *nodes = Territory_GetNodes(&nodeCount);
+    int hq = -1;
+    for (int i = 0; i < buildingCount; i++)
+        if (buildings[i].active && buildings[i].faction == 1 && buildings[i].type == BUILDING_SUPERCOMPUTE_HQ) hq = i;
+    ASSERT_GE(hq, 0);
+    const Building &b = buildings[hq];
+    g_cam.target = {b.tileX * 48.0f + 72.0f, b.tileY * 48.0f + 72.0f};
+    g_cam.offset = {800.0f, 450.0f};
+    g_cam.zoom = 1.0f;
+    auto draw = [&](WorldViewHud hud) {
+        BeginDrawing();
+        ClearBackground({14, 20, 28, 255});
+        WorldView_DrawWorld(SW, SH, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
+        EndDrawing();
+        return Read();
+    };
+    const Frame plain = draw({-1, false, 0, false});
+
+    // A 2-pixel frame 3 units outside the footprint, in the faction's cyan.
+    const Frame framed = draw({hq, false, 0, false});
+    const Vector2 corner = GetWorldToScreen2D({b.tileX * 48.0f - 3.0f, b.tileY * 48.0f - 3.0f}, g_cam);
+    const int left = (int)corner.x, midY = 450;
+    EXPECT_TRUE(Near(framed.At(left, midY), {0, 220, 255, 255}, 3));
+    EXPECT_TRUE(Near(framed.At(left + 1, midY), {0, 220, 255, 255}, 3));
+    EXPECT_FALSE(Near(plain.At(left, midY), {0, 220, 255, 255}, 30));
+
+    // The ghost at the mouse tile: cyan on free ground, red on the HQ.
+    auto tint = [&](const Frame &f, int x0, int y0) {
+        int cyan = 0, red = 0;
+        for (int y = y0; y < y0 + 48; y++)
+            for (int x = x0; x < x0 + 48; x++) {
+                const Color c = f.At(x, y);
+                cyan += c.b > c.r + 60;
+                red += c.r > c.b + 60;
+            }
+        return cyan - red;
+    };
+    MoveMouse(1100.0f, 700.0f);  // free ground below-right of the HQ
+    const Vector2 freeW = GetScreenToWorld2D({1100.0f, 700.0f}, g_cam);
+    ASSERT_TRUE(WorldView_GetPlacementTile(freeW, BUILDING_LASER_TURRET, nullptr, nullptr));
+    const Vector2 freeTile = GetWorldToScreen2D({(int)(freeW.x / 48) * 48.0f, (int)(freeW.y / 48) * 48.0f}, g_cam);
+    const Frame ghostOk = draw({-1, true, BUILDING_LASER_TURRET, false});
+    EXPECT_GT(tint(ghostOk, (int)freeTile.x, (int)freeTile.y), tint(plain, (int)freeTile.x, (int)freeTile.y) + 200);
+    MoveMouse(800.0f, 450.0f);  // over the HQ
+    const Frame ghostBad = draw({-1, true, BUILDING_LASER_TURRET, false});
+    const Vector2 hqTile = GetWorldToScreen2D({(float)(int)(g_cam.target.x / 48) * 48.0f, (float)(int)(g_cam.target.y / 48) * 48.0f}, g_cam);
+    EXPECT_LT(tint(ghostBad, (int)hqTile.x, (int)hqTile.y), tint(plain, (int)hqTile.x, (int)hqTile.y) - 200);
+
+    // The reticle: lines 180 either side of the mouse's world point, rings
+    // of 180 and 90.
+    MoveMouse(600.0f, 400.0f);
+    const Frame aim = draw({-1, false, 0, true});
+    const Color cyan = {0, 220, 255, 255};
+    // Some pixel within `r` of (x, y) has the colour (thin strokes land on
+    // one side of a pixel edge).
+    auto anyNear = [&](const Frame &f, int x, int y, int r, Color c, int tol) {
+        for (int dy = -r; dy <= r; dy++)
+            for (int dx = -r; dx <= r; dx++)
+                if (Near(f.At(x + dx, y + dy), c, tol)) return true;
+        return false;
+    };
+    EXPECT_TRUE(anyNear(aim, 600 + 100, 400, 1, cyan, 3));   // horizontal line
+    EXPECT_TRUE(anyNear(aim, 600, 400 - 150, 1, cyan, 3));   // vertical line
+    EXPECT_FALSE(anyNear(aim, 600 + 195, 400, 1, cyan, 40));  // ends at 180
+    EXPECT_TRUE(anyNear(aim, 600 + 127, 400 + 127, 2, cyan, 3));  // outer ring, 180 / sqrt 2 on the diagonal
+    // The inner ring at 90, in cyan at alpha 120.
+    const Color innerRing = Blend(cyan, 120, plain.At(600 - 64, 400 + 64));
+    EXPECT_TRUE(anyNear(aim, 600 - 64, 400 + 64, 2, innerRing, 6));
+    EXPECT_FALSE(anyNear(plain, 600 + 100, 400, 1, cyan, 3));
+    MoveMouse(800.0f, 450.0f);
+}
+
 // ---------------------------------------------------------------- result panel
 
 TEST_F(WorldViewTest, ResultPanelAfterVictoryAndDefeat) {
