@@ -248,6 +248,15 @@ const Probe PROBES[] = {
     {BB, 7, 12, 126, HULL_LIGHT, {}}, {BB, 7, 12, 127, OUTLINE, {}}, {BB, 7, 24, 46, METAL_DARK, {}},
     {BB, 8, 26, 20, HULL_DARK, {}}, {BB, 8, 28, 66, HULL_LIGHT, {}}, {BB, 9, 36, 11, OUTLINE, {}},
     {UT, 5, 20, 34, ACCENT_LIGHT, {}}, {UC, 3, 35, 18, OUTLINE, {}}, {BB, 4, 46, 33, LIT, {60, 20, 90, 255}},
+    {UC, 3, 32, 46, HULL, {}}, {UC, 3, 44, 42, OUTLINE, {}}, {UC, 3, 34, 32, ACCENT_DARK, {}},
+    {UC, 4, 24, 21, HULL, {}}, {UC, 5, 32, 25, HULL_DARK, {}}, {UC, 5, 31, 56, HULL, {}},
+    {UC, 6, 18, 20, HULL, {}}, {UC, 6, 10, 18, HULL_LIGHT, {}}, {UC, 6, 38, 24, METAL_DARK, {}},
+    {UT, 3, 17, 20, HULL, {}}, {UT, 4, 44, 23, OUTLINE, {}}, {UT, 5, 20, 12, ACCENT_LIGHT, {}},
+    {UT, 6, 31, 21, LIT, {0, 255, 200, 255}}, {UT, 6, 25, 24, HULL_LIGHT, {}}, {BT, 9, 21, 13, OUTLINE, {}},
+    {BB, 0, 69, 65, ACCENT_LIGHT, {}}, {BB, 0, 10, 106, HULL_LIGHT, {}}, {BB, 1, 60, 60, ACCENT_DARK, {}},
+    {BB, 1, 48, 31, HULL, {}}, {BB, 2, 28, 36, HULL_DARK, {}}, {BB, 4, 48, 37, LIT, {60, 20, 90, 255}},
+    {BB, 5, 45, 26, LIT, {45, 220, 110, 255}}, {BB, 5, 33, 48, LIT, {50, 255, 120, 255}},
+    {BB, 5, 32, 54, LIT, {24, 34, 46, 255}}, {BB, 6, 36, 47, LIT, {16, 22, 30, 255}},
 };
 
 // Props are painted with fixed colours; the antenna always with faction 1's.
@@ -260,6 +269,7 @@ const Probe PROP_PROBES[] = {
     {BP, 3, 18, 32, LIT, {255, 245, 120, 255}}, {BP, 3, 18, 3, OUTLINE, {}}, {BP, 3, 18, 2, CLEAR, {}},
     {BP, 3, 30, 12, LIT, {180, 140, 20, 255}},
     {BP, 3, 12, 5, OUTLINE, {}}, {BP, 1, 18, 9, CLEAR, {}},
+    {BP, 1, 28, 24, HULL, {}},
     // The flat edge is opaque paint, so it seeds outline of its own; the
     // outline pass's pixels never do.
     {BP, 3, 25, 32, OUTLINE, {}},
