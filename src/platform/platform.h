@@ -245,7 +245,7 @@ void SetConfigFlags(unsigned int flags);  // before InitWindow
 void InitWindow(int width, int height, const char *title);
 void CloseWindow(void);
 bool IsWindowReady(void);
-bool WindowShouldClose(void);  // close request or the exit key
+bool WindowShouldClose(void);  // close request or the exit key; true while no window is open
 bool IsWindowFocused(void);
 bool IsWindowResized(void);
 void SetWindowMinSize(int width, int height);
