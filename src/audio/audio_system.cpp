@@ -13,6 +13,7 @@
 #include "audio/audio_system.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "audio/audio_synth.h"
@@ -160,7 +161,7 @@ void AudioSystem_Close(void) {
 
 void AudioSystem_Update(float dt) {
     if (!s_audioReady.load(std::memory_order_relaxed)) return;
-    if (!(dt > 0.0f)) dt = 0.0f;
+    if (!(dt > 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     // Exponential glide, time constant about 0.1 s; toward 0 while muted, so
     // that un-muting fades in from near silence.
     float target = s_muted.load(std::memory_order_relaxed) ? 0.0f : s_musicVolume;
@@ -172,6 +173,9 @@ void AudioSystem_Update(float dt) {
     if (s_bgmTotalSeconds > 0.0f) {
         s_bgmPlaybackTime += dt;
         if (s_bgmPlaybackTime >= 32.0f) s_bgmPlaybackTime -= 32.0f;
+        // A frame longer than the loop (a stall) would leave the clock past
+        // the end for good, and beyond int range the beat would be undefined.
+        if (s_bgmPlaybackTime >= 32.0f) s_bgmPlaybackTime = fmodf(s_bgmPlaybackTime, 32.0f);
         s_currentBeat = (int)(2.0f * s_bgmPlaybackTime) % 64;
         s_currentBar = s_currentBeat / 4;
     }

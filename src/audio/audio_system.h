@@ -31,7 +31,7 @@ void AudioSystem_Init(void);
 void AudioSystem_Close(void);
 // Once per frame (game thread): music volume glide toward its target (0
 // while muted), the beat clock, and restarting the stream if it stopped.
-// Only when ready; a negative dt counts as 0.
+// Only when ready; a negative or non-finite dt counts as 0.
 void AudioSystem_Update(float dt);
 
 // Plays effect `id` (0..8) on its next voice; a fifth quick play of one id

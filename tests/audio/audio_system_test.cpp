@@ -287,6 +287,31 @@ TEST_F(AudioSystemOnDevice, BeatClockFollowsFrameTime) {
     }
 }
 
+// A frame time far past the loop (a long stall) or not a number at all must
+// leave the clock a position inside the loop that keeps moving.
+TEST_F(AudioSystemOnDevice, BeatClockSurvivesStallsAndBadFrameTimes) {
+    AudioSystem_Close();
+    AudioSystem_Init();
+    ASSERT_TRUE(AudioSystem_IsReady());
+    for (int i = 0; i < 6; i++) AudioSystem_Update(0.5f);
+    ASSERT_EQ(AudioSystem_GetCurrentBeat(), 6);
+    const float bad[] = {INFINITY, -INFINITY, NAN};
+    for (float dt : bad) {
+        AudioSystem_Update(dt);
+        EXPECT_EQ(AudioSystem_GetCurrentBeat(), 6) << dt;
+        EXPECT_EQ(AudioSystem_GetCurrentBar(), 1) << dt;
+    }
+    AudioSystem_Update(1.0e10f);  // a multiple of 32 s
+    int beat = AudioSystem_GetCurrentBeat();
+    ASSERT_GE(beat, 0);
+    ASSERT_LT(beat, 64);
+    for (int i = 1; i <= 4; i++) {
+        AudioSystem_Update(0.5f);
+        EXPECT_EQ(AudioSystem_GetCurrentBeat(), (beat + i) % 64) << "beat " << i << " after the stall";
+        EXPECT_EQ(AudioSystem_GetCurrentBar(), AudioSystem_GetCurrentBeat() / 4);
+    }
+}
+
 // Declared last: closes the module for good.
 TEST_F(AudioSystemOnDevice, CloseReleasesEverythingAndLogs) {
     AudioSystem_PlaySFX(SFX_CLICK);
