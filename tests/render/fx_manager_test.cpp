@@ -420,4 +420,267 @@ TEST_F(FxDraw, TrailsSpawnWhileNothingUpdates) {
     }
 }
 
+
+// ---------------------------------------------------------------- shared random draws
+
+// The first n values of a fresh shared sequence as the effects read them
+// (u = rand / 32767); the sequence is reset again afterwards.
+std::vector<float> FreshUniforms(int n) {
+    GameRand_Reset();
+    std::vector<float> u((size_t)n);
+    for (float &v : u) v = (float)GameRand() / 32767.0f;
+    GameRand_Reset();
+    return u;
+}
+
+// True when exactly `draws` values have been taken since the last reset:
+// the values that follow are those of a fresh sequence from there on.
+bool DrawnExactly(int draws) {
+    int after[4];
+    for (int &v : after) v = GameRand();
+    GameRand_Reset();
+    for (int k = 0; k < draws; k++) GameRand();
+    for (int v : after) {
+        if (GameRand() != v) return false;
+    }
+    return true;
+}
+
+void ExpectParticle(const FxParticle &p, Vector2 pos, Vector2 vel, float size, float fade, float life, Color c) {
+    EXPECT_TRUE(p.active);
+    EXPECT_NEAR(p.pos.x, pos.x, 1e-3f);
+    EXPECT_NEAR(p.pos.y, pos.y, 1e-3f);
+    EXPECT_NEAR(p.vel.x, vel.x, 1e-2f);
+    EXPECT_NEAR(p.vel.y, vel.y, 1e-2f);
+    EXPECT_NEAR(p.size, size, 1e-4f);
+    EXPECT_FLOAT_EQ(p.fade, fade);
+    EXPECT_NEAR(p.lifetime, life, 1e-5f);
+    EXPECT_EQ(p.age, 0.0f);
+    EXPECT_TRUE(SameColour(p.color, c)) << (int)c.r << "," << (int)c.g << "," << (int)c.b << "," << (int)c.a;
+}
+
+constexpr float TAU = 6.28318531f;
+
+// Every recipe reads the shared sequence term by term, one fresh value at
+// each mention, and takes no value more: any other order or count shifts
+// what the simulation and the computer opponent draw after it.
+TEST_F(FxPools, SpawnRecipesDrawTheSharedSequenceInOrder) {
+    const FxParticle *p = FXManager_GetParticles(nullptr);
+    {
+        SCOPED_TRACE("muzzle flash");
+        const std::vector<float> u = FreshUniforms(6);
+        const float a = 0.5f, ca = cosf(a), sa = sinf(a);
+        FXManager_SpawnMuzzleFlash(10.0f, 20.0f, a, 2);
+        ExpectParticle(p[0], {10, 20}, {20 * ca, 20 * sa}, 9, 1, 0.08f, {255, 255, 255, 255});
+        ExpectParticle(p[1], {10, 20}, {45 * ca, 45 * sa}, 14, 1, 0.09f, {255, 220, 70, 240});
+        ExpectParticle(p[2], {10 + 6 * ca, 20 + 6 * sa},
+                       {20 * u[0] - 10 + (25 * u[1] + 25) * ca, 20 * u[2] - 10 + (25 * u[3] + 25) * sa},
+                       3 * u[4] + 4, 0.8f, 0.2f * u[5] + 0.25f, {80, 90, 100, 180});
+        EXPECT_TRUE(DrawnExactly(6));
+    }
+    {
+        SCOPED_TRACE("explosion");
+        FreshPools();
+        const float c = 40.0f;
+        const std::vector<float> u = FreshUniforms(8 * 10 + 16 * 4);
+        FXManager_SpawnExplosion(5.0f, 7.0f, c, {1, 2, 3, 4});
+        for (int i = 0; i < 8; i++) {
+            SCOPED_TRACE(i);
+            const float *v = &u[(size_t)i * 10];
+            const float th = v[0] * TAU;
+            const float s = v[3] * (1.8f * c - 25) + 25;
+            ExpectParticle(p[i], {5 + (4 * v[1] + 2) * cosf(th), 7 + (4 * v[2] + 2) * sinf(th)},
+                           {s * cosf(th), s * sinf(th) - (15 * v[4] + 10)}, c * (0.25f + 0.2f * v[5]), 0.85f,
+                           0.3f * v[6] + 0.45f,
+                           {(unsigned char)(30 + 20 * v[7]), (unsigned char)(35 + 20 * v[8]),
+                            (unsigned char)(40 + 20 * v[9]), 200});
+        }
+        for (int i = 0; i < 16; i++) {
+            SCOPED_TRACE(8 + i);
+            const float *v = &u[80 + (size_t)i * 4];
+            const float th = v[0] * TAU;
+            const float s = v[1] * (4.5f * c - 60) + 60;
+            ExpectParticle(p[8 + i], {5, 7}, {s * cosf(th), s * sinf(th)}, 1.7f * v[2] + 1.5f, 1,
+                           0.3f * v[3] + 0.35f, i % 2 == 0 ? Color{255, 230, 90, 255} : Color{255, 110, 30, 255});
+        }
+        EXPECT_TRUE(DrawnExactly(144));
+    }
+    {
+        SCOPED_TRACE("nanite ripple");
+        FreshPools();
+        const float c = 100.0f;
+        const std::vector<float> u = FreshUniforms(12 * 6);
+        FXManager_SpawnNaniteRipple(0.0f, 0.0f, c);
+        for (int i = 0; i < 12; i++) {
+            SCOPED_TRACE(i);
+            const float *v = &u[(size_t)i * 6];
+            const float th = v[0] * TAU, e = v[1] * (0.45f * c - 12) + 12;
+            ExpectParticle(p[i], {e * cosf(th), e * sinf(th)}, {16 * v[2] - 8, -30 * v[3] - 30}, 1.5f * v[4] + 2.5f, 1,
+                           0.4f * v[5] + 0.5f, {60, 255, 130, 255});
+        }
+        EXPECT_TRUE(DrawnExactly(72));
+    }
+    {
+        SCOPED_TRACE("EMP shockwave");
+        FreshPools();
+        const float c = 100.0f;
+        const std::vector<float> u = FreshUniforms(20 * 4);
+        FXManager_SpawnEmpShockwave(0.0f, 0.0f, c);
+        const Color motes[3] = {{255, 255, 255, 255}, {0, 220, 255, 255}, {180, 100, 255, 255}};
+        for (int j = 0; j < 20; j++) {
+            SCOPED_TRACE(j);
+            const float *v = &u[(size_t)j * 4];
+            const float th = v[0] * TAU, s = v[1] * (1.5f * c - 50) + 50;
+            ExpectParticle(p[j], {0, 0}, {s * cosf(th), s * sinf(th)}, 1.5f * v[2] + 2, 1, 0.3f * v[3] + 0.35f,
+                           motes[j % 3]);
+        }
+        EXPECT_TRUE(DrawnExactly(80));
+    }
+    {
+        SCOPED_TRACE("smoke puffs, given and random size");
+        FreshPools();
+        const std::vector<float> u = FreshUniforms(7);
+        FXManager_SpawnSmokePuff(1.0f, 2.0f, 5.0f, {9, 9, 9, 99});
+        FXManager_SpawnSmokePuff(1.0f, 2.0f, 0.0f, {9, 9, 9, 99});
+        ExpectParticle(p[0], {1, 2}, {12 * u[0] - 6, 12 * u[1] - 6}, 5, 0.75f, 0.17f * u[2] + 0.28f, {9, 9, 9, 99});
+        ExpectParticle(p[1], {1, 2}, {12 * u[3] - 6, 12 * u[4] - 6}, 3 * u[5] + 4, 0.75f, 0.17f * u[6] + 0.28f,
+                       {9, 9, 9, 99});
+        EXPECT_TRUE(DrawnExactly(7));
+    }
+    {
+        SCOPED_TRACE("sparks");
+        FreshPools();
+        const std::vector<float> u = FreshUniforms(3 * 4);
+        FXManager_SpawnSparks(3.0f, 4.0f, 3, {1, 200, 1, 255});
+        for (int i = 0; i < 3; i++) {
+            const float *v = &u[(size_t)i * 4];
+            const float th = v[0] * TAU, s = 90 * v[1] + 40;
+            ExpectParticle(p[i], {3, 4}, {s * cosf(th), s * sinf(th)}, 1.3f * v[2] + 1.5f, 1, 0.2f * v[3] + 0.2f,
+                           {1, 200, 1, 255});
+        }
+        EXPECT_TRUE(DrawnExactly(12));
+    }
+    {
+        // The speed is written out once per axis, so each axis has its own.
+        SCOPED_TRACE("construction sparks");
+        FreshPools();
+        const std::vector<float> u = FreshUniforms(4 * 5);
+        FXManager_SpawnConstructionSparks(3.0f, 4.0f);
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(i);
+            const float *v = &u[(size_t)i * 5];
+            const float th = v[0] * TAU;
+            ExpectParticle(p[i], {3, 4}, {(60 * v[1] + 30) * cosf(th), (60 * v[2] + 30) * sinf(th) + 15}, v[3] + 1.2f,
+                           1, 0.2f * v[4] + 0.15f, i % 2 == 0 ? Color{255, 255, 255, 255} : Color{120, 230, 255, 255});
+        }
+        EXPECT_TRUE(DrawnExactly(20));
+    }
+    {
+        SCOPED_TRACE("debris");
+        FreshPools();
+        const std::vector<float> u = FreshUniforms(2 * 5);
+        FXManager_SpawnDebris(3.0f, 4.0f, 2, {7, 8, 9, 10});
+        for (int i = 0; i < 2; i++) {
+            const float *v = &u[(size_t)i * 5];
+            const float th = v[0] * TAU, s = 110 * v[1] + 50;
+            ExpectParticle(p[i], {3, 4}, {s * cosf(th), s * sinf(th) - (30 * v[2] + 20)}, 2 * v[3] + 2.5f, 1,
+                           0.3f * v[4] + 0.4f, {7, 8, 9, 10});
+        }
+        EXPECT_TRUE(DrawnExactly(10));
+    }
+    {
+        // Nothing is drawn from the sequence while the manager is closed.
+        SCOPED_TRACE("closed");
+        FXManager_Close();
+        GameRand_Reset();
+        FXManager_SpawnExplosion(0.0f, 0.0f, 0.0f, {1, 1, 1, 1});
+        FXManager_SpawnConstructionSparks(0.0f, 0.0f);
+        EXPECT_TRUE(DrawnExactly(0));
+    }
+}
+
+// A trail frame reads one value for its chance and, when it spawns, the
+// spawn's own values after the size; the EMP ring's arcs read two jitter
+// values each frame per arc; the other looks read nothing.
+TEST_F(FxDraw, DrawingDrawsTheSharedSequenceOnlyForTrailsAndArcs) {
+    const FxParticle *p = FXManager_GetParticles(nullptr);
+    for (int kind = 0; kind <= 6; kind++) {
+        for (int frame = 0; frame < 6; frame++) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " frame " << frame);
+            FreshPools();
+            // Step the fresh sequence on so that both outcomes of the chance occur.
+            for (int k = 0; k < frame; k++) GameRand();
+            std::vector<float> u = FreshUniforms(frame + 6);
+            u.erase(u.begin(), u.begin() + frame);
+            for (int k = 0; k < frame; k++) GameRand();
+            Projectile pr = {};
+            pr.active = 1;
+            pr.pos = {100.0f, 50.0f};
+            pr.vel = {300.0f, 0.0f};  // tail 4.5 (drill) or 13 (slug) to the left
+            pr.kind = kind;
+            pr.faction = 2;
+            Render(pr.pos, 1.0f, [&] { FXManager_DrawProjectile(&pr); });
+            int draws = 0;
+            if (kind == 1) {
+                draws = 1;
+                if (u[0] < 0.65f) {
+                    draws = 5;
+                    ExpectParticle(p[0], {95.5f, 50.0f}, {12 * u[2] - 6, 12 * u[3] - 6}, 2.5f * u[1] + 3, 0.75f,
+                                   0.17f * u[4] + 0.28f, {90, 100, 110, 160});
+                }
+            } else if (kind == 4) {
+                draws = 1;
+                if (u[0] < 0.75f) {
+                    draws = 5;
+                    const float th = u[1] * TAU, s = 90 * u[2] + 40;
+                    ExpectParticle(p[0], {87.0f, 50.0f}, {s * cosf(th), s * sinf(th)}, 1.3f * u[3] + 1.5f, 1,
+                                   0.2f * u[4] + 0.2f, {0, 230, 255, 255});
+                }
+            }
+            if (draws < 5) {
+                EXPECT_EQ(ActiveParticles(), 0);
+            }
+            EXPECT_TRUE(DrawnExactly(frame + draws));
+        }
+    }
+    // Of the rings only the EMP style jitters: 12 arcs, two values each.
+    FreshPools();
+    FXManager_SpawnExplosion(0.0f, 0.0f, 20.0f, {1, 1, 1, 1});
+    FXManager_SpawnNaniteRipple(0.0f, 0.0f, 50.0f);
+    FXManager_SpawnEmpShockwave(0.0f, 0.0f, 50.0f);
+    FXManager_Update(0.1f);
+    GameRand_Reset();
+    Render({0.0f, 0.0f}, 1.0f, [] { FXManager_Draw({}); });
+    EXPECT_TRUE(DrawnExactly(24));
+}
+
+// The phase tests are strict: exactly at t = 0.22 the fireball shows at
+// full strength (not a spent flash), exactly at t = 0.65 the smoke does.
+TEST_F(FxDraw, ExplosionPhaseBoundariesBelongToTheLaterPhase) {
+    const Vector2 c = {1000.0f, 1000.0f};
+    const Color bg = BACKGROUND;
+    Color smoke = Blend({35, 42, 50, 255}, 160, bg);
+    smoke = Blend({50, 58, 68, 255}, 130, smoke);
+    struct Case {
+        float t;
+        Color centre;
+    };
+    const Case cases[] = {{0.22f, {255, 255, 180, 255}}, {0.65f, smoke}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.t);
+        // An age whose share of the 0.65 s duration is exactly t in floats.
+        float age = k.t * 0.65f;
+        for (int i = 0; i < 64 && age / 0.65f != k.t; i++) age = nextafterf(age, age / 0.65f < k.t ? 1.0f : 0.0f);
+        ASSERT_EQ(age / 0.65f, k.t);
+        FreshPools();
+        FillParticlesFarAway();
+        FXManager_SpawnExplosion(c.x, c.y, 100.0f, {255, 0, 0, 255});
+        FXManager_Update(age);
+        ASSERT_EQ(FXManager_GetExplosions(nullptr)[0].age / FXManager_GetExplosions(nullptr)[0].duration, k.t);
+        const Frame f = Render(c, 1.0f, [] { FXManager_Draw({}); });
+        EXPECT_TRUE(Near(f.At(W / 2, H / 2), k.centre, 4))
+            << (int)f.At(W / 2, H / 2).r << "," << (int)f.At(W / 2, H / 2).g << "," << (int)f.At(W / 2, H / 2).b;
+    }
+}
+
 }  // namespace
