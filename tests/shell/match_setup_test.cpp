@@ -4,6 +4,7 @@
 // set-up itself.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -296,6 +297,38 @@ TEST(MatchSetup, ImpactAndExplosionCallbacksSpawnTheirEffects) {
 
     OnCombatExplosion({300, 300}, 54.0f, red, 0.55f);
     EXPECT_EQ(Fireballs({300, 300}, 54.0f, red), 1);
+}
+
+// The muzzle-flash callback leaves the flash at the barrel: a white core
+// and a coloured flare moving along the turret angle (cyan for bolts and
+// beam slugs, amber otherwise) and a grey wisp 6 units out.
+TEST(MatchSetup, MuzzleFlashCallbackSpawnsTheFlashAtTheBarrel) {
+    struct Case {
+        int kind;
+        Color flare;
+    };
+    const Case cases[] = {{0, {0, 220, 255, 255}}, {4, {0, 220, 255, 255}}, {1, {255, 220, 70, 240}},
+                          {2, {255, 220, 70, 240}}, {7, {255, 220, 70, 240}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        FXManager_Close();
+        FXManager_Init();  // empty pools
+        const float angle = 1.0f;
+        OnCombatMuzzleFlash({120.0f, 80.0f}, angle, c.kind);
+        const FxParticle *p = FXManager_GetParticles(nullptr);
+        ASSERT_TRUE(p[0].active && p[1].active && p[2].active);
+        EXPECT_FALSE(p[3].active);
+        EXPECT_EQ(p[0].pos.x, 120.0f);
+        EXPECT_EQ(p[0].pos.y, 80.0f);
+        EXPECT_NEAR(p[0].vel.x, 20.0f * cosf(angle), 1e-4f);
+        EXPECT_NEAR(p[1].vel.y, 45.0f * sinf(angle), 1e-4f);
+        EXPECT_EQ(p[0].color.r + p[0].color.g + p[0].color.b, 3 * 255);
+        EXPECT_TRUE(p[1].color.r == c.flare.r && p[1].color.g == c.flare.g && p[1].color.b == c.flare.b &&
+                    p[1].color.a == c.flare.a);
+        EXPECT_NEAR(p[2].pos.x, 120.0f + 6.0f * cosf(angle), 1e-4f);
+        EXPECT_NEAR(p[2].pos.y, 80.0f + 6.0f * sinf(angle), 1e-4f);
+        EXPECT_TRUE(p[2].color.r == 80 && p[2].color.g == 90 && p[2].color.b == 100 && p[2].color.a == 180);
+    }
 }
 
 // ---------------------------------------------------------------- sounds
