@@ -230,6 +230,27 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
     }
 }
 
+// Every active HQ counts, finished or not: an enemy HQ still under
+// construction keeps the match open, an own one keeps it from being lost.
+TEST_F(GameTest, UnfinishedHqsCountToo) {
+    ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true), nullptr);
+    Building *site = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36, false);
+    ASSERT_NE(site, nullptr);
+    site->underConstruction = 1;
+    site->buildProgress = 0.05f;
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_FALSE(g_gameOver);
+
+    RestartWithR();
+    EmptyWorld();
+    Building *own = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, false);
+    ASSERT_NE(own, nullptr);
+    own->underConstruction = 1;
+    ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36, true), nullptr);
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_FALSE(g_gameOver);
+}
+
 TEST_F(GameTest, VictoryWhenTheLastEnemyHqFalls) {
     SpawnBothHqs();
     ASSERT_TRUE(Game_Frame());

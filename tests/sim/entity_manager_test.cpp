@@ -328,6 +328,63 @@ TEST_F(EntityManagerTest, BuildingSpawnStatesAndFootprint) {
     }
 }
 
+// A reused building slot keeps nothing of its last occupant: queue, turret,
+// timers, offline flag and age all start from zero again.
+TEST_F(EntityManagerTest, SpawnedBuildingClearsTheOldSlot) {
+    struct Case {
+        int type;
+        bool complete;
+        float hp, progress;
+        int underConstruction, hqLevel;
+    };
+    const Case cases[] = {
+        {BUILDING_FUSION_PLANT, false, 90.0f, 0.05f, 1, 0},
+        {BUILDING_SUPERCOMPUTE_HQ, true, 2500.0f, 1.0f, 0, 1},
+    };
+    int expectedId = 1;
+    int expectedSeq = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(G_BUILDING_CFG[c.type].id);
+        Building *old = EntityManager_SpawnBuilding(BUILDING_HEAVY_WAR_FACTORY, 2, 3, 3, true);
+        ASSERT_NE(old, nullptr);
+        expectedId++;
+        expectedSeq++;
+        for (int i = 0; i < 3; i++) EntityManager_QueueUnit(old, UNIT_TROJAN_INJECTOR);
+        old->queue[0].elapsed = 2.0f;
+        old->offline = 1;
+        old->turretAngle = 1.5f;
+        old->fireCooldown = 0.7f;
+        old->muzzleFlashTimer = 0.1f;
+        old->age = 42.0f;
+        const int oldSlot = SlotOf(old);
+        EntityManager_DestroyBuilding(old->id);
+
+        Building *b = EntityManager_SpawnBuilding(c.type, 1, 10, 12, c.complete);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(SlotOf(b), oldSlot);
+        const BuildingConfig &cfg = G_BUILDING_CFG[c.type];
+        Building expected;
+        memset(&expected, 0, sizeof(expected));
+        expected.id = expectedId++;
+        expected.type = c.type;
+        expected.faction = 1;
+        expected.tileX = 10;
+        expected.tileY = 12;
+        expected.widthTiles = cfg.widthTiles;
+        expected.heightTiles = cfg.heightTiles;
+        expected.hp = c.hp;
+        expected.maxHp = cfg.maxHp;
+        expected.active = 1;
+        expected.underConstruction = (uint8_t)c.underConstruction;
+        expected.buildProgress = c.progress;
+        expected.buildTime = cfg.buildTime;
+        expected.powerSeq = expectedSeq++;
+        expected.hqLevel = c.hqLevel;
+        EXPECT_EQ(memcmp(b, &expected, sizeof(Building)), 0);
+        EntityManager_DestroyBuilding(b->id);
+    }
+}
+
 TEST_F(EntityManagerTest, DestroyBuildingFreesFootprintAndSelection) {
     Building *a = EntityManager_SpawnBuilding(BUILDING_HEAVY_WAR_FACTORY, 1, 10, 10, true);
     Building *b = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 20, 20, true);
@@ -748,6 +805,21 @@ TEST_F(EntityManagerTest, BestFactoryChoice) {
     EXPECT_EQ(a->queue[0].duration, 7.0f);
     EXPECT_FALSE(EntityManager_QueueUnitAuto(UNIT_TROJAN_INJECTOR, 2));  // faction 2 has no heavy factory
     EXPECT_FALSE(EntityManager_QueueUnitAuto(9, 1));
+}
+
+// "At most seven entries" is inclusive: a factory with one free place left
+// still competes, and wins on less pending time.
+TEST_F(EntityManagerTest, BestFactoryTakesAQueueWithOnePlaceLeft) {
+    Building *a = EntityManager_SpawnBuilding(BUILDING_HEAVY_WAR_FACTORY, 1, 0, 0, true);
+    Building *b = EntityManager_SpawnBuilding(BUILDING_HEAVY_WAR_FACTORY, 1, 5, 0, true);
+    for (int i = 0; i < 7; i++) ASSERT_TRUE(EntityManager_QueueUnit(a, UNIT_TROJAN_INJECTOR));  // 70 s
+    for (int i = 0; i < 1; i++) ASSERT_TRUE(EntityManager_QueueUnit(b, UNIT_ROOT_ESCALATOR));
+    b->queue[0].duration = 100.0f;  // b is the busier one
+    EXPECT_EQ(EntityManager_FindBestFactoryForUnit(UNIT_TROJAN_INJECTOR, 1), a);
+    EXPECT_TRUE(EntityManager_QueueUnitAuto(UNIT_TROJAN_INJECTOR, 1));
+    EXPECT_EQ(a->queueCount, 8);
+    // Now full: passed over for the busier b.
+    EXPECT_EQ(EntityManager_FindBestFactoryForUnit(UNIT_TROJAN_INJECTOR, 1), b);
 }
 
 }  // namespace
