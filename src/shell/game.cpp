@@ -63,10 +63,12 @@ void Game_SetGameSpeed(int speed) {
 float Game_GetMatchTime(void) { return s_matchTime; }
 
 // A fresh single-player match (the tutorial when asked): the set-up builds
-// the bases, and the shell's own match clock starts again.
+// the bases, and the shell's own match clock and speed start again, as a
+// fresh HUD's do (every match starts at 1x, also after R at 4x).
 static void StartSinglePlayerMatch(bool tutorial) {
     ResetGame(tutorial);
     s_matchTime = 0.0f;
+    s_gameSpeed = 1;
 }
 
 void Game_Init(void) {
@@ -177,7 +179,6 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
 }
 
 static void MatchFrame(float dt) {
-    const float sdt = dt * (float)s_gameSpeed;
     const int screenWidth = GetScreenWidth();
     const int screenHeight = GetScreenHeight();
 
@@ -201,7 +202,8 @@ static void MatchFrame(float dt) {
     AudioSystem_Update(dt);
     // 6. The simulation, frozen once the match is decided (and, later, while
     //    the HUD's pause is on).
-    if (!g_gameOver) Game_StepSimulation(sdt);
+    //    The speed is read here, after a restart by R has set it back.
+    if (!g_gameOver) Game_StepSimulation(dt * (float)s_gameSpeed);
     // 7-9. HUD input, its pause request, and world mouse input join here.
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);

@@ -292,6 +292,24 @@ TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
     EXPECT_NEAR(g_gameOverTimer, 0.3f, 1e-5f);
 }
 
+// A new match starts at normal speed, whatever the last one was played at:
+// the first 0.2 s frame after R advances it by 0.05 s.
+TEST_F(GameTest, RestartReturnsToNormalSpeed) {
+    SpawnBothHqs();
+    Game_SetGameSpeed(4);
+    Platform_SetFrameTime(0.2f);
+    EntityManager_DestroyBuilding(2);
+    ASSERT_TRUE(Game_Frame());
+    ASSERT_TRUE(g_gameOver);
+    FrameWithR();
+    ASSERT_FALSE(g_gameOver);
+    EXPECT_EQ(Game_GetGameSpeed(), 1);
+    EXPECT_NEAR(Game_GetMatchTime(), 0.05f, 1e-6f);
+    const float t0 = Game_GetMatchTime();
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_NEAR(Game_GetMatchTime() - t0, 0.05f, 1e-6f);
+}
+
 TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     SpawnBothHqs();
     EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300, 300);
