@@ -140,6 +140,135 @@ TEST(AudioSfxSynth, TonesSoundWhereTheRecipesPutThem) {
     EXPECT_GT(after, 100 * before);
 }
 
+// Each recipe computed in double precision straight from its description,
+// only the oscillator phases carried in float (the unwrapped sines of the
+// placement chime and the order blip drift audibly in single precision and
+// that drift is part of the sound). The effects, computed in float, must stay
+// within a few steps of it everywhere: a changed frequency, coefficient,
+// envelope or noise order moves many samples by hundreds.
+namespace sfxref {
+
+struct Svf {
+    double low = 0, band = 0, high = 0;
+    void Step(double in, double k, double q) {
+        low += k * band;
+        high = in - low - q * band;
+        band += k * high;
+    }
+};
+double S(double x) { return x < -3 ? -1.0 : (x > 3 ? 1.0 : std::tanh(x)); }
+double N() { return (double)(GameRand() % 32768) / 16384.0 - 1.0; }
+double K(double fc) { return std::clamp(2.0 * std::sin(M_PI * fc / 44100.0), 0.001, 0.85); }
+// Phase step in float, as the game's oscillators carry it.
+void Advance(float &phase, double hz, bool wrap) {
+    phase += (float)(2.0 * M_PI * hz / 44100.0);
+    if (wrap && phase > 6.28318531f) phase -= 6.28318531f;
+}
+
+std::vector<int16_t> Render(int id) {
+    const double lengths[9] = {0.5, 0.2, 0.42, 0.7, 0.55, 0.045, 0.38, 0.22, 0.6};
+    const double D = lengths[id];
+    std::vector<int16_t> out;
+    Svf a, b;
+    float p1 = 0, p2 = 0;
+    for (int i = 0; i < AudioSynth_SfxFrameCount(id); i++) {
+        double t = i / 44100.0, v = 0;
+        switch (id) {
+            case 0: {
+                a.Step(N(), 0.25575432, 0.6666667);
+                Advance(p1, 97 * std::exp(-t / 0.075) + 38, false);
+                b.Step(N(), 0.0398906, 0.8333333);
+                v = S((std::exp(-t / 0.12) * b.low * 0.6 + std::exp(-t / 0.018) * a.band * 0.9 +
+                       std::exp(-t / 0.16) * std::sin(p1)) *
+                      2.2);
+                break;
+            }
+            case 1: {
+                double f = 2180 * std::exp(-t / 0.045) + 220;
+                Advance(p1, f, true);
+                Advance(p2, f / 2, true);
+                v = std::exp(-t / 0.055) * S(((p1 / M_PI - 1) * 0.7 + std::sin(p2) * 0.3) * 1.8);
+                break;
+            }
+            case 2: {
+                Advance(p1, 120 + 240 * t / D, false);
+                double n = N();
+                a.Step(n, 0.3962923, 0.5);
+                b.Step(n, 0.113919, 0.8333333);
+                v = std::min(t / 0.03, 1.0) * (1 - t / D) * S((a.high * 0.5 + b.band * 0.6 + std::sin(p1) * 0.35) * 1.5);
+                break;
+            }
+            case 3: {
+                a.Step(N(), K(180 + 120 * std::exp(-t / 0.15)), 0.6666667);
+                double sine = std::sin(2 * M_PI * 45 * std::exp(-t / 0.2) * t);
+                b.Step(N(), 0.12814045, 1.0);
+                double c = 0;
+                for (float T : {0.08f, 0.14f, 0.21f, 0.29f, 0.38f, 0.49f}) {
+                    float d = (float)i / 44100.0f - T;  // compared in single precision
+                    if (d >= 0.0f && d < 0.006f) c += N() * (1 - (t - T) / 0.006) * 0.5;
+                }
+                v = S(((a.low * 0.7 + sine * 0.4) * std::exp(-t / 0.22) + std::exp(-t / 0.08) * b.band * 0.8 + c) * 1.6);
+                break;
+            }
+            case 4: {
+                Advance(p1, 110 + 120 * std::exp(-t / 0.3) * std::sin(2 * M_PI * 22 * t), false);
+                a.Step(N(), K(250 + 2550 * std::exp(-t / 0.12)), 0.22222222);
+                v = std::exp(-t / 0.18) * S((std::sin(p1) * 0.65 + a.band * 0.55) * 1.7);
+                break;
+            }
+            case 5: {
+                double burst = (float)i / 44100.0f < 0.003f ? (1 - t / 0.003) * N() : 0.0;
+                Advance(p1, 1450, false);
+                Advance(p2, 2800, false);
+                v = (std::sin(p1) * std::exp(-t / 0.009) * 0.5 + burst * 0.6 + std::sin(p2) * std::exp(-t / 0.004) * 0.4) * 0.9;
+                break;
+            }
+            case 6: {
+                Advance(p1, 80 * std::exp(-t / 0.04) + 50, false);
+                Advance(p2, 659.25, false);
+                double chime = t < 0.05 ? 0.0 : std::exp(-(t - 0.05) / 0.12);
+                v = S(((std::sin(p2) * 0.4 + std::sin(1.498 * p2) * 0.3) * chime + std::sin(p1) * std::exp(-t / 0.07) * 0.6) *
+                      1.4);
+                break;
+            }
+            case 7: {
+                bool first = t < 0.07;
+                Advance(p1, first ? 587.33 : 880.0, false);
+                Advance(p2, 120 + 200 * t / D, true);
+                v = (1 - t / D) * (p2 / M_PI - 1) * 0.25 * 0.35 + std::exp(-(first ? t : t - 0.07) / 0.045) * std::sin(p1) * 0.75;
+                break;
+            }
+            default: {
+                Advance(p1, 620 + 160 * std::sin(2 * M_PI * 5.5 * t), true);
+                double square = p1 < M_PI ? 0.7 : -0.7;
+                a.low += 0.25575432 * a.band;
+                v = (1 - 0.3 * t / D) * a.low * 0.75;
+                a.band += 0.25575432 * (square - a.low - 0.8333333 * a.band);
+                break;
+            }
+        }
+        out.push_back((int16_t)(S(v) * 28000));
+    }
+    return out;
+}
+
+}  // namespace sfxref
+
+TEST(AudioSfxSynth, EachRecipeFollowsItsDescription) {
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
+        GameRand_Reset();
+        std::vector<int16_t> expect = sfxref::Render(id);
+        std::vector<int16_t> got = RenderEffect(id, 0);
+        ASSERT_EQ(got.size(), expect.size()) << "id " << id;
+        int worst = 0, at = -1;
+        for (size_t i = 0; i < got.size(); i++) {
+            int d = std::abs((int)got[i] - (int)expect[i]);
+            if (d > worst) worst = d, at = (int)i;
+        }
+        EXPECT_LE(worst, 4) << "effect " << id << " strays from its recipe, worst at frame " << at;
+    }
+}
+
 // ---------------------------------------------------------------- music
 
 // A straightforward rendering of the song, note by note with every value
