@@ -3,6 +3,7 @@
 // the beat clock, the stream restart and the life cycle with its log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "audio/audio_synth.h"
 #include "audio/audio_system.h"
 #include "platform/platform.h"
+#include "platform/platform_audio_test.h"
 #include "platform/platform_sys.h"
 
 namespace {
@@ -179,6 +181,44 @@ TEST_F(AudioSystemOnDevice, RefusedPlaysLeaveTheVoicesAlone) {
     AudioSystem_PlaySFX(SFX_PLACE);
     EXPECT_EQ(AudioSystem_GetSFXVoiceIndex(SFX_PLACE), (before + 1) % 4);
     EXPECT_TRUE(AudioSystem_IsSFXVoicePlaying(SFX_PLACE, before));
+}
+
+// The effect volume reaches the mixer: the same effect just above the
+// threshold is far quieter than at full volume. The music is at 0 so that the
+// mixed output is the effect alone.
+TEST_F(AudioSystemOnDevice, EffectVolumeReachesTheMixer) {
+    AudioSystem_SetMusicVolume(0.0f);
+    Settle();
+    ASSERT_EQ(AudioSystem_GetAppliedMusicVolume(), 0.0f);
+    auto peakOfPlay = [](float volume) {
+        // Effects of earlier plays ring out first.
+        EXPECT_TRUE(WaitFor(
+            [] {
+                for (int id = 0; id < SFX_COUNT; id++) {
+                    for (int v = 0; v < 4; v++) {
+                        if (AudioSystem_IsSFXVoicePlaying(id, v)) return false;
+                    }
+                }
+                return true;
+            },
+            3000ms));
+        AudioSystem_SetSFXVolume(volume);
+        Platform_AudioCaptureStart();
+        AudioSystem_PlaySFX(SFX_HEAVY_SHOT);
+        PlatformAudioCapture c{};
+        WaitFor([&] { return Platform_AudioCaptureRead(&c) && c.frames >= 8192; }, 3000ms);
+        Platform_AudioCaptureStop();
+        EXPECT_GE(c.frames, 8192);
+        int peak = 0;
+        for (int ch = 0; ch < 2; ch++) peak = std::max({peak, std::abs(c.minSample[ch]), std::abs(c.maxSample[ch])});
+        return peak;
+    };
+    int loud = peakOfPlay(1.0f);
+    int quiet = peakOfPlay(0.0011f);
+    EXPECT_GT(loud, 5000);
+    EXPECT_LT(quiet * 20, loud) << "quiet " << quiet << ", loud " << loud;
+    AudioSystem_SetMusicVolume(0.7f);
+    Settle();
 }
 
 TEST_F(AudioSystemOnDevice, VolumesClampAndMuteSwitches) {
