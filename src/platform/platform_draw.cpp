@@ -129,6 +129,54 @@ static float s_zoom = 1;   // |zoom|: picks segment counts and 1-pixel widths
 
 static bool s_scissorOn = false;
 
+// Culling: the part of the target that can take pixels (the render output,
+// cut to the scissor), widened by CULL_MARGIN_PX. Anything whose screen-space
+// box lies wholly outside it lights no pixel on any renderer, so it is never
+// tessellated (whole shapes, sprites) or never handed over (single
+// triangles of a shape that straddles the edge).
+//
+// Culling is off by default on the software renderer (headless runs only):
+// it turns every triangle it is handed into a render command from a pool
+// that grows to the busiest frame, so a triangle count that follows the
+// camera would allocate whenever more comes into view. Hardware renderers
+// take a whole batch as one command.
+constexpr float CULL_MARGIN_PX = 2.0f;
+constexpr float CULL_NONE = 1e30f;
+static float s_cullX0 = -CULL_NONE, s_cullY0 = -CULL_NONE, s_cullX1 = CULL_NONE, s_cullY1 = CULL_NONE;
+static bool s_cullOn = true;
+static SDL_Rect s_scissorRect{0, 0, 0, 0};
+static int s_outW = 0, s_outH = 0;  // render output size, 0: unknown (no culling)
+static int s_triangles = 0;         // triangles handed over this frame
+static int s_lastTriangles = 0;
+
+static void SetCullRect(bool scissor, int sx, int sy, int sw, int sh) {
+    if (!s_cullOn || s_outW <= 0 || s_outH <= 0) {
+        s_cullX0 = s_cullY0 = -CULL_NONE;
+        s_cullX1 = s_cullY1 = CULL_NONE;
+        return;
+    }
+    float x0 = 0, y0 = 0, x1 = (float)s_outW, y1 = (float)s_outH;
+    if (scissor) {
+        if ((float)sx > x0) x0 = (float)sx;
+        if ((float)sy > y0) y0 = (float)sy;
+        if ((float)(sx + sw) < x1) x1 = (float)(sx + sw);
+        if ((float)(sy + sh) < y1) y1 = (float)(sy + sh);
+    }
+    s_cullX0 = x0 - CULL_MARGIN_PX;
+    s_cullY0 = y0 - CULL_MARGIN_PX;
+    s_cullX1 = x1 + CULL_MARGIN_PX;
+    s_cullY1 = y1 + CULL_MARGIN_PX;
+}
+
+static void ReadOutputSize(void) {
+    s_outW = s_outH = 0;
+    if (s_renderer && SDL_GetRendererOutputSize(s_renderer, &s_outW, &s_outH) != 0) s_outW = s_outH = 0;
+}
+
+static inline bool BoxOutside(float x0, float y0, float x1, float y1) {
+    return x1 < s_cullX0 || x0 > s_cullX1 || y1 < s_cullY0 || y0 > s_cullY1;
+}
+
 // ---------------------------------------------------------------- batch
 
 // While the batch samples no texture, shape vertices keep their white-block
@@ -166,6 +214,7 @@ void PlatformDraw_Flush(void) {
         SDL_Texture *tex = s_batchPage >= 0 ? s_pages[s_batchPage].tex : nullptr;
         SDL_RenderGeometry(s_renderer, tex, s_verts, s_vertCount, s_indices, s_indexCount);
         ++s_submissions;
+        s_triangles += s_indexCount / 3;
         if (s_batchPage >= 0) s_lastPage = s_batchPage;
     }
     s_vertCount = 0;
@@ -221,12 +270,7 @@ static inline SDL_Color ToSDL(Color c) {
     return SDL_Color{c.r, c.g, c.b, c.a};
 }
 
-// Writes a shape vertex (world position) at the end of the batch, sampling
-// the white block at (ox, oy) texels from its corner.
-static inline void PutShapeVertex(float x, float y, SDL_Color c, float ox = WHITE_MID, float oy = WHITE_MID) {
-    SDL_Vertex &v = s_verts[s_vertCount++];
-    Xform(x, y, &v.position.x, &v.position.y);
-    v.color = c;
+static inline void PutWhiteUV(SDL_Vertex &v, float ox, float oy) {
     if (s_batchPage >= 0) {
         v.tex_coord.x = s_whiteU0 + ox * s_texelU;
         v.tex_coord.y = s_whiteV0 + oy * s_texelV;
@@ -236,7 +280,39 @@ static inline void PutShapeVertex(float x, float y, SDL_Color c, float ox = WHIT
     }
 }
 
+// Writes a shape vertex (world position) at the end of the batch, sampling
+// the white block at (ox, oy) texels from its corner.
+static inline void PutShapeVertex(float x, float y, SDL_Color c, float ox = WHITE_MID, float oy = WHITE_MID) {
+    SDL_Vertex &v = s_verts[s_vertCount++];
+    Xform(x, y, &v.position.x, &v.position.y);
+    v.color = c;
+    PutWhiteUV(v, ox, oy);
+}
+
+// The same for a vertex already in screen space.
+static inline void PutScreenVertex(float sx, float sy, SDL_Color c, float ox, float oy) {
+    SDL_Vertex &v = s_verts[s_vertCount++];
+    v.position.x = sx;
+    v.position.y = sy;
+    v.color = c;
+    PutWhiteUV(v, ox, oy);
+}
+
+static inline float Min3(float a, float b, float c) {
+    float m = a < b ? a : b;
+    return m < c ? m : c;
+}
+
+static inline float Max3(float a, float b, float c) {
+    float m = a > b ? a : b;
+    return m > c ? m : c;
+}
+
 static inline void PutTri(int a, int b, int c) {
+    const SDL_FPoint &pa = s_verts[a].position, &pb = s_verts[b].position, &pc = s_verts[c].position;
+    if (BoxOutside(Min3(pa.x, pb.x, pc.x), Min3(pa.y, pb.y, pc.y), Max3(pa.x, pb.x, pc.x), Max3(pa.y, pb.y, pc.y))) {
+        return;
+    }
     s_indices[s_indexCount++] = a;
     s_indices[s_indexCount++] = b;
     s_indices[s_indexCount++] = c;
@@ -245,12 +321,22 @@ static inline void PutTri(int a, int b, int c) {
 // A filled quad with a colour per corner (corners in order around it).
 static void ShapeQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                       Color c0, Color c1, Color c2, Color c3) {
+    float sx[4], sy[4];
+    Xform(x0, y0, &sx[0], &sy[0]);
+    Xform(x1, y1, &sx[1], &sy[1]);
+    Xform(x2, y2, &sx[2], &sy[2]);
+    Xform(x3, y3, &sx[3], &sy[3]);
+    if (BoxOutside(Min3(sx[0], sx[1], sx[2]) < sx[3] ? Min3(sx[0], sx[1], sx[2]) : sx[3],
+                   Min3(sy[0], sy[1], sy[2]) < sy[3] ? Min3(sy[0], sy[1], sy[2]) : sy[3],
+                   Max3(sx[0], sx[1], sx[2]) > sx[3] ? Max3(sx[0], sx[1], sx[2]) : sx[3],
+                   Max3(sy[0], sy[1], sy[2]) > sy[3] ? Max3(sy[0], sy[1], sy[2]) : sy[3]))
+        return;
     int base = Reserve(4, 6, -1);
     if (base < 0) return;
-    PutShapeVertex(x0, y0, ToSDL(c0), WHITE_LO, WHITE_LO);
-    PutShapeVertex(x1, y1, ToSDL(c1), WHITE_HI, WHITE_LO);
-    PutShapeVertex(x2, y2, ToSDL(c2), WHITE_HI, WHITE_HI);
-    PutShapeVertex(x3, y3, ToSDL(c3), WHITE_LO, WHITE_HI);
+    PutScreenVertex(sx[0], sy[0], ToSDL(c0), WHITE_LO, WHITE_LO);
+    PutScreenVertex(sx[1], sy[1], ToSDL(c1), WHITE_HI, WHITE_LO);
+    PutScreenVertex(sx[2], sy[2], ToSDL(c2), WHITE_HI, WHITE_HI);
+    PutScreenVertex(sx[3], sy[3], ToSDL(c3), WHITE_LO, WHITE_HI);
     PutTri(base, base + 1, base + 2);
     PutTri(base, base + 2, base + 3);
 }
@@ -312,10 +398,23 @@ struct ArcWalk {
     }
 };
 
+// True when everything within `r` world units of (cx, cy) lies off the
+// cull rectangle (the camera turns and zooms, so a disc stays a disc).
+static bool DiscOutside(float cx, float cy, float r) {
+    float sx = cx, sy = cy;
+    if (s_camOn) {
+        sx = s_ma * cx + s_mb * cy + s_tx;
+        sy = s_mc * cx + s_md * cy + s_ty;
+    }
+    float sr = std::fabs(r) * s_zoom + 1.0f;  // one pixel for the software renderer's whole-pixel corners
+    return BoxOutside(sx - sr, sy - sr, sx + sr, sy + sr);
+}
+
 // Filled elliptic sector as a fan: centre colour `ci`, rim colour `co`.
 static void ShapeFan(float cx, float cy, float rx, float ry, float a0, float a1, int segs, Color ci, Color co) {
     if (segs < 1 || (ci.a == 0 && co.a == 0)) return;
     if (segs > CIRCLE_MAX_SEGMENTS) segs = CIRCLE_MAX_SEGMENTS;
+    if (DiscOutside(cx, cy, std::fabs(rx) > std::fabs(ry) ? rx : ry)) return;
     int base = Reserve(segs + 2, segs * 3, -1);
     if (base < 0) return;
     PutShapeVertex(cx, cy, ToSDL(ci));
@@ -332,6 +431,10 @@ static void ShapeBand(float cx, float cy, float irx, float iry, float orx, float
     if (segs > CIRCLE_MAX_SEGMENTS) segs = CIRCLE_MAX_SEGMENTS;
     if (irx < 0) irx = 0;
     if (iry < 0) iry = 0;
+    float rmax = std::fabs(orx) > std::fabs(ory) ? std::fabs(orx) : std::fabs(ory);
+    if (irx > rmax) rmax = irx;
+    if (iry > rmax) rmax = iry;
+    if (DiscOutside(cx, cy, rmax)) return;
     int base = Reserve((segs + 1) * 2, segs * 6, -1);
     if (base < 0) return;
     SDL_Color sc = ToSDL(c);
@@ -351,18 +454,35 @@ void PlatformDraw_BeginFrame(void) {
     s_camOn = false;
     s_zoom = 1;
     s_submissions = 0;
+    s_triangles = 0;
+    ReadOutputSize();
+    SetCullRect(s_scissorOn, s_scissorRect.x, s_scissorRect.y, s_scissorRect.w, s_scissorRect.h);
 }
 
 void PlatformDraw_EndFrame(void) {
     PlatformDraw_Flush();
     if (s_scissorOn && s_renderer) SDL_RenderSetClipRect(s_renderer, nullptr);
     s_scissorOn = false;
+    SetCullRect(false, 0, 0, 0, 0);
     s_lastSubmissions = s_submissions;
     s_submissions = 0;
+    s_lastTriangles = s_triangles;
+    s_triangles = 0;
 }
 
 int Platform_GetDrawSubmissions(void) {
     return s_lastSubmissions;
+}
+
+int Platform_GetDrawTriangles(void) {
+    return s_lastTriangles;
+}
+
+void Platform_SetCulling(bool on) {
+    PlatformDraw_Flush();
+    s_cullOn = on;
+    ReadOutputSize();
+    SetCullRect(s_scissorOn, s_scissorRect.x, s_scissorRect.y, s_scissorRect.w, s_scissorRect.h);
 }
 
 void Platform_FlushDraw(void) {
@@ -386,6 +506,8 @@ void BeginScissorMode(int x, int y, int width, int height) {
     SDL_Rect r{x, y, width, height};
     SDL_RenderSetClipRect(s_renderer, &r);
     s_scissorOn = true;
+    s_scissorRect = r;
+    SetCullRect(true, x, y, width, height);
 }
 
 void EndScissorMode(void) {
@@ -393,6 +515,7 @@ void EndScissorMode(void) {
     PlatformDraw_Flush();
     SDL_RenderSetClipRect(s_renderer, nullptr);
     s_scissorOn = false;
+    SetCullRect(false, 0, 0, 0, 0);
 }
 
 // ---------------------------------------------------------------- camera
@@ -994,6 +1117,10 @@ bool PlatformDraw_Open(SDL_Renderer *renderer) {
     s_camOn = false;
     s_zoom = 1;
     s_scissorOn = false;
+    s_triangles = s_lastTriangles = 0;
+    s_outW = s_outH = 0;
+    s_cullOn = !s_softwareUV;
+    SetCullRect(false, 0, 0, 0, 0);
     return true;
 }
 
@@ -1169,10 +1296,6 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
         vT = cv1;
         vB = cv0;
     }
-    int base = Reserve(4, 6, e->page);
-    if (base < 0) return;
-    const Page &pg = s_pages[e->page];
-    float iw = 1.0f / (float)pg.width, ih = 1.0f / (float)pg.height;
     float U[4] = {uL, uR, uR, uL}, V[4] = {vT, vT, vB, vB};
     float LX[4] = {lx0, lx1, lx1, lx0}, LY[4] = {ly0, ly0, ly1, ly1};
     float cs = 1, sn = 0;
@@ -1181,12 +1304,29 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
         cs = std::cos(r);
         sn = std::sin(r);
     }
-    SDL_Color c = ToSDL(tint);
-    SDL_Vertex *v = &s_verts[base];
+    float SX[4], SY[4];
     for (int i = 0; i < 4; ++i) {
         float x = LX[i] - origin.x, y = LY[i] - origin.y;
         float wx = dest.x + x * cs - y * sn, wy = dest.y + x * sn + y * cs;
-        Xform(wx, wy, &v[i].position.x, &v[i].position.y);
+        Xform(wx, wy, &SX[i], &SY[i]);
+    }
+    float bx0 = SX[0], by0 = SY[0], bx1 = SX[0], by1 = SY[0];
+    for (int i = 1; i < 4; ++i) {
+        bx0 = SX[i] < bx0 ? SX[i] : bx0;
+        by0 = SY[i] < by0 ? SY[i] : by0;
+        bx1 = SX[i] > bx1 ? SX[i] : bx1;
+        by1 = SY[i] > by1 ? SY[i] : by1;
+    }
+    if (BoxOutside(bx0, by0, bx1, by1)) return;  // before the batch can change page
+    int base = Reserve(4, 6, e->page);
+    if (base < 0) return;
+    const Page &pg = s_pages[e->page];
+    float iw = 1.0f / (float)pg.width, ih = 1.0f / (float)pg.height;
+    SDL_Color c = ToSDL(tint);
+    SDL_Vertex *v = &s_verts[base];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position.x = SX[i];
+        v[i].position.y = SY[i];
         v[i].color = c;
     }
     if (s_softwareUV && !(v[0].position.y == v[1].position.y && v[1].position.x == v[2].position.x &&

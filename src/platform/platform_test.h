@@ -43,3 +43,13 @@ void Platform_FlushDraw(void);
 // from InitWindow under the dummy and offscreen video drivers and off on a
 // real display; Platform_ReadFrame turns it on for the frames that follow.
 void Platform_SetFrameCapture(bool on);
+
+// Triangles handed to the renderer in the last finished frame. Shapes,
+// sprites and single triangles that lie wholly off the render target (or
+// outside the scissor) are culled before they reach it and are not counted.
+int Platform_GetDrawTriangles(void);
+
+// Turns culling of what lies wholly off the target on or off from now on
+// (until the next InitWindow). It is on from InitWindow on hardware
+// renderers and off on the software one.
+void Platform_SetCulling(bool on);
