@@ -216,11 +216,14 @@ void FXManager_SpawnConstructionSparks(float x, float y) {
     if (!g_fxInitialized) return;
     for (int i = 0; i < 4; i++) {
         const float th = Rand01() * TWO_PI_F;
-        const float s = 60.0f * Rand01() + 30.0f;
+        // Each axis draws its own speed, so a spark's path is not quite
+        // along θ: the shower looks less regular.
+        const float sx = 60.0f * Rand01() + 30.0f;
+        const float sy = 60.0f * Rand01() + 30.0f;
         const float size = Rand01() + 1.2f;
         const float life = 0.2f * Rand01() + 0.15f;
         const Color col = (i % 2 == 0) ? WHITE_FX : Color{120, 230, 255, 255};
-        AddParticle({x, y}, {s * cosf(th), s * sinf(th) + 15.0f}, size, 1.0f, life, col);
+        AddParticle({x, y}, {sx * cosf(th), sy * sinf(th) + 15.0f}, size, 1.0f, life, col);
     }
 }
 

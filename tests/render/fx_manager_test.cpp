@@ -561,6 +561,21 @@ TEST_F(FxPools, SpawnRecipesDrawTheSharedSequenceInOrder) {
         EXPECT_TRUE(DrawnExactly(12));
     }
     {
+        // The speed is written out once per axis, so each axis has its own.
+        SCOPED_TRACE("construction sparks");
+        FreshPools();
+        const std::vector<float> u = FreshUniforms(4 * 5);
+        FXManager_SpawnConstructionSparks(3.0f, 4.0f);
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(i);
+            const float *v = &u[(size_t)i * 5];
+            const float th = v[0] * TAU;
+            ExpectParticle(p[i], {3, 4}, {(60 * v[1] + 30) * cosf(th), (60 * v[2] + 30) * sinf(th) + 15}, v[3] + 1.2f,
+                           1, 0.2f * v[4] + 0.15f, i % 2 == 0 ? Color{255, 255, 255, 255} : Color{120, 230, 255, 255});
+        }
+        EXPECT_TRUE(DrawnExactly(20));
+    }
+    {
         SCOPED_TRACE("debris");
         FreshPools();
         const std::vector<float> u = FreshUniforms(2 * 5);
