@@ -216,8 +216,8 @@ void FXManager_SpawnConstructionSparks(float x, float y) {
     if (!g_fxInitialized) return;
     for (int i = 0; i < 4; i++) {
         const float th = Rand01() * TWO_PI_F;
-        // Each axis draws its own speed, so a spark's path is not quite
-        // along θ: the shower looks less regular.
+        // The speed is drawn once per axis: every mention of the recipe
+        // takes its own value from the shared sequence.
         const float sx = 60.0f * Rand01() + 30.0f;
         const float sy = 60.0f * Rand01() + 30.0f;
         const float size = Rand01() + 1.2f;

@@ -65,7 +65,8 @@ TEST(MatchRunner, TheComputerBeatsAPassivePlayerWithinFortyMinutes) {
 }
 
 TEST(MatchRunner, TheSameMatchReplaysIdentically) {
-    for (const char *args : {"--difficulty 0 --minutes 6", "--difficulty 1 --minutes 3 --player scripted"}) {
+    for (const char *args :
+         {"--difficulty 0 --minutes 6", "--difficulty 1 --minutes 3", "--difficulty 0 --minutes 3 --player scripted"}) {
         SCOPED_TRACE(args);
         // Two runs in one process (the random sequence restarted between
         // them) and a third in another process print the same timelines,
