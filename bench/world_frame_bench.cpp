@@ -3,7 +3,7 @@
 // projectiles of all kinds, and full effect pools (1024 particles, 128
 // fireballs, 32 rings), with reveal-all on so that every entity is drawn.
 // Arguments: the camera zoom in percent (45: the whole map on screen; 100:
-// the default view) and the share of units selected in percent (selected
+// the default view; 200: close up, most of the map off screen) and the share of units selected in percent (selected
 // units add their selection and range rings). Timed on the game thread's CPU clock: from BeginDrawing to the
 // batches handed to the renderer (Platform_FlushDraw), without the present.
 // Counter: draw submissions of the frame. SDL_VIDEODRIVER defaults to
@@ -110,6 +110,8 @@ BENCHMARK(BM_WorldFrameFullPools)
     ->Args({45, 50})
     ->Args({100, 0})
     ->Args({100, 50})
+    ->Args({200, 0})
+    ->Args({200, 50})
     ->Iterations(15)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
