@@ -308,6 +308,13 @@ static inline float Max3(float a, float b, float c) {
     return m > c ? m : c;
 }
 
+// Writes a triangle known to touch the cull rectangle.
+static inline void PutTriKept(int a, int b, int c) {
+    s_indices[s_indexCount++] = a;
+    s_indices[s_indexCount++] = b;
+    s_indices[s_indexCount++] = c;
+}
+
 static inline void PutTri(int a, int b, int c) {
     const SDL_FPoint &pa = s_verts[a].position, &pb = s_verts[b].position, &pc = s_verts[c].position;
     if (BoxOutside(Min3(pa.x, pb.x, pc.x), Min3(pa.y, pb.y, pc.y), Max3(pa.x, pb.x, pc.x), Max3(pa.y, pb.y, pc.y))) {
@@ -398,30 +405,39 @@ struct ArcWalk {
     }
 };
 
-// True when everything within `r` world units of (cx, cy) lies off the
-// cull rectangle (the camera turns and zooms, so a disc stays a disc).
-static bool DiscOutside(float cx, float cy, float r) {
+// Where everything within `r` world units of (cx, cy) lies against the cull
+// rectangle (the camera turns and zooms, so a disc stays a disc): wholly
+// outside, across its edge, or wholly inside (its triangles need no test).
+enum DiscPlace { DISC_OUTSIDE, DISC_ACROSS, DISC_INSIDE };
+
+static DiscPlace PlaceDisc(float cx, float cy, float r) {
     float sx = cx, sy = cy;
     if (s_camOn) {
         sx = s_ma * cx + s_mb * cy + s_tx;
         sy = s_mc * cx + s_md * cy + s_ty;
     }
     float sr = std::fabs(r) * s_zoom + 1.0f;  // one pixel for the software renderer's whole-pixel corners
-    return BoxOutside(sx - sr, sy - sr, sx + sr, sy + sr);
+    if (BoxOutside(sx - sr, sy - sr, sx + sr, sy + sr)) return DISC_OUTSIDE;
+    if (sx - sr >= s_cullX0 && sx + sr <= s_cullX1 && sy - sr >= s_cullY0 && sy + sr <= s_cullY1) return DISC_INSIDE;
+    return DISC_ACROSS;
 }
 
 // Filled elliptic sector as a fan: centre colour `ci`, rim colour `co`.
 static void ShapeFan(float cx, float cy, float rx, float ry, float a0, float a1, int segs, Color ci, Color co) {
     if (segs < 1 || (ci.a == 0 && co.a == 0)) return;
     if (segs > CIRCLE_MAX_SEGMENTS) segs = CIRCLE_MAX_SEGMENTS;
-    if (DiscOutside(cx, cy, std::fabs(rx) > std::fabs(ry) ? rx : ry)) return;
+    const DiscPlace place = PlaceDisc(cx, cy, std::fabs(rx) > std::fabs(ry) ? rx : ry);
+    if (place == DISC_OUTSIDE) return;
     int base = Reserve(segs + 2, segs * 3, -1);
     if (base < 0) return;
     PutShapeVertex(cx, cy, ToSDL(ci));
     SDL_Color rim = ToSDL(co);
     ArcWalk arc(a0, a1, segs);
     for (int i = 0; i <= segs; ++i, arc.Next()) PutShapeVertex(cx + arc.c * rx, cy + arc.s * ry, rim);
-    for (int i = 0; i < segs; ++i) PutTri(base, base + 1 + i, base + 2 + i);
+    if (place == DISC_INSIDE)
+        for (int i = 0; i < segs; ++i) PutTriKept(base, base + 1 + i, base + 2 + i);
+    else
+        for (int i = 0; i < segs; ++i) PutTri(base, base + 1 + i, base + 2 + i);
 }
 
 // Band between two concentric elliptic arcs.
@@ -434,7 +450,8 @@ static void ShapeBand(float cx, float cy, float irx, float iry, float orx, float
     float rmax = std::fabs(orx) > std::fabs(ory) ? std::fabs(orx) : std::fabs(ory);
     if (irx > rmax) rmax = irx;
     if (iry > rmax) rmax = iry;
-    if (DiscOutside(cx, cy, rmax)) return;
+    const DiscPlace place = PlaceDisc(cx, cy, rmax);
+    if (place == DISC_OUTSIDE) return;
     int base = Reserve((segs + 1) * 2, segs * 6, -1);
     if (base < 0) return;
     SDL_Color sc = ToSDL(c);
@@ -445,8 +462,13 @@ static void ShapeBand(float cx, float cy, float irx, float iry, float orx, float
     }
     for (int i = 0; i < segs; ++i) {
         int k = base + i * 2;
-        PutTri(k, k + 1, k + 3);
-        PutTri(k, k + 3, k + 2);
+        if (place == DISC_INSIDE) {
+            PutTriKept(k, k + 1, k + 3);
+            PutTriKept(k, k + 3, k + 2);
+        } else {
+            PutTri(k, k + 1, k + 3);
+            PutTri(k, k + 3, k + 2);
+        }
     }
 }
 
