@@ -204,40 +204,34 @@ static void FillPrefix(uint64_t *w, int words, int count) {
     }
 }
 
-// Candidate slots whose position may lie within `radius` of `c`.
-static void QueryUnits(Vector2 c, float radius, UnitMask *m) {
+// Candidate slots filed in the cells within `radius` (plus the index
+// margin) of `c`; with the index off, every slot below the high-water mark.
+template <int WORDS>
+static void QueryCells(Vector2 c, float radius, const uint64_t (*cells)[WORDS], int highWater, uint64_t *out) {
     if (!s_indexEnabled) {
-        FillPrefix(m->w, UNIT_WORDS, EntityManager_GetUnitHighWater());
+        FillPrefix(out, WORDS, highWater);
         return;
     }
-    memset(m, 0, sizeof(*m));
+    memset(out, 0, sizeof(uint64_t) * WORDS);
     float r = radius + INDEX_MARGIN;
     int x0 = CellCoord(c.x - r), x1 = CellCoord(c.x + r);
     int y0 = CellCoord(c.y - r), y1 = CellCoord(c.y + r);
     for (int cy = y0; cy <= y1; cy++) {
         for (int cx = x0; cx <= x1; cx++) {
-            const uint64_t *cell = s_unitCells[cy * INDEX_DIM + cx];
-            for (int k = 0; k < UNIT_WORDS; k++) m->w[k] |= cell[k];
+            const uint64_t *cell = cells[cy * INDEX_DIM + cx];
+            for (int k = 0; k < WORDS; k++) out[k] |= cell[k];
         }
     }
 }
 
+// Candidate slots whose position may lie within `radius` of `c`.
+static void QueryUnits(Vector2 c, float radius, UnitMask *m) {
+    QueryCells<UNIT_WORDS>(c, radius, s_unitCells, EntityManager_GetUnitHighWater(), m->w);
+}
+
 // Candidate slots whose centre may lie within `radius` of `c`.
 static void QueryBuildings(Vector2 c, float radius, BuildingMask *m) {
-    if (!s_indexEnabled) {
-        FillPrefix(m->w, BUILDING_WORDS, EntityManager_GetBuildingHighWater());
-        return;
-    }
-    memset(m, 0, sizeof(*m));
-    float r = radius + INDEX_MARGIN;
-    int x0 = CellCoord(c.x - r), x1 = CellCoord(c.x + r);
-    int y0 = CellCoord(c.y - r), y1 = CellCoord(c.y + r);
-    for (int cy = y0; cy <= y1; cy++) {
-        for (int cx = x0; cx <= x1; cx++) {
-            const uint64_t *cell = s_buildingCells[cy * INDEX_DIM + cx];
-            for (int k = 0; k < BUILDING_WORDS; k++) m->w[k] |= cell[k];
-        }
-    }
+    QueryCells<BUILDING_WORDS>(c, radius, s_buildingCells, EntityManager_GetBuildingHighWater(), m->w);
 }
 
 // Calls fn(slot) for every set bit, lowest slot first.
