@@ -11,15 +11,12 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "sim/entity_manager.h"
+#include "support/no_audio_device.h"
 
 namespace {
 
 TEST(AudioNoDeviceGame, StartsWarnsAndPlaysSilently) {
-    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
-    SetTraceLogLevel(LOG_INFO);
-    testing::internal::CaptureStderr();
-    Game_Init();
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = RunWithoutAudioDevice(Game_Init);
 
     EXPECT_NE(log.find("WARNING: [AudioSystem] Audio device could not be initialized."), std::string::npos) << log;
     EXPECT_EQ(log.find("[AudioSystem] Procedural"), std::string::npos) << log;

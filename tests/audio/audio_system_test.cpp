@@ -14,6 +14,7 @@
 
 #include "audio/audio_synth.h"
 #include "audio/audio_system.h"
+#include "support/no_audio_device.h"
 #include "platform/platform.h"
 #include "platform/platform_audio_test.h"
 #include "platform/platform_sys.h"
@@ -67,15 +68,7 @@ void ExpectMuteSwitch() {
 // ---------------------------------------------------------------- no device (runs first)
 
 TEST(AudioSystemWithoutDevice, WarnsAndStaysSilentButUsable) {
-    const char *old = getenv("SDL_AUDIODRIVER");
-    std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
-    SetTraceLogLevel(LOG_INFO);
-    testing::internal::CaptureStderr();
-    AudioSystem_Init();
-    std::string log = testing::internal::GetCapturedStderr();
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    std::string log = RunWithoutAudioDevice(AudioSystem_Init);
 
     EXPECT_NE(log.find("WARNING: [AudioSystem] Audio device could not be initialized."), std::string::npos) << log;
     EXPECT_EQ(log.find("[AudioSystem] Procedural"), std::string::npos) << log;

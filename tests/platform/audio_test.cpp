@@ -3,6 +3,7 @@
 // (resampled streams proportionally fewer), Stop as a barrier, and the
 // no-device path where every call stays silent and harmless.
 #include "platform/platform.h"
+#include "support/no_audio_device.h"
 #include "platform/platform_audio_test.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +52,7 @@ void SilentCallback(void *, unsigned int) {
 }
 
 TEST(AudioWithoutDevice, EverythingIsSilentAndHarmless) {
-    const char *old = getenv("SDL_AUDIODRIVER");
-    std::string saved = old ? old : "";
-    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
-    SetTraceLogLevel(LOG_INFO);
-    testing::internal::CaptureStderr();
-    InitAudioDevice();
-    std::string log = testing::internal::GetCapturedStderr();
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    std::string log = RunWithoutAudioDevice(InitAudioDevice);
 
     EXPECT_FALSE(IsAudioDeviceReady());
     EXPECT_NE(log.find("WARNING: "), std::string::npos) << log;
