@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "platform/platform_sys.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"

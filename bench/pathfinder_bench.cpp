@@ -8,7 +8,7 @@
 //   Direct  - a clear straight line: no search at all.
 #include <benchmark/benchmark.h>
 
-#include "shell/config.h"
+#include "core/config.h"
 #include "sim/pathfinder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "ai/ai_director.h"
 
 #include "platform/platform_sys.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 

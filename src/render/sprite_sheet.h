@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "render/canvas.h"
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 constexpr int SPRITE_PALETTE_ROWS = 5;
 

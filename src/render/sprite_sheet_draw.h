@@ -6,7 +6,7 @@
 // depends only on the record and the time argument.
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 // Draws the unit; nothing for a null or inactive unit, a type outside 0..6,
 // or before the sprite sheet is initialised.

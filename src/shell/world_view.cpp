@@ -12,7 +12,7 @@
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet_draw.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/economy.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/data_model.h"
+#include "core/data_model.h"
 #include "sim/territory.h"
 
 // The HUD's share of the world picture, filled by the caller from the HUD

@@ -10,7 +10,7 @@
 // full pool drops the new item silently.
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 constexpr int COMBAT_MAX_PROJECTILES = 512;
 constexpr int COMBAT_MAX_PARTICLES = 1024;

@@ -7,7 +7,7 @@
 // function that takes a record ignores a null one.
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 struct Economy {
     float chips;            // C in stock

@@ -8,7 +8,7 @@
 // (though a slot may later hold a different entity; compare ids).
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 // ---------------------------------------------------------------- pools
 

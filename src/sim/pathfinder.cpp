@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/config.h"
+#include "core/config.h"
 
 namespace {
 

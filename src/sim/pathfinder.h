@@ -7,7 +7,7 @@
 // The map edge N is Config_GetMapSizeTiles(); the grid has room for 64 x 64.
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 // Edge of the obstacle grid and of the node array, whatever the map size.
 constexpr int PATHFINDER_GRID_SIZE = 64;

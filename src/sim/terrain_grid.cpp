@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "render/canvas.h"
-#include "shell/config.h"
+#include "core/config.h"
 
 static constexpr int GRID = TERRAIN_GRID_SIZE;
 static constexpr int TILE_PX = TERRAIN_TILE_PIXELS;

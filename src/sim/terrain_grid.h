@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 constexpr int TERRAIN_GRID_SIZE = 64;      // edge of the tile and fog tables
 constexpr int TERRAIN_TILE_KINDS = 6;      // ground kinds 0..5

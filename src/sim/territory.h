@@ -6,7 +6,7 @@
 // Territory_Update write the table; everyone else reads it in place.
 #pragma once
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 struct Economy;
 

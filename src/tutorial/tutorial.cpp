@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 #include "sim/entity_manager.h"
 
 static const int STEP_TRAINING_DRONE = 2;

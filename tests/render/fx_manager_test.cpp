@@ -10,7 +10,7 @@
 #include "platform/platform_sys.h"
 #include "platform/platform_test.h"
 #include "render/fx_manager.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"

@@ -11,7 +11,7 @@
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
 #include "render/fx_manager.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "sim/combat.h"

@@ -12,7 +12,7 @@
 #include "platform/platform_test.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
-#include "shell/config.h"
+#include "core/config.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "shell/world_view.h"

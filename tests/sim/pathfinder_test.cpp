@@ -3,7 +3,7 @@
 // property sweep over random obstacle layouts against a plain Dijkstra.
 #include "sim/pathfinder.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the fog of war (sight circles, explored memory, reveal-all).
 #include "sim/terrain_grid.h"
 
-#include "shell/config.h"
+#include "core/config.h"
 
 #include <gtest/gtest.h>
 

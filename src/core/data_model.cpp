@@ -1,7 +1,7 @@
 // The balance tables of every unit and building type. These numbers are the
 // game's balance: the economy, combat, the HUD and the AI all read them, so a
 // change here is a change to the game everywhere at once.
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 // Unit fields in order: id, nameZh, nameEn, descZh, maxHp, speed,
 // attackRange, damage, fireRate, sightTiles, costChips, costCompute,

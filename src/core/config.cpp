@@ -1,5 +1,5 @@
 // Configuration helpers: the map edge of the running match and the UI scale.
-#include "shell/config.h"
+#include "core/config.h"
 
 static const int DEFAULT_MAP_SIZE_TILES = 48;
 // The scale is designed at 720 pixels of height and 1200 of width.

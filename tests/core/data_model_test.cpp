@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/data_model.h"
+#include "core/data_model.h"
 
 namespace {
 

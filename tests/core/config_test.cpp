@@ -1,7 +1,7 @@
 // Configuration helpers: the UI scale rule and the map edge.
 #include <gtest/gtest.h>
 
-#include "shell/config.h"
+#include "core/config.h"
 
 TEST(ConfigUIScale, AutomaticPresetAndWidthLimit) {
     struct Case {
