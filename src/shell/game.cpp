@@ -224,3 +224,9 @@ bool Game_Frame(void) {
     MatchFrame(dt);
     return true;
 }
+
+void Game_CollectLayout(UiLayoutList *out) {
+    UiLayout_Clear(out);
+    // Each screen adds its layout here as it joins: the menus, the lobby and
+    // the match HUD.
+}

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "sim/economy.h"
+#include "ui/ui_layout.h"
 
 // The world camera: offset is half the screen, target the world point at the
 // screen centre, rotation 0, zoom 0.45..2.2.
@@ -59,3 +60,8 @@ void Game_SetGameSpeed(int speed);
 // Simulated seconds of the current match: advanced by the simulation step
 // only, so it stops while the match is decided.
 float Game_GetMatchTime(void);
+
+// The named clickable rectangles of the screen on show this frame (title,
+// settings, pause panel, lobby or the match HUD), as its input sees them.
+// Empty while the screen on show has no controls. Null ignored.
+void Game_CollectLayout(UiLayoutList *out);
