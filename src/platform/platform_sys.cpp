@@ -16,12 +16,20 @@ uint32_t GetTickCount(void) {
 // program: the simulation, the AI, the effects and the sound synthesis all
 // draw from the same sequence.
 static uint32_t s_randState = 1u;
+static uint32_t s_presentRandState = 1u;
 
-int GameRand(void) {
-    s_randState = s_randState * 214013u + 2531011u;
-    return (int)((s_randState >> 16) & 0x7FFFu);
+// x * 214013 + 2531011, bits 16..30: the classic 15-bit generator.
+static int Next15(uint32_t *state) {
+    *state = *state * 214013u + 2531011u;
+    return (int)((*state >> 16) & 0x7FFFu);
 }
 
-void GameRand_Reset(void) {
-    s_randState = 1u;
-}
+int GameRand(void) { return Next15(&s_randState); }
+
+void GameRand_Reset(void) { s_randState = 1u; }
+
+void GameRand_Seed(uint32_t seed) { s_randState = seed; }
+
+int PresentRand(void) { return Next15(&s_presentRandState); }
+
+void PresentRand_Reset(void) { s_presentRandState = 1u; }

@@ -15,12 +15,22 @@ uint32_t GetTickCount(void);
 
 constexpr int GAME_RAND_MAX = 32767;
 
-// The game's shared 15-bit sequence (0..32767): unseeded, one sequence for
-// the simulation, the AI, effects and sound synthesis, so every run draws
-// the same numbers in the same order.
+// The simulation's 15-bit sequence (0..32767): the world, its combat and the
+// computer opponent draw from it and nothing else does, so a match's course
+// depends only on its inputs and never on how many frames were drawn or
+// which sounds were made. Unseeded it starts from state 1, so every run
+// draws the same numbers in the same order.
 int GameRand(void);
 // Restarts the sequence from its initial state (tests and tools only).
 void GameRand_Reset(void);
+// Restarts it from `seed` (a LAN match seeds every machine alike).
+void GameRand_Seed(uint32_t seed);
+
+// The presentation's own sequence, same generator and range: effects
+// scatter, sound synthesis and any other look or sound variation draw here,
+// never from GameRand.
+int PresentRand(void);
+void PresentRand_Reset(void);
 
 // ---------------------------------------------------------------- CJK font
 
