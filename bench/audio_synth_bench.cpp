@@ -28,7 +28,7 @@ static void BM_AudioInitSynthesis(benchmark::State &state) {
     std::vector<int16_t> effects[AUDIO_SFX_COUNT];
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
     for (auto _ : state) {
-        GameRand_Reset();
+        PresentRand_Reset();
         RenderAllEffects(effects);
         RenderLoop();
         benchmark::ClobberMemory();
@@ -40,7 +40,7 @@ static void BM_AudioEffectsOnly(benchmark::State &state) {
     std::vector<int16_t> effects[AUDIO_SFX_COUNT];
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
     for (auto _ : state) {
-        GameRand_Reset();
+        PresentRand_Reset();
         RenderAllEffects(effects);
         benchmark::ClobberMemory();
     }
@@ -57,7 +57,7 @@ static void BM_AudioMusicPart(benchmark::State &state) {
         state.PauseTiming();
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
-        GameRand_Reset();
+        PresentRand_Reset();
         state.ResumeTiming();
         AudioSynth_MusicRenderParts(left.data(), right.data(), part);
         benchmark::ClobberMemory();

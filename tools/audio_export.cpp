@@ -4,7 +4,7 @@
 // its first two, to hear the seam. Prints a line of figures per file.
 //
 // Usage: audio_export <directory>
-// The samples are exactly those the game plays: the shared random sequence
+// The samples are exactly those the game plays: the presentation's random sequence
 // starts fresh and is drawn in the game's order (effects 0..8, then music).
 #include <algorithm>
 #include <cmath>
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
     const char *dir = argv[1];
     char path[1024];
     bool ok = true;
-    GameRand_Reset();
+    PresentRand_Reset();
 
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
         int frames = AudioSynth_SfxFrameCount(id);

@@ -6,8 +6,9 @@
 // the audio system itself, its tests, tools and benchmarks include this
 // header; gameplay code uses audio_system.h.
 //
-// Noise comes from the game's shared 15-bit sequence (GameRand), drawn in a
-// fixed order, so the same generator state always yields the same samples.
+// Noise comes from the presentation's 15-bit sequence (PresentRand, never the
+// simulation's GameRand), drawn in a fixed order, so the same generator state
+// always yields the same samples and sound never moves the simulation.
 #pragma once
 
 #include <cstdint>
