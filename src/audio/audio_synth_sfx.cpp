@@ -154,10 +154,44 @@ int AudioSynth_SfxFrameCount(int id) {
     return (int)(S_SFX_SECONDS[id] * SR);
 }
 
+// ---- edge fades
+//
+// Most recipes start or end away from zero (noise or a tone already at full
+// swing on the first frame, a buzzer still at full level on the last), and a
+// voice that starts or stops on such a sample clicks. Those edges get a
+// short raised-sine fade, 1 ms in and 2 ms out; an edge that already starts
+// or ends at zero (the shot's envelope, the buzzer's filter) keeps its
+// samples. Nothing else of a recipe changes.
+
+static const int S_SFX_FADE_IN[AUDIO_SFX_COUNT] = {44, 44, 0, 44, 44, 44, 44, 44, 0};
+static const int S_SFX_FADE_OUT[AUDIO_SFX_COUNT] = {88, 88, 0, 88, 88, 88, 88, 88, 88};
+
+// Weight of the sample `k` frames from the edge (0 at the edge) of a fade
+// `n` frames long: rises from near 0 to near 1 along sin squared.
+static inline float FadeWeight(int k, int n) {
+    float w = sinf(0.5f * PI * (float)(k + 1) / (float)(n + 1));
+    return w * w;
+}
+
+static inline int16_t Faded(int16_t sample, float weight) {
+    return (int16_t)lrintf((float)sample * weight);
+}
+
+// Fades the edges of effect `id` within the first `count` of its `full`
+// frames: the fade-out belongs to the effect's own end, so a shorter buffer
+// gets only the part of it that it holds.
+static void FadeEdges(int id, int16_t *out, int count, int full) {
+    int in = S_SFX_FADE_IN[id] < count ? S_SFX_FADE_IN[id] : count;
+    for (int k = 0; k < in; k++) out[k] = Faded(out[k], FadeWeight(k, S_SFX_FADE_IN[id]));
+    // The fades never overlap: the shortest effect, the click, has 1 984 frames.
+    int n = S_SFX_FADE_OUT[id];
+    for (int i = full - n > 0 ? full - n : 0; i < count; i++) out[i] = Faded(out[i], FadeWeight(full - 1 - i, n));
+}
+
 int AudioSynth_RenderSfx(int id, int16_t *out, int frames) {
-    int count = AudioSynth_SfxFrameCount(id);
-    if (count == 0 || out == nullptr || frames <= 0) return 0;
-    if (frames < count) count = frames;
+    int full = AudioSynth_SfxFrameCount(id);
+    if (full == 0 || out == nullptr || frames <= 0) return 0;
+    int count = frames < full ? frames : full;
     switch (id) {
         case 0: RenderHeavyShot(out, count); break;
         case 1: RenderLaser(out, count); break;
@@ -169,5 +203,6 @@ int AudioSynth_RenderSfx(int id, int16_t *out, int frames) {
         case 7: RenderOrder(out, count); break;
         default: RenderDenied(out, count); break;
     }
+    FadeEdges(id, out, count, full);
     return count;
 }

@@ -129,6 +129,28 @@ TEST(AudioSfxSynth, NeverMovesTheSimulationSequence) {
     for (int v : expected) EXPECT_EQ(GameRand(), v);
 }
 
+// No effect clicks when its voice starts or stops: every one begins and ends
+// next to zero, and still rises to full swing within its first 3 ms (the
+// shot and the buzzer, which ramp up by recipe, a little later). The fade-out
+// belongs to the effect's own end: a buffer that stops inside it holds the
+// same samples as the head of the whole effect.
+TEST(AudioSfxSynth, StartsAndEndsWithoutAClick) {
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
+        std::vector<int16_t> x = RenderEffect(id, 0);
+        EXPECT_LE(std::abs((int)x.front()), 32) << "effect " << id << " starts on a large sample";
+        EXPECT_LE(std::abs((int)x.back()), 32) << "effect " << id << " stops on a large sample";
+        int early = 0;
+        int window = id == 2 || id == 8 ? 441 : 132;
+        for (int i = 0; i < window; i++) early = std::max(early, std::abs((int)x[(size_t)i]));
+        EXPECT_GT(early, 2000) << "effect " << id << " starts too softly";
+    }
+    const int frames = AudioSynth_SfxFrameCount(8);
+    std::vector<int16_t> whole = RenderEffect(8, 0), cut(whole.size(), 0);
+    PresentRand_Reset();
+    EXPECT_EQ(AudioSynth_RenderSfx(8, cut.data(), frames - 50), frames - 50);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + (frames - 50), whole.begin()));
+}
+
 // The click's noise burst lasts 3 ms (frames 0..132); the denied tone has
 // none: rendering from another point of the sequence changes only that.
 TEST(AudioSfxSynth, NoiseOnlyWhereTheRecipePutsIt) {
@@ -275,6 +297,20 @@ std::vector<int16_t> Render(int id) {
             }
         }
         out.push_back((int16_t)(S(v) * 28000));
+    }
+    // The edge fades: 44 frames in and 88 out along sin squared, where the
+    // recipe starts or ends away from zero.
+    const int fadeIn[9] = {44, 44, 0, 44, 44, 44, 44, 44, 0};
+    const int fadeOut[9] = {88, 88, 0, 88, 88, 88, 88, 88, 88};
+    auto weight = [](int k, int n) {
+        float w = sinf(0.5f * 3.14159265f * (float)(k + 1) / (float)(n + 1));
+        return w * w;
+    };
+    int frames = (int)out.size();
+    for (int k = 0; k < fadeIn[id]; k++) out[(size_t)k] = (int16_t)lrintf((float)out[(size_t)k] * weight(k, fadeIn[id]));
+    for (int k = 0; k < fadeOut[id]; k++) {
+        int16_t &x = out[(size_t)(frames - 1 - k)];
+        x = (int16_t)lrintf((float)x * weight(k, fadeOut[id]));
     }
     return out;
 }
