@@ -399,7 +399,7 @@ void InitAudioDevice(void) {
     s_ready = true;
     Mix_HookMusic(MixStreams, nullptr);
     Mix_SetPostMix(MasterStage, nullptr);
-    TraceLog(LOG_INFO, "AUDIO: device ready (%d Hz, 16-bit, %d channels, %d voices)", rate, channels, MAX_VOICES);
+    TraceLog(LOG_INFO, "AUDIO: device ready (%d Hz, float mix, %d channels, %d voices)", rate, channels, MAX_VOICES);
 }
 
 // Sounds and streams stay loaded (their handles stay valid) but fall silent;
