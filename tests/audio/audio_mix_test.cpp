@@ -183,7 +183,7 @@ TEST_F(AudioMix, AnEffectAloneReachesTheOutputUnchanged) {
         WaitForQuiet();
         bool played = false;
         PlatformAudioCapture c{};
-        std::vector<int16_t> rec = Record(44100, &c, [&](double t) {
+        std::vector<int16_t> rec = Record(57330, &c, [&](double t) {  // 1.3 s: room for the longest effect
             if (!played && t >= 0.05) {
                 AudioSystem_PlaySFX(id);
                 played = true;
