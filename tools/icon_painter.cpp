@@ -29,6 +29,7 @@ constexpr int ICON_FACTION = 1;  // the player's own cyan
 constexpr int TILE = TERRAIN_TILE_PIXELS;
 constexpr int MIN_SIZE = 16;
 constexpr int MAX_SIZE = 1024;
+constexpr Color S_BACKDROP = {14, 20, 28, 255};  // the battlefield's clear colour
 
 // An RGBA picture in floats, for compositing and resampling.
 struct Picture {
@@ -79,6 +80,9 @@ bool Compose(Picture *out) {
     std::vector<Color> tile((size_t)TILE * TILE);
     out->size = n;
     out->rgba.assign((size_t)n * n * 4, 0.0f);
+    // The ground tiles carry translucent trim that the game lays over its
+    // dark backdrop, so the board starts from that backdrop too.
+    for (size_t i = 0; i < (size_t)n * n; ++i) Over(&out->rgba[i * 4], S_BACKDROP);
     for (int ty = 0; ty < 3; ++ty)
         for (int tx = 0; tx < 3; ++tx) {
             TerrainGrid_PaintTile(S_KINDS[ty][tx], tile.data());
