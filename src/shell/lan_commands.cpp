@@ -24,6 +24,9 @@ static const Color COLOUR_AMBER = {255, 205, 10, 255};
 
 static bool s_matchConnected = false;  // the LAN match had a live connection
 static int s_droppedSeen = 0;
+static LanCommandObserver s_observer = nullptr;
+
+void LanCommands_SetObserver(LanCommandObserver observer) { s_observer = observer; }
 
 int LanCommands_SeatFaction(const LanRoomState *room, int seat) {
     if (room == nullptr || seat < 0 || seat >= LAN_MAX_SEATS) return 0;
@@ -106,7 +109,11 @@ void LanCommands_MatchFrame(float dt) {
     const LanRoomState *room = Lan_GetRoomState();
     const int local = Lan_GetLocalSlotIndex();
     LanCommand cmd;
-    while (Lan_PollCommand(&cmd)) LanCommands_Apply(&cmd, room, local);
+    while (Lan_PollCommand(&cmd)) {
+        if (cmd.senderSlot == local) continue;  // carried out when it was given
+        const bool applied = LanCommands_Apply(&cmd, room, local);
+        if (s_observer != nullptr) s_observer(&cmd, applied);
+    }
 
     // A lost host (or a host's own room closing) would otherwise only set
     // the lobby's error text, which nobody sees during a match.

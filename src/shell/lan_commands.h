@@ -25,6 +25,11 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
 // was lost during the match or commands overflowed the queue.
 void LanCommands_MatchFrame(float dt);
 
+// Tools and replays may watch every polled command of another seat and
+// whether it was applied; null stops watching.
+typedef void (*LanCommandObserver)(const LanCommand *cmd, bool applied);
+void LanCommands_SetObserver(LanCommandObserver observer);
+
 // Builds the LAN match from the room this machine has joined or hosts
 // (ResetGameMultiplayer with the local seat) and clears the module's
 // started flag, so that reopening the lobby never starts a match again.
