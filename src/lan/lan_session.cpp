@@ -39,8 +39,9 @@ static constexpr int LISTEN_BACKLOG = 4;
 static constexpr int MAX_REFUSED = 8;
 static constexpr uint32_t REFUSED_LINGER_MS = 2000;
 // One update reads at most this many rounds of a full receive buffer from
-// one connection, and this many beacons, so a flood cannot hold the frame.
-static constexpr int MAX_READ_ROUNDS = 8;
+// one connection, and this many beacons, so a flood cannot hold the frame
+// nor, relayed, overflow the other connections' send queues.
+static constexpr int MAX_READ_ROUNDS = 2;
 static constexpr int MAX_BEACONS_PER_UPDATE = 256;
 // Larger than a beacon, so that a longer datagram shows its true length.
 static constexpr int BEACON_READ_SIZE = 512;

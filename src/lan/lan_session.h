@@ -20,8 +20,10 @@ constexpr int LAN_ERROR_SIZE = 128;
 // Commands received and not yet polled. Large enough for a burst of orders
 // from three players between two frames; an overflow is counted.
 constexpr int LAN_COMMAND_QUEUE = 1024;
-// Bytes of whole packets waiting to go out on one connection.
-constexpr int LAN_TX_QUEUE_SIZE = 65536;
+// Bytes of whole packets waiting to go out on one connection: room for
+// everything one update can relay from the other connections (each is read
+// at most LAN_RX_BUFFER_SIZE bytes per update) several times over.
+constexpr int LAN_TX_QUEUE_SIZE = 262144;
 // A room not heard from for this long leaves the list.
 constexpr uint32_t LAN_ROOM_EXPIRY_MS = 3000;
 

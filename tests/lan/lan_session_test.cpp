@@ -308,7 +308,7 @@ TEST_F(LanSession, AClientThatNeverReadsOverflowsItsQueueAndIsEndedVisibly) {
     Join(1, "Ada");
     // Each 8192-byte ping is echoed whole: the queue fills after a few.
     Bytes ping(8192, 0x5A);
-    for (int i = 0; i < 20 && LanTest_HostConnectionInUse(1); i++) {
+    for (int i = 0; i < 60 && LanTest_HostConnectionInUse(1); i++) {
         HostGets(1, PKT_PING, ping.data(), (int)ping.size());
         EXPECT_EQ(LanTest_CheckInvariants(), nullptr);
     }
