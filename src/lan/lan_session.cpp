@@ -975,7 +975,9 @@ bool Lan_IsClient(void) { return s_isClient; }
 
 void Lan_Update(float dt) {
     if (!s_lanInitialized) return;
-    if (!(dt >= 0.0f) || dt > 1.0f) dt = 0.0f;
+    // Timers only: a broken clock stops them, a stall advances them once.
+    if (!(dt >= 0.0f)) dt = 0.0f;
+    if (dt > 1.0f) dt = 1.0f;
     if (s_isHosting && s_hostListenSock != NET_INVALID_SOCKET) hostUpdate(dt);
     if (s_isClient && s_clientSock != NET_INVALID_SOCKET) clientUpdate(dt);
     if (s_discoveryActive && s_beaconRecvSock != NET_INVALID_SOCKET) discoveryUpdate();
@@ -1059,6 +1061,8 @@ bool Lan_PollCommand(LanCommand *out) {
 int Lan_GetDroppedCommandCount(void) { return s_cmdDropped; }
 
 const char *Lan_GetLastError(void) { return s_lastError; }
+
+const char *Lan_GetTransportLabel(void) { return "POSIX 非阻塞套接字原生架构 · UDP极速广播探测 · TCP房间同步"; }
 
 void Lan_SetLastError(const char *text) { setError(text); }
 

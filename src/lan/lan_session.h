@@ -123,4 +123,7 @@ bool Lan_PollCommand(LanCommand *out);
 // Commands dropped because the queue was full, since the module started.
 int Lan_GetDroppedCommandCount(void);
 const char *Lan_GetLastError(void);
+// The lobby's one-line description of the network layer this game really
+// runs on (non-blocking POSIX sockets, UDP beacons, TCP rooms).
+const char *Lan_GetTransportLabel(void);
 void Lan_SetLastError(const char *text);

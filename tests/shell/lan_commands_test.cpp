@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "lan/lan_session.h"
@@ -254,6 +255,77 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
     LanTest_ClientFeed(nullptr, 0, true);
     LanCommands_MatchFrame(0.016f);
     EXPECT_NE(std::string(g_hud.toastText).find("与服务器断开连接"), std::string::npos) << g_hud.toastText;
+    Lan_Shutdown();
+}
+
+// Everything queued for the fake client in seat 1, as commands.
+std::vector<LanCommand> SentCommands(void) {
+    static uint8_t buf[LAN_TX_QUEUE_SIZE];
+    int n = LanTest_TakeSent(1, buf, (int)sizeof buf);
+    std::vector<LanCommand> out;
+    auto collect = [](void *ctx, int type, const uint8_t *payload, int length) {
+        if (type == PKT_COMMAND && length >= LAN_COMMAND_SIZE) {
+            LanCommand c;
+            LanCommand_Decode(payload, &c);
+            ((std::vector<LanCommand> *)ctx)->push_back(c);
+        }
+        return true;
+    };
+    LanFrame_Drain(buf, &n, collect, &out, nullptr);
+    return out;
+}
+
+TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
+    LanTest_HostOpenFake("Room", "Host");
+    ASSERT_EQ(LanTest_HostAttachFake(), 1);
+    uint8_t join[LAN_JOIN_SIZE];
+    LanJoin_Encode("Ada", join);
+    uint8_t bytes[LAN_HEADER_SIZE + LAN_JOIN_SIZE];
+    LanPacket_Write(bytes, (int)sizeof bytes, PKT_JOIN, join, LAN_JOIN_SIZE);
+    LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
+    LanCommands_LaunchMatch();
+    SentCommands();
+
+    Unit *units[21];
+    units[0] = EntityManager_GetUnit(4);  // seat 1's: never listed
+    for (int i = 1; i < 21; i++) units[i] = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
+    LanCommands_SendMove(units, 21, 640.0f, 480.0f);
+    LanCommands_SendAttack(units, 1, 1, false);  // only a foreign unit: nothing to send
+    std::vector<LanCommand> sent = SentCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_MOVE);
+    EXPECT_EQ(sent[0].senderSlot, 0);
+    EXPECT_EQ(sent[0].senderFaction, 1);
+    ASSERT_EQ(sent[0].unitCount, 16);
+    EXPECT_EQ(sent[0].unitIds[0], units[1]->id);
+    EXPECT_EQ(sent[0].unitIds[15], units[16]->id);
+    EXPECT_FLOAT_EQ(sent[0].x, 640.0f);
+
+    // A build goes out only for a building that was really placed here.
+    LanCommands_SendBuild(nullptr);
+    LanCommands_SendBuild(Hq(2));
+    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 15, 9, false);
+    LanCommands_SendBuild(site);
+    LanCommands_SendProduce(Hq(1), UNIT_COMPILER);
+    LanCommands_SendProduce(Hq(2), UNIT_COMPILER);
+    sent = SentCommands();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_BUILD);
+    EXPECT_EQ(sent[0].targetKind, BUILDING_FUSION_PLANT);
+    EXPECT_EQ(sent[0].tileX * 100 + sent[0].tileY, 1509);
+    EXPECT_EQ(sent[1].type, LAN_CMD_PRODUCE);
+    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
+    EXPECT_EQ(sent[1].targetKind, UNIT_COMPILER);
+    // Its own commands are skipped when this machine polls them.
+    LanCommand c;
+    int own = 0;
+    while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
+    EXPECT_EQ(own, 3);
+
+    // Outside a LAN match nothing is sent.
+    ResetGame(false);
+    LanCommands_SendMove(units + 1, 1, 1.0f, 1.0f);
+    EXPECT_TRUE(SentCommands().empty());
     Lan_Shutdown();
 }
 
