@@ -419,7 +419,8 @@ int Run(const Options &o) {
             char names[sizeof lastNames] = "";
             for (int i = 0; i < n; i++) {
                 char one[160];
-                snprintf(one, sizeof one, "%s:%d:%d;", rooms[i].roomName, rooms[i].port, rooms[i].started);
+                snprintf(one, sizeof one, "%.63s@%.31s:%d:%d:%d;", rooms[i].roomName, rooms[i].ip, rooms[i].port,
+                         rooms[i].started, rooms[i].humanCount);
                 strncat(names, one, sizeof names - strlen(names) - 1);
             }
             if (n != lastCount || strcmp(names, lastNames) != 0) {

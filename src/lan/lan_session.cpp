@@ -715,6 +715,10 @@ static void discoveryUpdate(void) {
         if (n <= 0) break;
         LanBeacon b;
         if (!LanBeacon_Decode(buf, n, &b)) continue;
+        // A room hosted on this machine arrives twice, as its broadcast
+        // (from a LAN address of ours) and as its loopback copy: both are
+        // the one room at 127.0.0.1.
+        if (from != LOOPBACK_ADDR && Net_IsLocalAddress(from)) from = LOOPBACK_ADDR;
         char ip[32];
         Net_FormatIPv4(from, ip, (int)sizeof ip);
         LanRoomInfo *room = nullptr;

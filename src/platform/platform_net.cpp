@@ -214,3 +214,16 @@ uint32_t Net_LocalAddress(void) {
     freeifaddrs(list);
     return found;
 }
+
+bool Net_IsLocalAddress(uint32_t addr) {
+    if ((addr >> 24) == 127u) return true;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs *it = list; it != nullptr && !found; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET || !(it->ifa_flags & IFF_UP)) continue;
+        found = ntohl(((const sockaddr_in *)it->ifa_addr)->sin_addr.s_addr) == addr;
+    }
+    freeifaddrs(list);
+    return found;
+}

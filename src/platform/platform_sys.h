@@ -86,3 +86,6 @@ bool Net_ParseIPv4(const char *text, uint32_t *addr);
 void Net_FormatIPv4(uint32_t addr, char *out, int outSize);
 // The first non-loopback IPv4 address of this machine, or 127.0.0.1.
 uint32_t Net_LocalAddress(void);
+// True when `addr` is one of this machine's own IPv4 addresses (any
+// interface that is up, loopback included).
+bool Net_IsLocalAddress(uint32_t addr);

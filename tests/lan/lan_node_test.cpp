@@ -38,7 +38,9 @@ std::string NodePath(void) {
 // One lan_node process with its output read line by line.
 class Node {
   public:
-    explicit Node(std::vector<std::string> args) {
+    // `prefix` runs lan_node through another program (nsenter into a second
+    // namespace).
+    explicit Node(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -49,10 +51,11 @@ class Node {
             close(fds[1]);
             std::vector<char *> argv;
             static std::string path = NodePath();
+            for (std::string &a : prefix) argv.push_back(a.data());
             argv.push_back(path.data());
             for (std::string &a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[1]);
@@ -235,6 +238,60 @@ TEST(LanNodes, RoomsAreListedUpToSixteenAndExpireThreeSecondsAfterTheirHostDies)
     ASSERT_GE(browser.WaitFor("rooms 0", 10s, mark), 0) << browser.Dump();
     const double waited = std::chrono::duration<double>(Clock::now() - killed).count();
     EXPECT_GE(waited, 1.9) << "a room stays listed until 3 s after its last beacon";
+}
+
+// A second machine: a network namespace of its own, joined to this one by
+// a veth pair (10.77.0.1 here, 10.77.0.2 there), each side with a default
+// route so that the broadcast beacon has somewhere to go.
+class SecondMachine {
+  public:
+    SecondMachine() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("unshare", "unshare", "--net", "sleep", "120", (char *)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(300ms);
+        const std::string pid = std::to_string(pid_);
+        const std::string setup =
+            "ip link add va type veth peer name vb netns " + pid +
+            " && ip addr add 10.77.0.1/24 dev va && ip link set va up && ip route add default dev va"
+            " && nsenter -t " + pid +
+            " -n sh -c 'ip link set lo up && ip addr add 10.77.0.2/24 dev vb && ip link set vb up"
+            " && ip route add default dev vb'";
+        ok_ = system(setup.c_str()) == 0;
+    }
+    ~SecondMachine() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        if (system("ip link del va 2>/dev/null") != 0) {
+        }
+    }
+    bool Ok() const { return ok_; }
+    std::vector<std::string> Enter() const { return {"nsenter", "-t", std::to_string(pid_), "-n", "--"}; }
+
+  private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+TEST(LanNodes, ARoomOnAnotherMachineIsFoundByItsBroadcastAndJoined) {
+    SecondMachine far;
+    ASSERT_TRUE(far.Ok()) << "the veth pair could not be set up";
+    Node localBrowser(Args({"browse", "--seconds", "8"}));
+    Node farBrowser(Args({"browse", "--seconds", "8"}), far.Enter());
+    ASSERT_GE(farBrowser.WaitFor("browsing"), 0) << farBrowser.Dump();
+    Node host(Args({"host", "--room", "Far", "--port", "32500", "--seconds", "10"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    // The other machine hears the broadcast from this machine's address;
+    // this machine hears the loopback copy.
+    EXPECT_GE(farBrowser.WaitFor("rooms 1 Far@10.77.0.1:32500 humans=1"), 0) << farBrowser.Dump();
+    EXPECT_GE(localBrowser.WaitFor("rooms 1 Far@127.0.0.1:32500"), 0) << localBrowser.Dump();
+    Node remote(Args({"join", "--ip", "10.77.0.1", "--port", "32500", "--name", "Remote", "--seconds", "4"}),
+                far.Enter());
+    EXPECT_GE(remote.WaitFor("joined seat=1"), 0) << remote.Dump();
+    EXPECT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Remote"), 0) << host.Dump();
+    EXPECT_GE(farBrowser.WaitFor("rooms 1 Far@10.77.0.1:32500 humans=2"), 0) << farBrowser.Dump();
 }
 
 TEST(LanNodes, JoinSeatsFactionsReadyAndChat) {
