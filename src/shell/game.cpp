@@ -10,9 +10,9 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
-#include "lan/lan_session.h"
 #include "render/sprite_sheet.h"
 #include "shell/lan_commands.h"
 #include "shell/match_setup.h"
