@@ -62,7 +62,11 @@ class Node {
         fd_ = fds[0];
         fcntl(fd_, F_SETFL, O_NONBLOCK);
     }
+    // A sanitizer build of the peer reports its findings on its output.
     ~Node() {
+        Pump(0);
+        EXPECT_EQ(Count("Sanitizer"), 0) << Dump();
+        EXPECT_EQ(Count("runtime error:"), 0) << Dump();
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
