@@ -290,6 +290,7 @@ int GetMouseX(void);
 int GetMouseY(void);
 Vector2 GetMouseDelta(void);
 float GetMouseWheelMove(void);  // wheel steps this frame, up positive
+bool IsCursorOnScreen(void);    // the pointer is inside the window
 
 // ---------------------------------------------------------------- shapes
 // All shapes are alpha-blended and pass through the current 2D camera.

@@ -25,7 +25,10 @@ void Platform_InjectKey(int key, bool down);
 // An auto-repeat of a held key (what the keyboard sends while it is held).
 void Platform_InjectKeyRepeat(int key);
 void Platform_InjectText(const char *utf8);
+// A move also puts the pointer inside the window.
 void Platform_InjectMouseMove(float x, float y);
+// The pointer leaves the window.
+void Platform_InjectMouseLeave(void);
 void Platform_InjectMouseButton(int button, bool down);
 void Platform_InjectWheel(float steps);
 void Platform_InjectQuit(void);

@@ -43,6 +43,7 @@ static SDL_Window *s_window = nullptr;
 static SDL_Renderer *s_renderer = nullptr;
 static bool s_shouldClose = false;
 static bool s_focused = false;
+static bool s_cursorInside = false;  // the pointer is over the window
 static bool s_resized = false;
 static int s_screenW = 0;
 static int s_screenH = 0;
@@ -234,6 +235,8 @@ static void HandleEvent(const SDL_Event &ev) {
         case SDL_WINDOWEVENT_CLOSE: s_shouldClose = true; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: s_focused = true; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: s_focused = false; break;
+        case SDL_WINDOWEVENT_ENTER: s_cursorInside = true; break;
+        case SDL_WINDOWEVENT_LEAVE: s_cursorInside = false; break;
         default: break;
         }
         break;
@@ -268,6 +271,7 @@ static void HandleEvent(const SDL_Event &ev) {
         break;
     }
     case SDL_MOUSEMOTION:
+        s_cursorInside = true;
         s_mouseX = (float)ev.motion.x;
         s_mouseY = (float)ev.motion.y;
         break;
@@ -488,6 +492,7 @@ void InitWindow(int width, int height, const char *title) {
     s_focused = dummy || offscreen || (SDL_GetWindowFlags(s_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     int mx = 0, my = 0;
     SDL_GetMouseState(&mx, &my);
+    s_cursorInside = SDL_GetMouseFocus() == s_window;
     s_mouseX = s_injectX = (float)mx;
     s_mouseY = s_injectY = (float)my;
     SDL_StartTextInput();
@@ -526,6 +531,10 @@ bool IsWindowReady(void) {
 
 bool WindowShouldClose(void) {
     return !s_ready || s_shouldClose;
+}
+
+bool IsCursorOnScreen(void) {
+    return s_ready && s_cursorInside;
 }
 
 bool IsWindowFocused(void) {
@@ -724,6 +733,16 @@ void Platform_InjectText(const char *utf8) {
         SDL_PushEvent(&ev);
         p += used;
     }
+}
+
+void Platform_InjectMouseLeave(void) {
+    if (!s_ready) return;
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.timestamp = SDL_GetTicks();
+    ev.window.windowID = WindowId();
+    ev.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&ev);
 }
 
 void Platform_InjectMouseMove(float x, float y) {

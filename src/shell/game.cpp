@@ -14,8 +14,10 @@
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
+#include "core/config.h"
 #include "shell/lan_commands.h"
 #include "shell/match_setup.h"
+#include "shell/world_input.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -53,25 +55,13 @@ static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中
 static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
 static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 
-static int s_gameSpeed = 1;
-static float s_matchTime = 0.0f;
+// The HUD layout handed out by Game_CollectLayout (too large for the stack
+// of a caller that runs every frame).
+static HUDLayout s_collected;
 
-int Game_GetGameSpeed(void) { return s_gameSpeed; }
-
-void Game_SetGameSpeed(int speed) {
-    if (speed == 1 || speed == 2 || speed == 4) s_gameSpeed = speed;
-}
-
-float Game_GetMatchTime(void) { return s_matchTime; }
-
-// A fresh single-player match (the tutorial when asked): the set-up builds
-// the bases, and the shell's own match clock and speed start again, as a
-// fresh HUD's do (every match starts at 1x, also after R at 4x).
-static void StartSinglePlayerMatch(bool tutorial) {
-    ResetGame(tutorial);
-    s_matchTime = 0.0f;
-    s_gameSpeed = 1;
-}
+// A fresh single-player match (the tutorial when asked). The set-up's fresh
+// HUD brings the match clock back to 0 and the speed to 1x, also after R at 4x.
+static void StartSinglePlayerMatch(bool tutorial) { ResetGame(tutorial); }
 
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
@@ -95,6 +85,8 @@ void Game_Init(void) {
     HUDView_Init(&g_hud);
     Lan_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // Orders the local player gives travel to the other seats of a LAN match.
+    WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     StartSinglePlayerMatch(false);
 }
 
@@ -138,7 +130,8 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     if (g_gameOver) {
         g_gameOverTimer += dt;
         // Always a fresh single-player match, whatever the finished one was.
-        if (IsKeyPressed(KEY_R)) StartSinglePlayerMatch(false);
+        // While the chat line takes keys, R is a letter.
+        if (IsKeyPressed(KEY_R) && !g_hud.chatFocused) StartSinglePlayerMatch(false);
     }
 }
 
@@ -161,8 +154,6 @@ void Game_StepSimulation(float sdt) {
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
     FXManager_Update(sdt);
-    // Still to join: HUDView_Update with the tutorial.
-    s_matchTime += sdt;
 }
 
 // The match picture: the world with its overlays, the HUD, and over a
@@ -171,24 +162,26 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
                       int buildingCount, const RelayNode *nodes, int nodeCount) {
     BeginDrawing();
     ClearBackground(BACKDROP);
-    // The HUD's selected building, placement and strike aiming join here
-    // with the HUD module.
-    const WorldViewHud hud = {-1, false, 0, false};
+    // A selection that no longer names its building shows no frame.
+    const int selected = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount) ? g_hud.selectedBuilding : -1;
+    const WorldViewHud hud = {selected, g_hud.placing, g_hud.placingType, g_hud.strikeTargeting};
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
     // HUDView_Draw joins here (screen space, under the result panel).
-    // The HUD's uiScaleSetting joins with it; until then the scale is automatic.
-    WorldView_DrawResultPanel(screenWidth, screenHeight, 0);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, g_hud.uiScaleSetting);
     EndDrawing();
+}
+
+// The menus open over the match here: the pause panel, or the main menu
+// once the match is decided. Any world drag ends first: its release would
+// land in the menu.
+static void OpenMenuFromMatch(void) {
+    WorldInput_CancelDrag();
+    // The pause panel and the main menu join here with the menus.
 }
 
 static void MatchFrame(float dt) {
     const int screenWidth = GetScreenWidth();
     const int screenHeight = GetScreenHeight();
-
-    // 1. Keyboard and camera: the Escape chain joins first with the menus;
-    //    then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
-    //    offset at half the screen.
-    WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
     // 2. The pools, read in place by every step below.
     int unitCount = 0;
@@ -198,17 +191,43 @@ static void MatchFrame(float dt) {
     int nodeCount = 0;
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
 
+    // 1. Escape: the match's own links first (chat, popover, placement,
+    //    strike aiming, a drag); when none used it, the menus open and the
+    //    rest of the match frame is skipped.
+    if (IsKeyPressed(KEY_ESCAPE) && !WorldInput_HandleEscape()) {
+        OpenMenuFromMatch();
+        DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
+        return;
+    }
+    //    Then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
+    //    offset at half the screen.
+    WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
+
     // 3. During a LAN match: the connection, and the other seats' commands.
     if (g_isMultiplayerActive) LanCommands_MatchFrame(dt);
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.
     AudioSystem_Update(dt);
-    // 6. The simulation, frozen once the match is decided (and, later, while
-    //    the HUD's pause is on).
-    //    The speed is read here, after a restart by R has set it back.
-    if (!g_gameOver) Game_StepSimulation(dt * (float)s_gameSpeed);
-    // 7-9. HUD input, its pause request, and world mouse input join here.
+    // 6. The simulation, frozen while the HUD's pause is on and once the
+    //    match is decided. The speed is read here, after a restart by R has
+    //    set it back.
+    const bool running = !g_gameOver && !g_hud.paused;
+    const float sdt = running ? dt * g_hud.gameSpeed : 0.0f;
+    if (running) Game_StepSimulation(sdt);
+    //    The HUD runs every match frame: its clock, strike and tutorial on
+    //    simulation time, its drawer, toast and pings on real time.
+    HUDView_Update(&g_hud, sdt, dt, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount);
+
+    // 7. HUD input, then its settings button, then the world's mouse.
+    const bool hudConsumed = HUDView_HandleInput(
+        &g_hud, GetMousePosition(), IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsMouseButtonPressed(MOUSE_BUTTON_RIGHT),
+        &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam, screenWidth, screenHeight);
+    if (g_hud.settingsRequested) {
+        g_hud.settingsRequested = false;
+        OpenMenuFromMatch();
+    }
+    WorldInput_HandleMouse(hudConsumed);
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
 }
@@ -231,6 +250,14 @@ bool Game_Frame(void) {
 
 void Game_CollectLayout(UiLayoutList *out) {
     UiLayout_Clear(out);
-    // Each screen adds its layout here as it joins: the menus, the lobby and
-    // the match HUD.
+    // Each screen adds its layout here as it joins: the menus and the lobby;
+    // during a match, the HUD's rectangles as its input tests them now.
+    int unitCount = 0, buildingCount = 0;
+    const Unit *units = EntityManager_GetAllUnits(&unitCount);
+    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    HUDFacts facts;
+    HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
+    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, Config_GetUIScale(g_hud.uiScaleSetting, w, h), &s_collected);
+    HUDLayout_ToNamedList(&s_collected, out);
 }

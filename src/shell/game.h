@@ -51,16 +51,6 @@ void Game_Shutdown(void);
 // decided; headless tools call it directly so they run the very same steps.
 void Game_StepSimulation(float sdt);
 
-// Simulation speed factor (1, 2 or 4; other values are refused): the
-// simulation runs on the clamped frame time times this. Kept here until the
-// HUD, which owns the speed control, takes it over.
-int Game_GetGameSpeed(void);
-void Game_SetGameSpeed(int speed);
-
-// Simulated seconds of the current match: advanced by the simulation step
-// only, so it stops while the match is decided.
-float Game_GetMatchTime(void);
-
 // The named clickable rectangles of the screen on show this frame (title,
 // settings, pause panel, lobby or the match HUD), as its input sees them.
 // Empty while the screen on show has no controls. Null ignored.

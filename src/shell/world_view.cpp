@@ -104,7 +104,9 @@ void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) 
     if (IsKeyDown(KEY_RIGHT)) g_cam.target.x += step;
 
     const Vector2 mouse = GetMousePosition();
-    if (!g_gameOver && IsWindowFocused()) {
+    // Only while the window has the pointer: outside it (or before any
+    // pointer ever entered) the last known position means nothing.
+    if (!g_gameOver && IsWindowFocused() && IsCursorOnScreen()) {
         const float w = (float)screenWidth, h = (float)screenHeight;
         if (mouse.x >= 0.0f && mouse.x <= EDGE_SCROLL_BAND) g_cam.target.x -= step;
         if (mouse.x >= w - EDGE_SCROLL_BAND && mouse.x <= w) g_cam.target.x += step;
@@ -137,8 +139,11 @@ void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) 
 }
 
 bool WorldView_GetPlacementTile(Vector2 world, int type, int *tileX, int *tileY) {
-    const int tx = (int)(world.x / (float)TILE_SIZE);
-    const int ty = (int)(world.y / (float)TILE_SIZE);
+    // Floor, not truncation: a point just left of or above the map lies on
+    // tile -1, not on tile 0.
+    const float fx = floorf(world.x / (float)TILE_SIZE), fy = floorf(world.y / (float)TILE_SIZE);
+    const int tx = std::isfinite(fx) && fabsf(fx) < 1e6f ? (int)fx : -1;
+    const int ty = std::isfinite(fy) && fabsf(fy) < 1e6f ? (int)fy : -1;
     if (tileX) *tileX = tx;
     if (tileY) *tileY = ty;
     if (!IsValidBuildingType(type)) return false;

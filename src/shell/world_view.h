@@ -28,12 +28,13 @@ constexpr float WORLD_VIEW_PAN_SPEED = 750.0f;
 // F1 and F2 of a match frame, then the camera: arrow keys, edge scrolling
 // (undecided match, focused window), middle-button drag, wheel zoom about
 // the mouse point, clamping to the map plus a 50-unit margin, and the offset
-// at half the screen. `dt` is the clamped frame time: the camera moves at
+// at half the screen. Edge scrolling runs only while the window has the
+// pointer. `dt` is the clamped frame time: the camera moves at
 // the same speed whatever the game speed, paused or decided.
 void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight);
 
 // The tile under world point `world` where a building of `type` would be
-// placed (truncated toward zero), and whether it may stand there: inside
+// placed (rounded down; -1 for a point that is not finite), and whether it may stand there: inside
 // the map and on walkable ground. False for an unknown type.
 bool WorldView_GetPlacementTile(Vector2 world, int type, int *tileX, int *tileY);
 

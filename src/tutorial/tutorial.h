@@ -1,9 +1,8 @@
 // The tutorial's state record, kept inside the HUD record (g_hud.tutorial).
 //
-// Only the part that match set-up and the combat kill callback need is here
-// so far: the record, its reset and switch, and the enemy-killed hook. The
-// step table, the per-frame checks and the other hooks come with the
-// tutorial module proper.
+// So far: the record, its reset and switch, and the four hooks through which
+// the world input, the HUD and combat report the player's actions. The step
+// table and the per-frame checks come with the tutorial module proper.
 #pragma once
 
 #include <cstdint>
@@ -34,3 +33,13 @@ bool Tutorial_IsActive(const TutorialState *t);
 // leaves the player's first worm damaged for the next one. Ignored for a
 // null or inactive record.
 void Tutorial_NotifyEnemyKilled(TutorialState *t, int unitId);
+// The player did something the guided match waits for: action 1 selected
+// own units (completes step 0), 2 a move order or the stop tactic
+// (completes step 1 and brings out the training drone), 3 an attack order,
+// 4 the patrol tactic, 5 a compiler sent to repair (these complete nothing
+// by themselves). Ignored for a null or inactive record and at other steps.
+void Tutorial_NotifyActionExecuted(TutorialState *t, int action);
+// A building was placed (any type): completes steps 4, 5 and 6.
+void Tutorial_NotifyBuildingPlaced(TutorialState *t, int buildingType);
+// A unit went into a production queue (any type): completes step 7.
+void Tutorial_NotifyUnitCompiled(TutorialState *t, int unitType);

@@ -1,31 +1,8 @@
-// The in-game HUD record (g_hud), shared by the HUD and the shell.
-//
-// So far this holds what match set-up and the subsystems' messages need: the
-// record's toast slot and the tutorial state, the fresh-HUD reset and the
-// toast call. The drawer, tabs, placement, strike, radar, comms terminal and
-// the per-frame update join with the HUD module, which extends the record.
+// The in-game HUD as the shell sees it: the record and its rules
+// (hud_state), the rectangles of the frame (hud_layout) and the HUD's input
+// (hud_input). One include for the callers that use all three.
 #pragma once
 
-#include "platform/platform.h"
-#include "tutorial/tutorial.h"
-
-constexpr int HUD_TOAST_SIZE = 128;
-// Seconds a toast stays on screen.
-constexpr float HUD_TOAST_TIME = 3.5f;
-
-struct HUDState {
-    TutorialState tutorial;
-    char toastText[HUD_TOAST_SIZE];
-    float toastTime;  // seconds left; <= 0 hidden
-    Color toastColor;
-};
-
-extern HUDState g_hud;
-
-// A fresh HUD: the record zeroed, the tutorial initialised, an empty toast
-// in cyan. Null ignored.
-void HUDView_Init(HUDState *hud);
-
-// The single toast slot: newest wins at once, shown 3.5 s. Copies at most
-// 127 bytes of `text`. Ignored for a null record or null text.
-void HUDView_ShowToast(HUDState *hud, const char *text, Color colour);
+#include "ui/hud_input.h"
+#include "ui/hud_layout.h"
+#include "ui/hud_state.h"

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/hud_view.h"
 #include "sim/entity_manager.h"
 #include "support/no_audio_device.h"
 
@@ -27,8 +28,8 @@ TEST(AudioNoDeviceGame, StartsWarnsAndPlaysSilently) {
     ASSERT_GT(buildings, 0) << "the background match did not start";
 
     Platform_SetFrameTime(0.016f);
-    Game_SetGameSpeed(4);
-    float before = Game_GetMatchTime();
+    HUDView_SetGameSpeed(&g_hud, (float)(4));
+    float before = g_hud.matchTime;
     for (int frame = 0; frame < 600; frame++) {
         ASSERT_TRUE(Game_Frame()) << "frame " << frame;
         if (frame % 50 == 0) {
@@ -37,7 +38,7 @@ TEST(AudioNoDeviceGame, StartsWarnsAndPlaysSilently) {
         }
     }
     // 600 frames of 16 ms at four times speed: about 38 s of match.
-    EXPECT_GT(Game_GetMatchTime() - before, 30.0f);
+    EXPECT_GT(g_hud.matchTime - before, 30.0f);
     for (int id = 0; id < SFX_COUNT; id++) EXPECT_EQ(AudioSystem_GetSFXVoiceIndex(id), 0) << "id " << id;
     EXPECT_FALSE(AudioSystem_IsReady());
 

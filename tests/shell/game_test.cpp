@@ -29,7 +29,7 @@ protected:
     }
 
     void SetUp() override {
-        Game_SetGameSpeed(1);
+        HUDView_SetGameSpeed(&g_hud, (float)(1));
         Platform_SetFrameTime(0.016f);
         // The mouse rests mid-screen: in a window corner it would scroll the
         // camera every frame.
@@ -103,15 +103,15 @@ TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "frame " << c.frameTime << " s at speed " << c.speed);
-        Game_SetGameSpeed(c.speed);
+        HUDView_SetGameSpeed(&g_hud, (float)(c.speed));
         Platform_SetFrameTime(c.frameTime);
         g_moveMarkerTimer = 0.6f;
         float anim0 = g_globalAnimTime;
-        float sim0 = Game_GetMatchTime();
+        float sim0 = g_hud.matchTime;
         ASSERT_TRUE(Game_Frame());
         ASSERT_FALSE(g_gameOver);
         EXPECT_NEAR(g_globalAnimTime - anim0, c.animStep, 1e-5f);
-        EXPECT_NEAR(Game_GetMatchTime() - sim0, c.simStep, 1e-5f);
+        EXPECT_NEAR(g_hud.matchTime - sim0, c.simStep, 1e-5f);
         EXPECT_NEAR(g_moveMarkerTimer, 0.6f - c.animStep, 1e-5f);  // wall time, not game speed
     }
     // The camera's offset follows the screen centre.
@@ -139,7 +139,7 @@ TEST_F(GameTest, AShotInFlightMovesBySimulationTime) {
         Combat_SpawnProjectile({100.0f, 1400.0f}, {2200.0f, 1400.0f}, 0, 1, 0.0f, 0.0f);
         const Projectile *shot = TheShot();
         ASSERT_NE(shot, nullptr);
-        Game_SetGameSpeed(speed);
+        HUDView_SetGameSpeed(&g_hud, (float)(speed));
         ASSERT_TRUE(Game_Frame());
         ASSERT_TRUE(shot->active);
         EXPECT_NEAR(shot->pos.x - 100.0f, shot->speed * 0.05f * speed, 1e-3f);
@@ -163,7 +163,7 @@ TEST_F(GameTest, AUnitWalksBySimulationTime) {
         Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 200.0f, y);
         ASSERT_NE(u, nullptr);
         EntityManager_UnitMoveTo(u, 2000.0f, y);
-        Game_SetGameSpeed(speed);
+        HUDView_SetGameSpeed(&g_hud, (float)(speed));
         ASSERT_TRUE(Game_Frame());
         EXPECT_NEAR(u->pos.x - 200.0f, 100.0f * 0.05f * speed, 1e-3f);
         EXPECT_NEAR(u->pos.y, y, 1e-3f);
@@ -175,9 +175,9 @@ TEST_F(GameTest, AUnitWalksBySimulationTime) {
 TEST_F(GameTest, GameSpeedAcceptsOnlyItsThreeSettings) {
     const int refused[] = {0, 3, 8, -1};
     for (int s : refused) {
-        Game_SetGameSpeed(2);
-        Game_SetGameSpeed(s);
-        EXPECT_EQ(Game_GetGameSpeed(), 2) << s;
+        HUDView_SetGameSpeed(&g_hud, (float)(2));
+        HUDView_SetGameSpeed(&g_hud, (float)(s));
+        EXPECT_EQ(g_hud.gameSpeed, 2) << s;
     }
 }
 
@@ -276,19 +276,19 @@ TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
     SpawnBothHqs();
     Platform_SetFrameTime(0.2f);
     ASSERT_TRUE(Game_Frame());
-    float running = Game_GetMatchTime();
+    float running = g_hud.matchTime;
     EXPECT_GT(running, 0.0f);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());  // decided in this frame: no simulation step
     ASSERT_TRUE(g_gameOver);
     EXPECT_NEAR(g_gameOverTimer, 0.05f, 1e-6f);  // counted from the deciding frame
-    EXPECT_EQ(Game_GetMatchTime(), running);
+    EXPECT_EQ(g_hud.matchTime, running);
 
     // Losing the own HQ afterwards does not turn the victory around.
     EntityManager_DestroyBuilding(1);
     for (int i = 0; i < 5; i++) ASSERT_TRUE(Game_Frame());
     EXPECT_TRUE(g_playerWon);
-    EXPECT_EQ(Game_GetMatchTime(), running);
+    EXPECT_EQ(g_hud.matchTime, running);
     EXPECT_NEAR(g_gameOverTimer, 0.3f, 1e-5f);
 }
 
@@ -296,18 +296,18 @@ TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
 // the first 0.2 s frame after R advances it by 0.05 s.
 TEST_F(GameTest, RestartReturnsToNormalSpeed) {
     SpawnBothHqs();
-    Game_SetGameSpeed(4);
+    HUDView_SetGameSpeed(&g_hud, (float)(4));
     Platform_SetFrameTime(0.2f);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());
     ASSERT_TRUE(g_gameOver);
     FrameWithR();
     ASSERT_FALSE(g_gameOver);
-    EXPECT_EQ(Game_GetGameSpeed(), 1);
-    EXPECT_NEAR(Game_GetMatchTime(), 0.05f, 1e-6f);
-    const float t0 = Game_GetMatchTime();
+    EXPECT_EQ(g_hud.gameSpeed, 1);
+    EXPECT_NEAR(g_hud.matchTime, 0.05f, 1e-6f);
+    const float t0 = g_hud.matchTime;
     ASSERT_TRUE(Game_Frame());
-    EXPECT_NEAR(Game_GetMatchTime() - t0, 0.05f, 1e-6f);
+    EXPECT_NEAR(g_hud.matchTime - t0, 0.05f, 1e-6f);
 }
 
 TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
@@ -333,7 +333,7 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     EXPECT_EQ(g_localPlayerFaction, 1);
     // The restart happens at the victory check; the new match then runs the
     // rest of that frame, so its clock holds exactly one step.
-    EXPECT_NEAR(Game_GetMatchTime(), 0.016f, 1e-6f);
+    EXPECT_NEAR(g_hud.matchTime, 0.016f, 1e-6f);
     EXPECT_EQ(g_cam.zoom, 1.0f);
     EXPECT_STREQ(g_hud.toastText, "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！");
     // The starting bases, with ids from 1 again: the player's HQ at (8, 8)
@@ -474,13 +474,22 @@ TEST_F(GameDrawTest, SelectionBoxInScreenSpace) {
     Frame plain;
     ASSERT_TRUE(plain.Read());
     // Dragged from bottom-right to top-left: the same rectangle.
-    g_isBoxSelecting = true;
-    g_boxStartScreen = {400.0f, 300.0f};
-    g_boxCurrentScreen = {200.0f, 100.0f};
+    Platform_InjectMouseMove(400.0f, 300.0f);
+    Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, true);
+    Platform_PollInput();
+    ASSERT_TRUE(Game_Frame());
+    Platform_InjectMouseMove(200.0f, 100.0f);
+    Platform_PollInput();
     ASSERT_TRUE(Game_Frame());
     Frame boxed;
     ASSERT_TRUE(boxed.Read());
-    g_isBoxSelecting = false;
+    ASSERT_TRUE(g_isBoxSelecting);
+    Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
+    Platform_PollInput();
+    ASSERT_TRUE(Game_Frame());
+    EXPECT_FALSE(g_isBoxSelecting);
+    Platform_InjectMouseMove(800.0f, 450.0f);
+    Platform_PollInput();
     const Color cyan = {0, 220, 255, 255};
     EXPECT_TRUE(Near(boxed.At(300, 200), Blend(cyan, 30, plain.At(300, 200)), 3));  // inside
     EXPECT_TRUE(Near(boxed.At(200, 200), cyan, 3));                                 // left edge

@@ -78,7 +78,7 @@ protected:
 
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
-        Game_SetGameSpeed(1);
+        HUDView_SetGameSpeed(&g_hud, (float)(1));
         MoveMouse(800.0f, 450.0f);  // mid-screen: no edge scrolling
         TerrainGrid_RevealAll(false);
         ResetGame(false);
@@ -293,8 +293,10 @@ TEST_F(WorldViewTest, PlacementTileNeedsTheWholeFootprintOnFreeGround) {
         {{(n - 3) * 48.0f + 1.0f, 100.0f}, BUILDING_SUPERCOMPUTE_HQ, n - 3, 2, true},
         {{(n - 2) * 48.0f + 1.0f, 100.0f}, BUILDING_SUPERCOMPUTE_HQ, n - 2, 2, false},  // 3 x 3 past the edge
         {{100.0f, (n - 2) * 48.0f + 1.0f}, BUILDING_SUPERCOMPUTE_HQ, 2, n - 2, false},
-        {{-60.0f, 100.0f}, BUILDING_LASER_TURRET, -1, 2, false},
-        {{-10.0f, 100.0f}, BUILDING_LASER_TURRET, 0, 2, true},  // truncated toward zero
+        {{-60.0f, 100.0f}, BUILDING_LASER_TURRET, -2, 2, false},
+        {{-10.0f, 100.0f}, BUILDING_LASER_TURRET, -1, 2, false},  // rounded down: just off the map
+        {{10.0f, 100.0f}, BUILDING_LASER_TURRET, 0, 2, true},
+        {{NAN, 100.0f}, BUILDING_LASER_TURRET, -1, 2, false},
         {{8 * 48.0f + 5.0f, 8 * 48.0f + 5.0f}, BUILDING_LASER_TURRET, 8, 8, false},  // on the own HQ
         {{100.0f, 100.0f}, 99, 2, 2, false},
     };
@@ -519,7 +521,7 @@ TEST_F(WorldViewTest, PanSpeedFollowsFrameTimeNotGameSpeed) {
             Frame1();
             ASSERT_TRUE(g_gameOver);
         }
-        Game_SetGameSpeed(c.speed);
+        HUDView_SetGameSpeed(&g_hud, (float)(c.speed));
         Platform_SetFrameTime(c.frameTime);
         g_cam.zoom = c.zoom;
         g_cam.target = {1000.0f, 1000.0f};
@@ -530,7 +532,7 @@ TEST_F(WorldViewTest, PanSpeedFollowsFrameTimeNotGameSpeed) {
         EXPECT_NEAR(g_cam.target.y - 1000.0f, c.move.y, 1e-3f);
         Platform_InjectKey(c.key, false);
         Platform_PollInput();
-        Game_SetGameSpeed(1);
+        HUDView_SetGameSpeed(&g_hud, (float)(1));
         Platform_SetFrameTime(0.016f);
     }
 }

@@ -1,0 +1,558 @@
+// HUD input, in a fixed order that stops at the first step that uses the
+// input: the comms terminal and chat line (topmost), the keys, the right
+// button, the popover, the top bar, the radar, the drawer and its deck, and
+// the selection panel (lowest). Every rectangle comes from the frame's
+// layout, so what is clicked is what is drawn.
+#include "ui/hud_input.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/audio_system.h"
+#include "core/config.h"
+#include "sim/economy.h"
+#include "sim/entity_manager.h"
+
+static HUDLayout s_layout = {};
+
+static const Color COLOUR_CYAN = {0, 220, 255, 255};
+static const Color COLOUR_GREEN = {45, 250, 110, 255};
+static const Color COLOUR_AMBER = {255, 205, 10, 255};
+static const Color COLOUR_RED = {255, 50, 50, 255};
+static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
+static const Color COLOUR_STEEL = {160, 180, 200, 255};
+static const Color COLOUR_DIM_TEAL = {0, 100, 140, 140};
+
+static const char *const TOAST_PLACE_CANCELLED = "已取消建造部署";
+static const char *const TOAST_STRIKE_CANCELLED = "已取消天基零日奇点引导";
+static const char *const TOAST_FOCUS_HQ = "视角聚焦: AI核心超算中心";
+static const char *const TOAST_FOCUS_UNITS = "视角聚焦: 作战编队";
+static const char *const TOAST_MASTER_DECK = "已展开完全体指令栏 [Master Deck]";
+static const char *const TOAST_PICK_INFRA = "已选择基础设施，在地面左键放置";
+static const char *const TOAST_PICK_MILITARY = "已选择军工设施，在地面左键放置";
+static const char *const TOAST_BUILDER_INFRA = "纳米架构师：已选择基础设施，在地面左键放置";
+static const char *const TOAST_BUILDER_MILITARY = "纳米架构师：已选择军工设施，在地面左键放置";
+static const char *const TOAST_QUEUED_AUTO = "生产任务已加入队列";
+static const char *const TOAST_NO_FACTORY = "缺少对应的工厂或产线已满！";
+static const char *const TOAST_CANNOT_AFFORD = "资源不足！无法生产该单位";
+static const char *const TOAST_FACTORY_DOWN = "设施停机或产线已满！";
+static const char *const TOAST_QUEUED = "生产任务已加入产线队列";
+static const char *const TOAST_QUEUE_FULL = "产线队列已满！";
+static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先建造并完成 [%s]";
+static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
+static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
+static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
+                                            "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
+static const Color TACTIC_COLOUR[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
+
+const HUDLayout *HUDView_GetLastLayout(void) { return &s_layout; }
+
+// What one frame of input works with.
+struct InputFrame {
+    HUDState *hud;
+    const HUDLayout *l;
+    const HUDFacts *f;
+    Vector2 mouse;
+    bool left;
+    bool right;
+    Economy *economy;
+    Building *buildings;
+    int buildingCount;
+    Unit *units;
+    int unitCount;
+    Camera2D *camera;
+};
+
+static bool Over(const InputFrame &in, int id) {
+    const HudLayoutRect &r = in.l->rects[id];
+    return r.visible && HUDLayout_Contains(r.rect, in.mouse);
+}
+
+static bool Clicked(const InputFrame &in, int id) { return in.left && Over(in, id); }
+
+static void Click(void) { AudioSystem_PlaySFX(SFX_CLICK); }
+
+// ---------------------------------------------------------------- chat line
+
+// Appends code point `cp` as UTF-8 when the line stays within 124 bytes.
+static void AppendCodepoint(char *line, int cp) {
+    char enc[4];
+    int n = 0;
+    if (cp < 0x80) {
+        enc[n++] = (char)cp;
+    } else if (cp < 0x800) {
+        enc[n++] = (char)(0xC0 | (cp >> 6));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) return;  // a lone surrogate is no character
+        enc[n++] = (char)(0xE0 | (cp >> 12));
+        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    } else if (cp <= 0x10FFFF) {
+        enc[n++] = (char)(0xF0 | (cp >> 18));
+        enc[n++] = (char)(0x80 | ((cp >> 12) & 0x3F));
+        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    } else {
+        return;
+    }
+    const size_t len = strnlen(line, HUD_CHAT_SIZE - 1);
+    if (len + (size_t)n > (size_t)HUD_CHAT_MAX_BYTES) return;
+    memcpy(line + len, enc, (size_t)n);
+    line[len + n] = '\0';
+}
+
+// Removes the last whole character.
+static void RemoveLastCharacter(char *line) {
+    size_t len = strnlen(line, HUD_CHAT_SIZE - 1);
+    if (len == 0) return;
+    len--;
+    while (len > 0 && ((unsigned char)line[len] & 0xC0) == 0x80) len--;
+    line[len] = '\0';
+}
+
+static void SendChatLine(HUDState *hud) {
+    if (hud->chatInput[0]) {
+        const HUDChatLink link = HUDView_GetChatLink();
+        if (link.send) link.send(hud->chatInput);
+        hud->chatInput[0] = '\0';
+    }
+}
+
+static void FoldTerminal(HUDState *hud) {
+    hud->commsMinimized = true;
+    hud->chatFocused = false;
+}
+
+// Step 2: the terminal's own buttons. Returns true when the click was used.
+static bool HandleCommsMouse(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    if (hud->commsMinimized) {
+        if (Clicked(in, HUD_RECT_COMMS_TAB)) {
+            hud->commsMinimized = false;
+            hud->commsAlert = false;
+            Click();
+            return true;
+        }
+        return false;
+    }
+    if (!in.left) return false;
+    // Any press but one on the input box ends typing.
+    if (!Over(in, HUD_RECT_CHAT_INPUT)) hud->chatFocused = false;
+    if (Over(in, HUD_RECT_COMMS_COLLAPSE)) {
+        FoldTerminal(hud);
+        Click();
+        return true;
+    }
+    for (int page = 0; page < 2; page++) {
+        if (!Over(in, page == 0 ? HUD_RECT_COMMS_INTEL_TAB : HUD_RECT_COMMS_CHAT_TAB)) continue;
+        if (hud->commsTab != page)
+            hud->commsTab = page;
+        else
+            FoldTerminal(hud);
+        Click();
+        return true;
+    }
+    if (Over(in, HUD_RECT_CHAT_INPUT)) {
+        hud->chatFocused = true;
+        return true;
+    }
+    if (Over(in, HUD_RECT_CHAT_SEND)) {
+        SendChatLine(hud);
+        hud->chatFocused = false;
+        return true;
+    }
+    return false;
+}
+
+// Steps 3 and 4: Enter, then typing while the line has focus.
+static bool HandleChatKeys(HUDState *hud) {
+    if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER)) {
+        if (hud->commsMinimized) {
+            hud->commsMinimized = false;
+            hud->commsAlert = false;
+            hud->commsTab = 1;
+            hud->chatFocused = true;
+        } else if (!hud->chatFocused) {
+            hud->commsTab = 1;
+            hud->chatFocused = true;
+        } else {
+            SendChatLine(hud);
+            hud->chatFocused = false;
+        }
+        return true;
+    }
+    if (!hud->chatFocused) return false;
+    for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
+        if (cp >= 32) AppendCodepoint(hud->chatInput, cp);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) RemoveLastCharacter(hud->chatInput);
+    return true;
+}
+
+// ---------------------------------------------------------------- orders and rules
+
+static void FocusOnBuilding(Camera2D *camera, const Building &b) {
+    if (camera) camera->target = {(b.tileX + 1.5f) * TILE_SIZE, (b.tileY + 1.5f) * TILE_SIZE};
+}
+
+static void FocusOnUnit(Camera2D *camera, const Unit &u) {
+    if (camera) camera->target = u.pos;
+}
+
+// Step 19. Attack and patrol leave compilers alone: those orders would end
+// a compiler's search for building work for good.
+static bool IssueTactic(const InputFrame &in, int t) {
+    if (t < TACTIC_MOVE || t > TACTIC_PATROL) return false;
+    HUDState *hud = in.hud;
+    hud->tacticFlash = t;
+    hud->tacticFlashTime = 1.0f;
+    for (int i = 0; in.units && i < in.unitCount; i++) {
+        Unit &u = in.units[i];
+        if (!u.active || !u.selected || u.faction != hud->localFaction) continue;
+        if (t == TACTIC_STOP) EntityManager_UnitStop(&u);
+        if (u.type == UNIT_COMPILER) continue;
+        if (t == TACTIC_ATTACK) u.order = ORDER_ATTACK;
+        if (t == TACTIC_PATROL) u.order = ORDER_PATROL;
+    }
+    Tutorial_NotifyActionExecuted(&hud->tutorial, t);
+    Click();
+    HUDView_ShowToast(hud, TOAST_TACTIC[t], TACTIC_COLOUR[t]);
+    return true;
+}
+
+static bool RefusePrerequisite(HUDState *hud, int prerequisite) {
+    char text[128];
+    snprintf(text, sizeof text, TOAST_PREREQUISITE, HUDView_GetPrerequisiteFullName(prerequisite));
+    HUDView_ShowToast(hud, text, COLOUR_CRIMSON);
+    AudioSystem_PlaySFX(SFX_DENIED);
+    return true;
+}
+
+static bool BuildingCardRule(const InputFrame &in, const HudCard &c, const char *toast) {
+    if (!IsValidBuildingType(c.value)) return true;
+    if (c.locked) return RefusePrerequisite(in.hud, HUDView_GetBuildingPrerequisite(c.value));
+    HUDView_StartPlacement(in.hud, c.value);
+    HUDView_ShowToast(in.hud, toast, COLOUR_CYAN);
+    Click();
+    return true;
+}
+
+static bool CanPay(const Economy *e, const UnitConfig &cfg) {
+    return e && cfg.costChips <= e->chips && cfg.costCompute <= e->compute;
+}
+
+// The finished, online own factory for `type` with room in its queue and
+// the least pending time (earlier slot on ties). An offline factory cannot
+// take an order, so it never hides another that can.
+static Building *FindFactoryWithRoom(const InputFrame &in, int unitType) {
+    Building *best = nullptr;
+    float bestTime = 0.0f;
+    const int factoryType = G_UNIT_CFG[unitType].factoryType;
+    for (int i = 0; in.buildings && i < in.buildingCount; i++) {
+        Building &b = in.buildings[i];
+        if (!b.active || b.underConstruction || b.offline || b.faction != in.hud->localFaction) continue;
+        if (b.type != factoryType || b.queueCount >= MAX_QUEUE || b.queueCount < 0) continue;
+        const float t = EntityManager_GetPendingProductionTime(&b);
+        if (!best || t < bestTime) {
+            best = &b;
+            bestTime = t;
+        }
+    }
+    return best;
+}
+
+static bool AutoProductionRule(const InputFrame &in, int u) {
+    HUDState *hud = in.hud;
+    if (!IsValidUnitType(u)) return true;
+    if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
+    const UnitConfig &cfg = G_UNIT_CFG[u];
+    if (!CanPay(in.economy, cfg)) {
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        return true;
+    }
+    Building *factory = FindFactoryWithRoom(in, u);
+    if (factory && EntityManager_QueueUnit(factory, u)) {
+        Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
+        HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
+        Click();
+    } else {
+        HUDView_ShowToast(hud, TOAST_NO_FACTORY, COLOUR_AMBER);
+    }
+    return true;
+}
+
+static bool FactoryProductionRule(const InputFrame &in, int u) {
+    HUDState *hud = in.hud;
+    if (!IsValidUnitType(u) || in.f->ownSelectedBuilding < 0) return true;
+    Building &f = in.buildings[in.f->ownSelectedBuilding];
+    if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
+    const UnitConfig &cfg = G_UNIT_CFG[u];
+    if (!CanPay(in.economy, cfg)) {
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        return true;
+    }
+    if (f.queueCount > MAX_QUEUE - 1 || f.underConstruction || f.offline) {
+        HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, COLOUR_AMBER);
+        return true;
+    }
+    if (EntityManager_QueueUnit(&f, u)) {
+        Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
+        HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
+        Click();
+    } else {
+        HUDView_ShowToast(hud, TOAST_QUEUE_FULL, COLOUR_AMBER);
+    }
+    return true;
+}
+
+static bool StrikeRule(HUDState *hud) {
+    if (hud->strikeReady) {
+        HUDView_StartStrikeTargeting(hud);
+        HUDView_ShowToast(hud, TOAST_STRIKE_ARMED, COLOUR_CYAN);
+    } else {
+        HUDView_ShowToast(hud, TOAST_STRIKE_CHARGING, COLOUR_AMBER);
+    }
+    Click();
+    return true;
+}
+
+// Steps 16-18: the deck's tabs and cards. Every card under the mouse sets
+// hoverCard; a press applies its rule.
+static bool HandleDeck(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    const HUDLayout &l = *in.l;
+    if (l.deck == HUD_DECK_MASTER) {
+        for (int k = 0; k < 4; k++) {
+            if (!Clicked(in, HUD_RECT_DECK_TAB_0 + k)) continue;
+            HUDView_SwitchTab(hud, k);
+            Click();
+            return true;
+        }
+        if (Clicked(in, HUD_RECT_STRIKE_BUTTON)) return StrikeRule(hud);
+    }
+    if (l.deck == HUD_DECK_COMPILER) {
+        for (int k = 0; k < 3; k++) {
+            if (!Clicked(in, HUD_RECT_BUILDER_TAB_0 + k)) continue;
+            hud->builderTab = k;
+            Click();
+            return true;
+        }
+    }
+    for (int i = 0; i < l.cardCount; i++) {
+        const HudCard &c = l.cards[i];
+        if (!HUDLayout_Contains(c.rect, in.mouse)) continue;
+        if (c.kind == HUD_CARD_BUILDING) hud->hoverCard = c.value;
+        if (c.kind == HUD_CARD_UNIT) hud->hoverCard = HUD_UNIT_CARD_BASE + c.value;
+        if (!in.left) continue;
+        switch (c.rule) {
+            case HUD_RULE_PLACE: {
+                const bool military = l.deck == HUD_DECK_MASTER ? hud->activeTab == 1 : hud->builderTab == 1;
+                const char *toast = l.deck == HUD_DECK_MASTER ? (military ? TOAST_PICK_MILITARY : TOAST_PICK_INFRA)
+                                                              : (military ? TOAST_BUILDER_MILITARY : TOAST_BUILDER_INFRA);
+                return BuildingCardRule(in, c, toast);
+            }
+            case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
+            case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
+            case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
+            default: return true;
+        }
+    }
+    return true;
+}
+
+// Step 14: the radar. A held button follows the mouse only when the press
+// that began it landed on the map.
+static bool HandleRadar(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    if (Over(in, HUD_RECT_RADAR_MAP) && (in.left || hud->radarDragging)) {
+        if (in.left) hud->radarDragging = true;
+        const Rectangle a = in.l->rects[HUD_RECT_RADAR_MAP].rect;
+        const float m = (float)Config_GetMapSizeTiles() * TILE_SIZE;
+        if (in.camera) in.camera->target = {(in.mouse.x - a.x) / a.width * m, (in.mouse.y - a.y) / a.height * m};
+        if (in.left && hud->radarPingCount >= 0 && hud->radarPingCount < HUD_MAX_PINGS) {
+            hud->radarPings[hud->radarPingCount] = in.mouse;
+            hud->radarPingLife[hud->radarPingCount] = 1.0f;
+            hud->radarPingCount++;
+        }
+        return true;
+    }
+    if (!in.left) return true;
+    if (Over(in, HUD_RECT_RADAR_BASE) && in.f->firstOwnHq >= 0) {
+        FocusOnBuilding(in.camera, in.buildings[in.f->firstOwnHq]);
+        Click();
+        return true;
+    }
+    if (Over(in, HUD_RECT_RADAR_UNITS)) {
+        if (in.f->firstOwnUnit >= 0) {
+            FocusOnUnit(in.camera, in.units[in.f->firstOwnUnit]);
+            Click();
+        }
+        return true;
+    }
+    return true;
+}
+
+// Step 13: the top bar's buttons.
+static bool HandleTopBar(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    if (!in.left) return true;
+    struct Button {
+        int id;
+        int popover;
+        float speed;
+    };
+    static const Button S_BUTTONS[] = {{HUD_RECT_CHIPS_BOX, 3, 0}, {HUD_RECT_POWER_BOX, 2, 0},
+                                       {HUD_RECT_COMPUTE_BOX, 1, 0}, {HUD_RECT_SPEED_1X, 0, 1},
+                                       {HUD_RECT_SPEED_2X, 0, 2},   {HUD_RECT_SPEED_4X, 0, 4}};
+    for (const Button &b : S_BUTTONS) {
+        if (!Over(in, b.id)) continue;
+        if (b.popover) hud->openPopover = hud->openPopover == b.popover ? 0 : b.popover;
+        if (b.speed > 0) HUDView_SetGameSpeed(hud, b.speed);
+        Click();
+        return true;
+    }
+    if (Over(in, HUD_RECT_PAUSE)) {
+        hud->paused = !hud->paused;
+        Click();
+    } else if (Over(in, HUD_RECT_SETTINGS)) {
+        hud->settingsRequested = true;
+        Click();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the frame
+
+bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool rightPressed, Economy *economy,
+                         Building *buildings, int buildingCount, Unit *units, int unitCount, RelayNode *nodes,
+                         int nodeCount, Camera2D *camera, int W, int H) {
+    (void)nodes;
+    (void)nodeCount;
+    if (!hud) return false;
+    // 1.
+    hud->hoverCard = -1;
+    if (!IsMouseButtonDown(MOUSE_BUTTON_LEFT) && !leftPressed) hud->radarDragging = false;
+    // Focus belongs to the chat page of an open terminal only.
+    if (hud->commsMinimized || hud->commsTab != 1) hud->chatFocused = false;
+
+    HUDFacts facts;
+    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
+    HUDLayout_Compute(hud, &facts, economy, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &s_layout);
+    const InputFrame in = {hud, &s_layout, &facts, mouse, leftPressed, rightPressed, economy,
+                           buildings, buildingCount, units, unitCount, camera};
+    const HUDLayout &l = s_layout;
+
+    // 2-5. The comms terminal, Enter and the chat line.
+    if (HandleCommsMouse(in)) return true;
+    if (HandleChatKeys(hud)) return true;
+    if (Over(in, HUD_RECT_COMMS_AREA)) return true;
+
+    // 6. Right button: popover, then placement, then strike aiming.
+    if (rightPressed) {
+        if (hud->openPopover != 0) {
+            hud->openPopover = 0;
+            return true;
+        }
+        if (hud->placing) {
+            HUDView_CancelPlacement(hud);
+            hud->hoverCard = -1;
+            hud->sidebarClosed = true;
+            hud->masterDeck = false;
+            HUDView_ShowToast(hud, TOAST_PLACE_CANCELLED, COLOUR_DIM_TEAL);
+            return true;
+        }
+        if (hud->strikeTargeting) {
+            hud->strikeTargeting = false;
+            HUDView_ShowToast(hud, TOAST_STRIKE_CANCELLED, COLOUR_DIM_TEAL);
+            return true;
+        }
+    }
+
+    // 7-8. Camera focus keys.
+    if (IsKeyPressed(KEY_SPACE) && facts.firstOwnHq >= 0) {
+        FocusOnBuilding(camera, buildings[facts.firstOwnHq]);
+        HUDView_ShowToast(hud, TOAST_FOCUS_HQ, COLOUR_CYAN);
+        return true;
+    }
+    if (IsKeyPressed(KEY_H) && facts.firstOwnUnit >= 0) {
+        FocusOnUnit(camera, units[facts.firstOwnUnit]);
+        HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, COLOUR_CYAN);
+        return true;
+    }
+    // 9. Tab or B toggle the Master Deck when nothing own is selected.
+    if ((IsKeyPressed(KEY_TAB) || IsKeyPressed(KEY_B)) && facts.ownSelectedCount == 0 &&
+        facts.ownSelectedBuilding < 0) {
+        if (!hud->sidebarClosed) {
+            HUDView_CloseSidebar(hud);
+        } else {
+            HUDView_OpenMasterDeck(hud);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+        }
+        Click();
+        return true;
+    }
+    // 10. Number keys pick the Master Deck's tab.
+    if (hud->masterDeck) {
+        static const int S_TAB_KEYS[4] = {KEY_ONE, KEY_TWO, KEY_THREE, KEY_FOUR};
+        for (int k = 0; k < 4; k++)
+            if (IsKeyPressed(S_TAB_KEYS[k])) HUDView_SwitchTab(hud, k);
+    }
+    // 11. Tactic keys.
+    if (facts.ownSelectedCount > 0) {
+        static const int S_TACTIC_KEYS[4] = {KEY_M, KEY_S, KEY_A, KEY_P};
+        for (int k = 0; k < 4; k++)
+            if (IsKeyPressed(S_TACTIC_KEYS[k])) return IssueTactic(in, k + 1);
+    }
+
+    // 12. The open popover holds the mouse; a press elsewhere (but on a
+    //     resource box) shuts it.
+    if (hud->openPopover != 0) {
+        if (Over(in, HUD_RECT_POPOVER)) return true;
+        if (leftPressed && !Over(in, HUD_RECT_CHIPS_BOX) && !Over(in, HUD_RECT_POWER_BOX) &&
+            !Over(in, HUD_RECT_COMPUTE_BOX))
+            hud->openPopover = 0;
+    }
+    // 13. Top bar.
+    if (Over(in, HUD_RECT_TOP_BAR)) return HandleTopBar(in);
+    // 14. Radar.
+    if (Over(in, HUD_RECT_RADAR)) return HandleRadar(in);
+
+    // 15. Drawer handle and collapse tab.
+    const float slide = hud->sidebarSlide;
+    if ((slide < 0.2f || hud->sidebarClosed) && Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
+        if (facts.ownSelectedCount > 0 || facts.ownSelectedBuilding >= 0) {
+            hud->sidebarClosed = false;
+        } else {
+            HUDView_OpenMasterDeck(hud);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+        }
+        Click();
+        return true;
+    }
+    if (slide > 0.1f && Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
+        HUDView_CloseSidebar(hud);
+        Click();
+        return true;
+    }
+    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
+
+    // 20. Selection panel.
+    return Over(in, HUD_RECT_SELECTION_PANEL);
+}
+
+bool HUDView_IsMouseOverHUD(const HUDState *hud, Vector2 mouse, const Building *buildings, int buildingCount,
+                            const Unit *units, int unitCount, int W, int H) {
+    if (!hud) return false;
+    HUDFacts facts;
+    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
+    HUDLayout l;
+    HUDLayout_Compute(hud, &facts, nullptr, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &l);
+    static const int S_BLOCKING[] = {HUD_RECT_COMMS_AREA, HUD_RECT_TOP_BAR, HUD_RECT_POPOVER, HUD_RECT_RADAR,
+                                     HUD_RECT_DRAWER_HANDLE, HUD_RECT_DRAWER_COLLAPSE, HUD_RECT_SELECTION_PANEL};
+    for (int id : S_BLOCKING)
+        if (l.rects[id].visible && HUDLayout_Contains(l.rects[id].rect, mouse)) return true;
+    return l.drawerInteractive && HUDLayout_Contains(l.rects[HUD_RECT_DRAWER].rect, mouse);
+}

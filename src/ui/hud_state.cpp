@@ -1,0 +1,416 @@
+// The HUD record, its state operations, the per-frame update and the tech
+// rules. Everything here is a plain function of the record and the pools
+// handed in; nothing reads input or draws.
+#include "ui/hud_state.h"
+
+#include <cmath>
+#include <cstring>
+
+HUDState g_hud = {};
+
+static HUDChatLink s_chatLink = {nullptr, nullptr};
+
+static const Color COLOUR_CYAN = {0, 220, 255, 255};
+static const Color COLOUR_GREEN = {45, 250, 110, 255};
+static const float STRIKE_START_CHARGE = 45.0f;
+static const float STRIKE_MAX_CHARGE = 120.0f;
+static const float DRAWER_EASE_RATE = 12.0f;
+static const float DRAWER_SNAP = 0.002f;
+static const float SPIN_RATE = 140.0f;  // degrees per second
+static const float PING_FADE_RATE = 1.5f;
+static const char *const TOAST_STRIKE_READY = "⚡ 战略超武【APT零日天基算力奇点】充能就绪！";
+
+const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT] = {
+    {"[主基地]", "主基地", "超算大本营", "指挥中心 & 基础产能 (Lv.1-3)", "最高核心  +4 H/s  供能+15 E/s",
+     "供能: +15 E/s", "最高指挥核心，升级科技等级解锁高阶军工与天基超武"},
+    {"[算力]", "算力", "量子路由", "产出: +15 H/s  储量: +350 H", "⚙400 C  +15 H/s  储量+350 H", "负载 25 E/s",
+     "高维算力枢纽，持续提供+15 H/s算力并提供+350 H算力储量上限"},
+    {"[发电]", "发电", "光子电站", "供能: +60 E/s", "⚙150 C  供能: +60 E/s  ⏱8s", "供能: +60 E/s",
+     "核心电网供能设施，维持全网能量平衡"},
+    {"[产晶]", "产晶", "晶圆工厂", "产出: +20 C/s  储量: +500 C", "⚙180 C  +20 C/s  储量+500 C", "负载 20 E/s",
+     "纳米光刻铸造车间，持续生产工业芯片(+20 C/s)并提供+500 C芯片储量上限"},
+    {"[扩容]", "扩容", "储能中心", "储量: +800 E", "⚙120 C  储量: +800 E  ⚡5 E/s", "负载 5 E/s",
+     "量子超导电容矩阵，大幅提升电网储能容量上限(+800 E)"},
+    {"[维保]", "维保", "维护中心", "自动建造 & 修复 22HP/s", "⚙450 C  修复 22HP/s  ⚡20 E/s", "负载 20 E/s",
+     "纳米工程基站，自动建造范围内建筑，广播修复受损单位"},
+    {"[轻工]", "轻工", "载荷工厂", "解锁轻型/空军载荷", "⚙300 C  轻装/空军产线  ⚡25 E/s", "负载 25 E/s",
+     "神经载荷编译器，负责组装蠕虫、泛洪战机等轻装战备"},
+    {"[重工]", "重工", "重工车间", "解锁重装战车/重炮", "⚙550 C  重装/重炮研发  ⚡45 E/s", "负载 45 E/s",
+     "零日重工装配所，制造特洛伊木马、解构重炮与空天母机"},
+    {"[要塞]", "要塞", "防御要塞", "双联要塞炮 80 DPS", "⚙750 C  要塞炮: 80DPS  ⚡35 E/s", "负载 35 E/s",
+     "重型装甲防御中枢，具备超远距离阻断射程与反隐雷达"},
+    {"[哨塔]", "哨塔", "激光哨塔", "拦截火力 45 DPS", "⚙130 C  拦截火力 45DPS ⚡15 E/s", "负载 15 E/s",
+     "高频脉冲防空防地哨塔，自动索敌打击入侵目标"},
+};
+
+const BuildingUiDef *HUDView_GetBuildingUiDef(int type) {
+    return &S_BUILDING_UI_DEFS[IsValidBuildingType(type) ? type : 0];
+}
+
+void HUDView_SetChatLink(HUDChatLink link) { s_chatLink = link; }
+HUDChatLink HUDView_GetChatLink(void) { return s_chatLink; }
+
+// ---------------------------------------------------------------- state operations
+
+int HUDView_CopyUtf8(char *dst, int size, const char *src) {
+    if (!dst || size <= 0) return 0;
+    int n = 0;
+    if (src) {
+        while (src[n] && n < size - 1) n++;
+        // Step back over a character that would be cut: continuation bytes
+        // (10xxxxxx) after the cut belong to a character that started before.
+        if (src[n] && n > 0) {
+            int start = n;
+            while (start > 0 && ((unsigned char)src[start] & 0xC0) == 0x80) start--;
+            n = start;
+        }
+        memcpy(dst, src, (size_t)n);
+    }
+    dst[n] = '\0';
+    return n;
+}
+
+void HUDView_Init(HUDState *hud) {
+    if (!hud) return;
+    memset(hud, 0, sizeof(*hud));
+    hud->placingType = -1;
+    hud->hoverCard = -1;
+    hud->sidebarClosed = true;
+    hud->selectedBuilding = -1;
+    hud->selectedBuildingId = -1;
+    hud->strikeCharge = STRIKE_START_CHARGE;
+    hud->strikeChargeMax = STRIKE_MAX_CHARGE;
+    hud->gameSpeed = 1.0f;
+    hud->commsMinimized = true;
+    Tutorial_Init(&hud->tutorial);
+    hud->toastColor = COLOUR_CYAN;
+    hud->localFaction = FACTION_BLUE;
+}
+
+void HUDView_SetUIScaleSetting(HUDState *hud, int setting) {
+    if (hud) hud->uiScaleSetting = setting;
+}
+
+void HUDView_SetLocalFaction(HUDState *hud, int faction) {
+    if (hud) hud->localFaction = faction;
+}
+
+void HUDView_OpenMasterDeck(HUDState *hud) {
+    if (!hud) return;
+    hud->sidebarClosed = false;
+    hud->masterDeck = true;
+    hud->hoverCard = -1;
+}
+
+void HUDView_CloseSidebar(HUDState *hud) {
+    if (!hud) return;
+    hud->sidebarClosed = true;
+    hud->masterDeck = false;
+    hud->hoverCard = -1;
+}
+
+void HUDView_ToggleSidebar(HUDState *hud) {
+    if (!hud) return;
+    hud->hoverCard = -1;
+    hud->masterDeck = hud->sidebarClosed;
+    hud->sidebarClosed = !hud->sidebarClosed;
+}
+
+void HUDView_SwitchTab(HUDState *hud, int tab) {
+    if (!hud || tab < 0 || tab > 3) return;
+    hud->activeTab = tab;
+    hud->hoverCard = -1;
+}
+
+void HUDView_StartPlacement(HUDState *hud, int buildingType) {
+    if (!hud) return;
+    hud->placing = true;
+    hud->placingType = buildingType;
+    hud->strikeTargeting = false;
+}
+
+void HUDView_CancelPlacement(HUDState *hud) {
+    if (!hud) return;
+    hud->placing = false;
+    hud->placingType = -1;
+}
+
+void HUDView_StartStrikeTargeting(HUDState *hud) {
+    if (!hud) return;
+    hud->strikeTargeting = true;
+    HUDView_CancelPlacement(hud);
+}
+
+void HUDView_ShowToast(HUDState *hud, const char *text, Color colour) {
+    if (!hud || !text) return;
+    HUDView_CopyUtf8(hud->toastText, HUD_TOAST_SIZE, text);
+    hud->toastTime = HUD_TOAST_TIME;
+    hud->toastColor = colour;
+}
+
+bool HUDView_SetGameSpeed(HUDState *hud, float speed) {
+    if (!hud || !(speed == 1.0f || speed == 2.0f || speed == 4.0f)) return false;
+    hud->gameSpeed = speed;
+    return true;
+}
+
+void HUDView_SelectBuilding(HUDState *hud, int index, const Building *buildings, int buildingCount) {
+    if (!hud) return;
+    if (buildings && index >= 0 && index < buildingCount && buildings[index].active) {
+        hud->selectedBuilding = index;
+        hud->selectedBuildingId = buildings[index].id;
+    } else {
+        hud->selectedBuilding = -1;
+        hud->selectedBuildingId = -1;
+    }
+}
+
+const Building *HUDView_GetSelectedBuilding(const HUDState *hud, const Building *buildings, int buildingCount) {
+    if (!hud || !buildings) return nullptr;
+    const int i = hud->selectedBuilding;
+    if (i < 0 || i >= buildingCount) return nullptr;
+    const Building &b = buildings[i];
+    if (!b.active || b.id != hud->selectedBuildingId) return nullptr;
+    return &b;
+}
+
+// ---------------------------------------------------------------- tech rules
+
+int HUDView_GetPlayerHqLevel(const Building *buildings, int count, int faction) {
+    if (!buildings || count <= 0) return 0;
+    int level = 0;
+    for (int i = 0; i < count; i++) {
+        const Building &b = buildings[i];
+        if (!b.active || b.underConstruction || b.faction != faction || b.type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        const int l = b.hqLevel < 1 ? 1 : b.hqLevel;
+        if (l > level) level = l;
+    }
+    return level;
+}
+
+int HUDView_GetBuildingRequiredHqLevel(int type) {
+    if (!IsValidBuildingType(type)) return 1;
+    const int l = G_BUILDING_CFG[type].requiredHqLevel;
+    return l < 1 ? 1 : l;
+}
+
+// The unlock rule of one building type, given the HQ level.
+static bool BuildingUnlockedAt(int type, int hqLevel) {
+    if (type == BUILDING_SUPERCOMPUTE_HQ) return true;
+    if (!IsValidBuildingType(type)) return false;
+    return hqLevel >= HUDView_GetBuildingRequiredHqLevel(type);
+}
+
+bool HUDView_IsBuildingUnlocked(int type, const Building *buildings, int count, int faction) {
+    if (type == BUILDING_SUPERCOMPUTE_HQ) return true;
+    if (!IsValidBuildingType(type)) return false;
+    return BuildingUnlockedAt(type, HUDView_GetPlayerHqLevel(buildings, count, faction));
+}
+
+int HUDView_GetBuildingPrerequisite(int type) { return type == BUILDING_SUPERCOMPUTE_HQ ? -1 : 0; }
+
+int HUDView_GetUnitPrerequisite(int unitType) {
+    switch (unitType) {
+        case UNIT_PING_SCOUT:
+        case UNIT_COMPILER: return BUILDING_SUPERCOMPUTE_HQ;
+        case UNIT_WORM_PROBE:
+        case UNIT_BOTNET_SWARM: return BUILDING_ROBOTICS_FACTORY;
+        case UNIT_TROJAN_INJECTOR:
+        case UNIT_OVERFLOW_DISRUPTOR:
+        case UNIT_ROOT_ESCALATOR: return BUILDING_HEAVY_WAR_FACTORY;
+        default: return -1;
+    }
+}
+
+bool HUDView_IsUnitUnlocked(int unitType, const Building *buildings, int count, int faction) {
+    if (!IsValidUnitType(unitType)) return true;
+    if (!buildings || count <= 0) return false;
+    const int need = HUDView_GetUnitPrerequisite(unitType);
+    for (int i = 0; i < count; i++) {
+        const Building &b = buildings[i];
+        if (b.active && !b.underConstruction && b.faction == faction && b.type == need) return true;
+    }
+    return false;
+}
+
+const char *HUDView_GetPrerequisiteFullName(int type) {
+    switch (type) {
+        case 0: return "AI核心超算中心";
+        case 2: return "光子超导电站";
+        case 3: return "高精晶圆制造厂";
+        case 4: return "量子蓄电中心";
+        case 5: return "纳米维护中心";
+        case 6: return "神经载荷编译器";
+        case 7: return "零日漏洞研发所";
+        case 8: return "网络安全防御要塞";
+        case 9: return "硬件防火墙哨塔";
+        default: return "无前置要求";
+    }
+}
+
+const char *HUDView_GetPrerequisiteShortName(int type) {
+    switch (type) {
+        case 0: return "算力核心";
+        case 2: return "光子电站";
+        case 3: return "晶圆厂";
+        case 4: return "储能中心";
+        case 5: return "维护中心";
+        case 6: return "载荷工厂";
+        case 7: return "重工车间";
+        case 8: return "防御要塞";
+        case 9: return "激光哨塔";
+        default: return "无";
+    }
+}
+
+// ---------------------------------------------------------------- per-frame facts
+
+void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int buildingCount, const Unit *units,
+                         int unitCount, HUDFacts *out) {
+    if (!hud || !out) return;
+    const int faction = hud->localFaction;
+    HUDFacts f = {};
+    f.leadUnit = f.ownSelectedBuilding = f.ownSelectedBuildingType = f.firstOwnHq = f.firstOwnUnit = -1;
+    // Which own building types stand complete: the unit unlocks.
+    bool complete[BUILDING_TYPE_COUNT] = {};
+    if (buildings) {
+        for (int i = 0; i < buildingCount; i++) {
+            const Building &b = buildings[i];
+            if (!b.active || b.faction != faction || !IsValidBuildingType(b.type)) continue;
+            if (b.type == BUILDING_SUPERCOMPUTE_HQ && f.firstOwnHq < 0) f.firstOwnHq = i;
+            if (b.underConstruction) continue;
+            complete[b.type] = true;
+            if (b.type == BUILDING_SUPERCOMPUTE_HQ) {
+                const int l = b.hqLevel < 1 ? 1 : b.hqLevel;
+                if (l > f.hqLevel) f.hqLevel = l;
+            }
+        }
+    }
+    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) f.buildingUnlocked[t] = BuildingUnlockedAt(t, f.hqLevel);
+    for (int u = 0; u < UNIT_TYPE_COUNT; u++) f.unitUnlocked[u] = complete[HUDView_GetUnitPrerequisite(u)];
+    if (units) {
+        for (int i = 0; i < unitCount; i++) {
+            const Unit &u = units[i];
+            if (!u.active || u.faction != faction) continue;
+            if (f.firstOwnUnit < 0) f.firstOwnUnit = i;
+            f.ownUnitCount++;
+            if (!u.selected) continue;
+            if (f.leadUnit < 0) {
+                f.leadUnit = i;
+                f.leadIsCompiler = u.type == UNIT_COMPILER;
+            }
+            f.ownSelectedCount++;
+        }
+    }
+    const Building *sel = HUDView_GetSelectedBuilding(hud, buildings, buildingCount);
+    if (sel && sel->faction == faction) {
+        f.ownSelectedBuilding = hud->selectedBuilding;
+        f.ownSelectedBuildingType = sel->type;
+    }
+    *out = f;
+}
+
+// ---------------------------------------------------------------- per frame
+
+static bool IsProductionType(int type) {
+    return type == BUILDING_SUPERCOMPUTE_HQ || type == BUILDING_ROBOTICS_FACTORY ||
+           type == BUILDING_HEAVY_WAR_FACTORY;
+}
+
+static float FiniteOrZero(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+
+void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, Building *buildings,
+                    int buildingCount, Unit *units, int unitCount, RelayNode *nodes, int nodeCount) {
+    (void)economy;
+    (void)nodes;
+    (void)nodeCount;
+    if (!hud) return;
+    simDt = FiniteOrZero(simDt);
+    realDt = FiniteOrZero(realDt);
+    if (hud->paused) simDt = 0.0f;
+
+    // 1. The match clock runs on simulation time.
+    hud->matchTime += simDt;
+
+    // A selection that no longer names its building (destroyed, slot reused)
+    // is dropped before anything reads it.
+    if (hud->selectedBuilding != -1 && !HUDView_GetSelectedBuilding(hud, buildings, buildingCount)) {
+        hud->selectedBuilding = -1;
+        hud->selectedBuildingId = -1;
+    }
+
+    // 2. The drawer's target.
+    float target;
+    if (hud->masterDeck) {
+        target = hud->sidebarClosed ? 0.0f : 1.0f;
+    } else {
+        HUDFacts f;
+        HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &f);
+        bool open = f.ownSelectedCount > 0;
+        if (!open) open = IsProductionType(f.ownSelectedBuildingType);
+        hud->sidebarClosed = !open;
+        target = open ? 1.0f : 0.0f;
+    }
+    // 3. Ease on real time: the drawer answers while paused too.
+    const float k = fminf(DRAWER_EASE_RATE * realDt, 1.0f);
+    hud->sidebarSlide += (target - hud->sidebarSlide) * k;
+    if (fabsf(hud->sidebarSlide - target) < DRAWER_SNAP) hud->sidebarSlide = target;
+
+    // 4. Decoration.
+    // fmod, not a loop: a huge step would never get back under 360 by
+    // subtraction.
+    hud->spinAngle = fmodf(hud->spinAngle + SPIN_RATE * realDt, 360.0f);
+    if (!(hud->spinAngle >= 0.0f)) hud->spinAngle = 0.0f;
+
+    // 5. Pings fade; the last one (not yet faded this frame) fills a freed
+    //    slot, which is looked at again.
+    if (hud->radarPingCount > HUD_MAX_PINGS) hud->radarPingCount = HUD_MAX_PINGS;
+    if (hud->radarPingCount < 0) hud->radarPingCount = 0;
+    for (int i = 0; i < hud->radarPingCount;) {
+        hud->radarPingLife[i] -= PING_FADE_RATE * realDt;
+        if (hud->radarPingLife[i] <= 0.0f) {
+            const int last = --hud->radarPingCount;
+            hud->radarPings[i] = hud->radarPings[last];
+            hud->radarPingLife[i] = hud->radarPingLife[last];
+        } else {
+            i++;
+        }
+    }
+
+    // 6. The strike charges on simulation time.
+    if (hud->strikeCharge < hud->strikeChargeMax) {
+        hud->strikeCharge += simDt;
+        if (hud->strikeCharge >= hud->strikeChargeMax) {
+            hud->strikeCharge = hud->strikeChargeMax;
+            hud->strikeReady = true;
+            HUDView_ShowToast(hud, TOAST_STRIKE_READY, COLOUR_CYAN);
+        }
+    }
+
+    // 7. Toast and tactic flash on real time: a toast reads as long at 4x.
+    if (hud->toastTime > 0.0f) hud->toastTime -= realDt;
+    if (hud->tacticFlashTime > 0.0f) hud->tacticFlashTime -= realDt;
+
+    // 8-9. The tutorial's news becomes the toast. (Its per-frame step checks
+    // join with the tutorial's step table.)
+    if (hud->tutorial.justAdvanced) {
+        HUDView_ShowToast(hud, hud->tutorial.message, COLOUR_GREEN);
+        hud->tutorial.justAdvanced = false;
+    }
+
+    // 10. The comms alert, from the running count of chat lines received.
+    const int lines = s_chatLink.linesReceived ? s_chatLink.linesReceived() : 0;
+    if (lines > hud->chatSeenCount) {
+        hud->chatSeenCount = lines;
+        hud->commsAlert = hud->commsMinimized;
+        hud->tutorialStepSeen = hud->tutorial.step;
+    } else if (hud->tutorial.step != hud->tutorialStepSeen) {
+        hud->tutorialStepSeen = hud->tutorial.step;
+        hud->commsAlert = hud->commsMinimized;
+    } else if (!hud->commsMinimized) {
+        hud->commsAlert = false;
+    }
+
+    // 11. The terminal's blink clock.
+    hud->commsTime += realDt;
+}

@@ -1,0 +1,184 @@
+// The in-game HUD's record (g_hud) and its rules: the state operations
+// (reset, drawer, tabs, placement, toasts), the per-frame update on
+// simulation and real frame time, the tech rules that decide what the player
+// may build and produce, the building card texts, and the per-frame facts
+// the HUD asks many times (own HQ level, unlocks, the lead unit, ...).
+//
+// No input and no drawing live here: hud_input turns clicks and keys into
+// these operations, hud_layout turns the record into rectangles.
+#pragma once
+
+#include <cstdint>
+
+#include "core/data_model.h"
+#include "platform/platform.h"
+#include "sim/economy.h"
+#include "sim/territory.h"
+#include "tutorial/tutorial.h"
+
+constexpr int HUD_TOAST_SIZE = 128;
+constexpr float HUD_TOAST_TIME = 3.5f;  // seconds a toast stays on screen
+constexpr int HUD_MAX_PINGS = 8;
+constexpr int HUD_CHAT_SIZE = 128;
+constexpr int HUD_CHAT_MAX_BYTES = 124;  // text bytes the chat line may hold
+constexpr float HUD_DRAWER_WIDTH = 280.0f;  // times the UI scale
+
+// Tactic numbers, as the tactic keys M, S, A, P and the buttons issue them.
+enum HudTactic : int32_t { TACTIC_MOVE = 1, TACTIC_STOP = 2, TACTIC_ATTACK = 3, TACTIC_PATROL = 4 };
+
+// Card values of `hoverCard`: a building type 0..9, or this plus a unit type.
+constexpr int HUD_UNIT_CARD_BASE = 100;
+
+struct HUDState {
+    int32_t activeTab;  // Master Deck tab 0..3
+    bool placing;
+    int32_t placingType;  // BuildingType being placed, -1 none
+    int32_t hoverCard;    // card under the mouse this frame, -1 none
+    bool sidebarClosed;
+    float sidebarSlide;  // 0 shut .. 1 open
+    bool masterDeck;
+    int32_t selectedBuilding;  // building pool index, -1 none
+    int32_t openPopover;       // 0 none, 1 compute, 2 power, 3 chips
+    float strikeCharge;
+    float strikeChargeMax;
+    bool strikeReady;
+    bool strikeTargeting;
+    float gameSpeed;  // 1, 2 or 4
+    bool paused;
+    bool settingsRequested;
+    float matchTime;   // simulated seconds of the match
+    float spinAngle;   // degrees, 0 <= angle < 360
+    Vector2 radarPings[HUD_MAX_PINGS];
+    float radarPingLife[HUD_MAX_PINGS];
+    int32_t radarPingCount;
+    int32_t commsTab;  // 0 intel, 1 chat
+    bool commsMinimized;
+    bool commsAlert;
+    float commsTime;
+    int32_t chatSeenCount;
+    int32_t tutorialStepSeen;
+    char chatInput[HUD_CHAT_SIZE];
+    bool chatFocused;
+    int32_t builderTab;  // compiler deck page 0..2
+    TutorialState tutorial;
+    char toastText[HUD_TOAST_SIZE];
+    float toastTime;  // seconds left; <= 0 hidden
+    Color toastColor;
+    int32_t tacticFlash;
+    float tacticFlashTime;
+    int32_t uiScaleSetting;
+    int32_t localFaction;
+    // The id of the building at `selectedBuilding`. Pool slots are reused,
+    // lowest first, so an index alone can come to mean a different (even an
+    // enemy's) building; the selection holds only while both still match.
+    int32_t selectedBuildingId;
+    // The left button went down on the radar's map and is still held: only
+    // such a drag moves the camera with the mouse.
+    bool radarDragging;
+};
+
+extern HUDState g_hud;
+
+// One row of card texts per building type.
+struct BuildingUiDef {
+    const char *tag;
+    const char *shortTag;
+    const char *cardName;
+    const char *summary;
+    const char *cardStats;
+    const char *load;
+    const char *tooltip;
+};
+extern const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT];
+// The row of `type`; row 0 for a type outside 0..9.
+const BuildingUiDef *HUDView_GetBuildingUiDef(int type);
+
+// The chat line's link to whoever carries chat (the LAN module in a LAN
+// match). `send` delivers one line; `linesReceived` is the running total of
+// lines ever received in this match (it never stops at the log's size, so a
+// new line always raises the alert). Either may be null.
+struct HUDChatLink {
+    void (*send)(const char *text);
+    int (*linesReceived)(void);
+};
+void HUDView_SetChatLink(HUDChatLink link);
+HUDChatLink HUDView_GetChatLink(void);
+
+// ---------------------------------------------------------------- state operations
+// Each ignores a null record.
+
+// Zeroes the record, then the fresh HUD of a new match: shut drawer, no
+// selection, strike at 45 of 120, speed 1, clock 0, folded terminal, the
+// tutorial reset, an empty cyan toast, faction 1.
+void HUDView_Init(HUDState *hud);
+void HUDView_SetUIScaleSetting(HUDState *hud, int setting);
+void HUDView_SetLocalFaction(HUDState *hud, int faction);
+void HUDView_OpenMasterDeck(HUDState *hud);
+void HUDView_CloseSidebar(HUDState *hud);
+// Opening a shut drawer opens the Master Deck; shutting leaves it.
+void HUDView_ToggleSidebar(HUDState *hud);
+// Tabs 0..3; other values are ignored.
+void HUDView_SwitchTab(HUDState *hud, int tab);
+// Placement and strike aiming exclude each other: starting one ends the other.
+void HUDView_StartPlacement(HUDState *hud, int buildingType);
+void HUDView_CancelPlacement(HUDState *hud);
+void HUDView_StartStrikeTargeting(HUDState *hud);
+// The single toast slot: newest wins at once, 3.5 s. Copies at most 127
+// bytes, never cutting a UTF-8 character. Null text is ignored.
+void HUDView_ShowToast(HUDState *hud, const char *text, Color colour);
+// Game speed 1, 2 or 4; any other value is refused (false).
+bool HUDView_SetGameSpeed(HUDState *hud, float speed);
+// Selects the building in pool slot `index` (remembering its id), or clears
+// the selection for -1 / an inactive or out-of-range slot.
+void HUDView_SelectBuilding(HUDState *hud, int index, const Building *buildings, int buildingCount);
+// The selected building when the selection still names the same building
+// (index in range, active, same id); null otherwise.
+const Building *HUDView_GetSelectedBuilding(const HUDState *hud, const Building *buildings, int buildingCount);
+
+// ---------------------------------------------------------------- per-frame facts
+
+// What the HUD asks many times a frame, gathered in one pass over the pools.
+struct HUDFacts {
+    int hqLevel;               // HUDView_GetPlayerHqLevel for the local faction
+    bool buildingUnlocked[BUILDING_TYPE_COUNT];
+    bool unitUnlocked[UNIT_TYPE_COUNT];
+    int leadUnit;              // pool index of the first selected own unit, -1
+    bool leadIsCompiler;       // the lead unit is a compiler
+    int ownSelectedCount;      // selected own units
+    int ownSelectedBuilding;   // pool index of the own selected building, -1
+    int ownSelectedBuildingType;  // its type, -1
+    int firstOwnHq;            // pool index of the first active own HQ (any state), -1
+    int firstOwnUnit;          // pool index of the first active own unit, -1
+    int ownUnitCount;          // active own units
+};
+
+// Null pools count as empty; a null record or output is ignored.
+void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int buildingCount, const Unit *units,
+                         int unitCount, HUDFacts *out);
+
+// ---------------------------------------------------------------- per frame
+
+// The frame's HUD step. `simDt` is simulation time (real time times the
+// game speed; 0 while paused or once the match is decided): the match clock,
+// the strike charge and the tutorial run on it. `realDt` is the clamped
+// frame time: the drawer, the spin, the pings, the toast and the tactic
+// flash run on it, so they keep moving while paused and once the match is
+// decided, and last as long at 4x as at 1x. The shell calls it every match
+// frame.
+void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, Building *buildings,
+                    int buildingCount, Unit *units, int unitCount, RelayNode *nodes, int nodeCount);
+
+// ---------------------------------------------------------------- tech rules
+
+int HUDView_GetPlayerHqLevel(const Building *buildings, int count, int faction);
+int HUDView_GetBuildingRequiredHqLevel(int type);
+bool HUDView_IsBuildingUnlocked(int type, const Building *buildings, int count, int faction);
+int HUDView_GetBuildingPrerequisite(int type);
+int HUDView_GetUnitPrerequisite(int unitType);
+bool HUDView_IsUnitUnlocked(int unitType, const Building *buildings, int count, int faction);
+const char *HUDView_GetPrerequisiteFullName(int type);
+const char *HUDView_GetPrerequisiteShortName(int type);
+
+// Copies `src` into `dst` (size bytes with the NUL) without cutting a UTF-8
+// character; returns the bytes copied.
+int HUDView_CopyUtf8(char *dst, int size, const char *src);

@@ -1,0 +1,742 @@
+// The player's input in a running match, through real frames: injected
+// mouse and keys, Game_Frame, then the world and the HUD record. Clicks on
+// the HUD aim at the centres of its named rectangles, as handed out by
+// Game_CollectLayout. The match is paused where a test counts resources,
+// so no income moves the stocks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "platform/platform_test.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "shell/world_input.h"
+#include "shell/world_view.h"
+#include "sim/combat.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "sim/terrain_grid.h"
+#include "ui/hud_view.h"
+
+namespace {
+
+std::vector<WorldOrder> s_orders;
+void RecordOrder(const WorldOrder *o) { s_orders.push_back(*o); }
+
+std::vector<std::string> s_chatSent;
+void RecordChat(const char *text) { s_chatSent.push_back(text); }
+
+class WorldInputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Game_Init(); }
+    static void TearDownTestSuite() {
+        Platform_SetFrameTime(-1.0f);
+        Game_Shutdown();
+    }
+    void SetUp() override {
+        Platform_SetFrameTime(0.016f);
+        Move(800, 450);
+        ResetGame(false);
+        TerrainGrid_RevealAll(false);
+        s_orders.clear();
+        s_chatSent.clear();
+        WorldInput_SetOrderHandler(RecordOrder);
+        HUDView_SetChatLink({RecordChat, nullptr});
+        Frame();
+    }
+    void TearDown() override {
+        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
+        Platform_InjectMouseButton(MOUSE_BUTTON_RIGHT, false);
+        Platform_PollInput();
+        WorldInput_SetOrderHandler(nullptr);
+        HUDView_SetChatLink({nullptr, nullptr});
+    }
+
+    static void Frame() { ASSERT_TRUE(Game_Frame()); }
+    static void Move(float x, float y) {
+        Platform_InjectMouseMove(x, y);
+        Platform_PollInput();
+    }
+    static void Button(int b, bool down) {
+        Platform_InjectMouseButton(b, down);
+        Platform_PollInput();
+    }
+    // Press in one frame, release in the next.
+    static void Click(float x, float y, int b = MOUSE_BUTTON_LEFT) {
+        Move(x, y);
+        Button(b, true);
+        Frame();
+        Button(b, false);
+        Frame();
+    }
+    static void Key(int key) {
+        Platform_InjectKey(key, true);
+        Platform_PollInput();
+        Frame();
+        Platform_InjectKey(key, false);
+        Platform_PollInput();
+    }
+    static Vector2 Centre(const char *name) {
+        static UiLayoutList list;
+        Game_CollectLayout(&list);
+        const UiNamedRect *r = UiLayout_Find(&list, name);
+        EXPECT_NE(r, nullptr) << name;
+        if (!r) return {-1, -1};
+        return {r->rect.x + r->rect.width / 2, r->rect.y + r->rect.height / 2};
+    }
+    static void ClickNamed(const char *name) {
+        const Vector2 c = Centre(name);
+        Click(c.x, c.y);
+    }
+    static Vector2 ToScreen(Vector2 w) { return GetWorldToScreen2D(w, g_cam); }
+    static Unit *UnitById(int id) { return EntityManager_GetUnit(id); }
+    static int SelectedCount() {
+        int n = 0, c = 0;
+        Unit *u = EntityManager_GetAllUnits(&n);
+        for (int i = 0; i < n; i++) c += u[i].active && u[i].selected ? 1 : 0;
+        return c;
+    }
+    // Own units 1-3 as the set-up makes them: compiler, scout, worm.
+    static void SelectOnly(std::initializer_list<int> ids) {
+        int n = 0;
+        Unit *u = EntityManager_GetAllUnits(&n);
+        for (int i = 0; i < n; i++) u[i].selected = 0;
+        for (int id : ids) UnitById(id)->selected = 1;
+    }
+};
+
+// ---------------------------------------------------------------- selection
+
+TEST_F(WorldInputTest, BoxSelectionTakesOwnUnitsInsideTheBox) {
+    // An enemy unit inside the same box is not taken.
+    Unit *enemy = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_RED, 500.0f, 620.0f);
+    ASSERT_NE(enemy, nullptr);
+    TerrainGrid_RevealAll(true);
+    const Vector2 a = ToScreen({400.0f, 540.0f}), b = ToScreen({560.0f, 700.0f});
+    Move(a.x, a.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    Move(b.x, b.y);
+    Frame();
+    EXPECT_TRUE(g_isBoxSelecting);
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_FALSE(g_isBoxSelecting);
+    EXPECT_TRUE(UnitById(1)->selected && UnitById(2)->selected && UnitById(3)->selected);
+    EXPECT_FALSE(enemy->selected);
+    EXPECT_EQ(SelectedCount(), 3);
+    EXPECT_FALSE(g_hud.sidebarClosed);
+    // A drag over empty ground deselects everything.
+    const Vector2 c = ToScreen({900.0f, 900.0f}), d = ToScreen({1000.0f, 1000.0f});
+    Move(c.x, c.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    Move(d.x, d.y);
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_EQ(SelectedCount(), 0);
+}
+
+// A press and release within 10 pixels is a click even if the mouse moved;
+// a click on a unit selects it alone, on an own HQ selects the HQ.
+TEST_F(WorldInputTest, ClickSelectsOneUnitOrABuilding) {
+    SelectOnly({1, 2});
+    const Vector2 worm = ToScreen(UnitById(3)->pos);
+    Move(worm.x, worm.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    Move(worm.x + 7, worm.y + 7);  // 9.9 px
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_TRUE(UnitById(3)->selected);
+    EXPECT_EQ(SelectedCount(), 1);
+    // The own HQ: drawer opens on its production deck.
+    const Vector2 hq = ToScreen({9.5f * 48, 9.5f * 48});
+    Click(hq.x, hq.y);
+    EXPECT_EQ(SelectedCount(), 0);
+    ASSERT_GE(g_hud.selectedBuilding, 0);
+    EXPECT_EQ(EntityManager_GetAllBuildings(nullptr)[g_hud.selectedBuilding].type, BUILDING_SUPERCOMPUTE_HQ);
+    EXPECT_FALSE(g_hud.sidebarClosed);
+}
+
+// A drag released over a HUD panel, or cut by a menu opening, still ends.
+TEST_F(WorldInputTest, ADragAlwaysEnds) {
+    const Vector2 a = ToScreen({400.0f, 540.0f});
+    Move(a.x, a.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    ASSERT_TRUE(g_isBoxSelecting);
+    const Vector2 bar = Centre("selection_panel");
+    Move(bar.x, bar.y);
+    Frame();
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_FALSE(g_isBoxSelecting);
+    // The settings button opens the menu over a drag in progress: it ends.
+    Move(a.x, a.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    ASSERT_TRUE(g_isBoxSelecting);
+    g_hud.settingsRequested = true;
+    Frame();
+    EXPECT_FALSE(g_isBoxSelecting);
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+}
+
+// ---------------------------------------------------------------- orders
+
+// The grid is centred on the click: one unit goes to the click itself,
+// five fill a 3 x 3 grid from 36 up and left of it.
+TEST_F(WorldInputTest, GroundMoveInACentredFormation) {
+    g_hud.paused = true;
+    const Vector2 w = {900.0f, 700.0f};
+    const Vector2 p = ToScreen(w);
+    SelectOnly({3});
+    Click(p.x, p.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_FLOAT_EQ(UnitById(3)->orderTarget.x, w.x);
+    EXPECT_FLOAT_EQ(UnitById(3)->orderTarget.y, w.y);
+    EXPECT_EQ(UnitById(3)->order, ORDER_MOVE);
+    ASSERT_EQ(s_orders.size(), 1u);
+    EXPECT_EQ(s_orders[0].kind, WORLD_ORDER_MOVE);
+    EXPECT_EQ(s_orders[0].unitCount, 1);
+    EXPECT_GT(g_moveMarkerTimer, 0.0f);
+
+    int ids[5] = {3};
+    for (int k = 1; k < 5; k++) ids[k] = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_BLUE, 600.0f + 30 * k, 800.0f)->id;
+    SelectOnly({ids[0], ids[1], ids[2], ids[3], ids[4]});
+    Click(p.x, p.y, MOUSE_BUTTON_RIGHT);
+    for (int k = 0; k < 5; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(UnitById(ids[k])->orderTarget.x, w.x + (k % 3 - 1) * 36.0f, 1e-3f);
+        EXPECT_NEAR(UnitById(ids[k])->orderTarget.y, w.y + (k / 3 - 1) * 36.0f, 1e-3f);
+    }
+    // Near the map's corner the grid is kept on the map.
+    g_cam.target = {300.0f, 300.0f};
+    const Vector2 c2 = ToScreen({10.0f, 10.0f});
+    Click(c2.x, c2.y, MOUSE_BUTTON_RIGHT);
+    for (int k = 0; k < 5; k++) {
+        EXPECT_GE(UnitById(ids[k])->orderTarget.x, 0.0f);
+        EXPECT_GE(UnitById(ids[k])->orderTarget.y, 0.0f);
+    }
+}
+
+TEST_F(WorldInputTest, MoveTargetsAreFiniteAndOnTheMap) {
+    const float edge = Config_GetMapSizeTiles() * 48.0f;
+    struct Case {
+        Vector2 in;
+        bool ok;
+        Vector2 out;
+    };
+    const Case cases[] = {
+        {{100, 200}, true, {100, 200}},
+        {{-500, 200}, true, {0, 200}},
+        {{1e9f, -1e9f}, true, {edge - 1, 0}},
+        {{NAN, 200}, false, {}},
+        {{100, INFINITY}, false, {}},
+    };
+    for (const Case &c : cases) {
+        Vector2 out = {-7, -7};
+        EXPECT_EQ(WorldInput_ClampMoveTarget(c.in, &out), c.ok);
+        if (c.ok) {
+            EXPECT_FLOAT_EQ(out.x, c.out.x);
+            EXPECT_FLOAT_EQ(out.y, c.out.y);
+        }
+    }
+}
+
+TEST_F(WorldInputTest, AttackRepairAndConstructOrders) {
+    g_hud.paused = true;
+    TerrainGrid_RevealAll(true);
+    Unit *enemy = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_RED, 800.0f, 600.0f);
+    ASSERT_NE(enemy, nullptr);
+    const Vector2 e = ToScreen(enemy->pos);
+
+    // Attack: the armed units take the target; the toast says so.
+    SelectOnly({2, 3});
+    Click(e.x, e.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(UnitById(3)->targetUnitId, enemy->id);
+    EXPECT_EQ(UnitById(3)->order, ORDER_ATTACK);
+    EXPECT_STREQ(g_hud.toastText, "指令下发：锁定敌方目标全功率泛洪交战！");
+    ASSERT_FALSE(s_orders.empty());
+    EXPECT_EQ(s_orders.back().kind, WORLD_ORDER_ATTACK);
+    EXPECT_EQ(s_orders.back().targetId, enemy->id);
+    EXPECT_EQ(s_orders.back().targetFlag, -1);
+
+    // A compiler alone cannot attack: no attack toast, it walks there.
+    HUDView_ShowToast(&g_hud, "-", {});
+    SelectOnly({1});
+    Click(e.x, e.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_STRNE(g_hud.toastText, "指令下发：锁定敌方目标全功率泛洪交战！");
+    EXPECT_EQ(UnitById(1)->order, ORDER_MOVE);
+
+    // Right click on the worm with the compiler and the scout: repair and move.
+    UnitById(3)->hp = 10.0f;
+    SelectOnly({1, 2});
+    const Vector2 worm = ToScreen(UnitById(3)->pos);
+    Click(worm.x, worm.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(UnitById(1)->targetUnitId, 3);
+    EXPECT_EQ(UnitById(2)->order, ORDER_MOVE);
+    EXPECT_STREQ(g_hud.toastText, "纳米编译器已指派战地工程抢修！");
+
+    // An own building under construction is joined as a construction job.
+    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, FACTION_BLUE, 14, 10, false);
+    ASSERT_NE(site, nullptr);
+    SelectOnly({1});
+    const Vector2 s = ToScreen({15 * 48.0f, 11 * 48.0f});
+    Click(s.x, s.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(UnitById(1)->targetBuildingId, site->id);
+    EXPECT_STREQ(g_hud.toastText, "纳米编译器已部署前往扩建施工！");
+
+    // With only an enemy unit selected, no own unit counts: the selection clears.
+    SelectOnly({});
+    enemy->selected = 1;
+    Click(s.x, s.y, MOUSE_BUTTON_RIGHT);
+    EXPECT_EQ(SelectedCount(), 0);
+}
+
+// ---------------------------------------------------------------- placement
+
+TEST_F(WorldInputTest, PlacingAFusionPlantChargesOnceAndRefusesBadSites) {
+    g_hud.paused = true;
+    g_playerEcon.chips = 350.0f;
+    g_playerEcon.compute = 120.0f;
+    const Vector2 free = ToScreen({14 * 48.0f + 5, 10 * 48.0f + 5});
+    const Vector2 onHq = ToScreen({9 * 48.0f, 9 * 48.0f});
+    struct Case {
+        const char *name;
+        Vector2 at;
+        float chips, chipCap;
+        const char *toast;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"blocked by the HQ", onHq, 350, 400, "部署位置受阻：存在地形障碍或网元干涉", false},
+        {"over the chip cap", free, 350, 100, "资源储量上限不足！需先建造晶圆厂/量子路由提升容量！", false},
+        {"unaffordable", free, 100, 400, "资源不足！无法部署该网元", false},
+        {"fine", free, 350, 400, "网元部署启动：工程纳米机械阵列开始构建", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_playerEcon.chips = c.chips;
+        g_playerEcon.chipCap = c.chipCap;
+        HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
+        int before = 0;
+        Building *all = EntityManager_GetAllBuildings(&before);
+        before = 0;
+        for (int i = 0; i < MAX_BUILDINGS; i++) before += all[i].active;
+        Click(c.at.x, c.at.y);
+        int after = 0;
+        for (int i = 0; i < MAX_BUILDINGS; i++) after += all[i].active;
+        EXPECT_STREQ(g_hud.toastText, c.toast);
+        EXPECT_EQ(after - before, c.placed ? 1 : 0);
+        EXPECT_FLOAT_EQ(g_playerEcon.chips, c.placed ? c.chips - 150.0f : c.chips);
+        EXPECT_FLOAT_EQ(g_playerEcon.compute, c.placed ? 120.0f - 30.0f : 120.0f);
+        EXPECT_EQ(g_hud.placing, !c.placed);
+        HUDView_CancelPlacement(&g_hud);
+    }
+}
+
+// A press on the HUD and a release over the ground is no placement: one
+// click acts once, on its press.
+TEST_F(WorldInputTest, PlacementActsOncePerClick) {
+    g_hud.paused = true;
+    const float chips = g_playerEcon.chips;
+    HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
+    const Vector2 panel = Centre("selection_panel");
+    Move(panel.x, panel.y);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    const Vector2 free = ToScreen({14 * 48.0f + 5, 10 * 48.0f + 5});
+    Move(free.x, free.y);
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_TRUE(g_hud.placing);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
+}
+
+// A full building pool is a refusal: nothing paid, no tutorial step, no order.
+TEST_F(WorldInputTest, AFullBuildingPoolRefusesAndChargesNothing) {
+    ResetGame(true);  // the tutorial, to see that it does not advance
+    g_hud.paused = true;
+    g_hud.tutorial.step = 4;
+    for (int i = 0; EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, FACTION_NEUTRAL, 47, 47, true); i++) {
+    }
+    const float chips = g_playerEcon.chips;
+    HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
+    const Vector2 free = ToScreen({14 * 48.0f + 5, 10 * 48.0f + 5});
+    Click(free.x, free.y);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
+    EXPECT_EQ(g_hud.tutorial.step, 4);
+    EXPECT_TRUE(s_orders.empty());
+    EXPECT_STREQ(g_hud.toastText, "部署失败：网元编制已满，无法新建设施");
+}
+
+// The unlock rule holds at placement too: with the HQ gone, a picked card
+// places nothing.
+TEST_F(WorldInputTest, PlacementChecksTheUnlockRuleAgain) {
+    g_hud.paused = true;
+    const float chips = g_playerEcon.chips;
+    HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].faction == FACTION_BLUE) b[i].underConstruction = 1;
+    const Vector2 free = ToScreen({14 * 48.0f + 5, 10 * 48.0f + 5});
+    Click(free.x, free.y);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
+    EXPECT_FALSE(g_hud.placing);
+    EXPECT_STREQ(g_hud.toastText, "前置科技未满足: 需要先建造并完成 [AI核心超算中心]");
+}
+
+// ---------------------------------------------------------------- the strike
+
+TEST_F(WorldInputTest, StrikeFromTheSuperweaponTab) {
+    g_hud.paused = true;
+    Key(KEY_TAB);  // the Master Deck
+    ASSERT_TRUE(g_hud.masterDeck);
+    for (int i = 0; i < 40; i++) Frame();  // the drawer slides out
+    ClickNamed("deck_tab_3");
+    ASSERT_EQ(g_hud.activeTab, 3);
+    ClickNamed("strike_button");  // not charged yet
+    EXPECT_FALSE(g_hud.strikeTargeting);
+    EXPECT_STREQ(g_hud.toastText, "战略超武尚未充能完毕");
+    g_hud.strikeCharge = g_hud.strikeChargeMax;
+    g_hud.strikeReady = true;
+    ClickNamed("strike_button");
+    ASSERT_TRUE(g_hud.strikeTargeting);
+
+    // With every projectile slot taken the charge is kept.
+    for (int i = 0; i < COMBAT_MAX_PROJECTILES; i++)
+        Combat_SpawnProjectile({0, 0}, {2000, 2000}, 1, FACTION_RED, 0, 0);
+    const Vector2 w = {700.0f, 500.0f};
+    const Vector2 p = ToScreen(w);
+    Click(p.x, p.y);
+    EXPECT_TRUE(g_hud.strikeReady);
+    EXPECT_TRUE(g_hud.strikeTargeting);
+    Combat_Init();
+    Click(p.x, p.y);
+    EXPECT_FALSE(g_hud.strikeReady);
+    EXPECT_FALSE(g_hud.strikeTargeting);
+    EXPECT_EQ(g_hud.strikeCharge, 0.0f);
+    EXPECT_STREQ(g_hud.toastText, "天基零日奇点打击已注入目标坐标！");
+    int count = 0;
+    const Projectile *pr = Combat_GetProjectiles(&count);
+    int strikes = 0;
+    for (int i = 0; i < count; i++)
+        if (pr[i].active && pr[i].kind == 4 && pr[i].faction == FACTION_BLUE && pr[i].damage == 850.0f) {
+            strikes++;
+            EXPECT_FLOAT_EQ(pr[i].target.x, w.x);
+            EXPECT_FLOAT_EQ(pr[i].splashRadius, 160.0f);
+        }
+    EXPECT_EQ(strikes, 1);
+}
+
+// ---------------------------------------------------------------- Escape
+
+TEST_F(WorldInputTest, EscapeChainInItsOrder) {
+    g_hud.openPopover = 2;
+    g_hud.chatFocused = true;
+    g_hud.commsMinimized = false;
+    g_hud.commsTab = 1;
+    HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
+    // 0. typing: only the chat line lets go
+    Key(KEY_ESCAPE);
+    EXPECT_FALSE(g_hud.chatFocused);
+    EXPECT_EQ(g_hud.openPopover, 2);
+    // 1. the popover
+    Key(KEY_ESCAPE);
+    EXPECT_EQ(g_hud.openPopover, 0);
+    EXPECT_TRUE(g_hud.placing);
+    // 2. placement
+    Key(KEY_ESCAPE);
+    EXPECT_FALSE(g_hud.placing);
+    EXPECT_TRUE(g_hud.sidebarClosed);
+    // 3. strike aiming
+    g_hud.strikeTargeting = true;
+    Key(KEY_ESCAPE);
+    EXPECT_FALSE(g_hud.strikeTargeting);
+    EXPECT_STREQ(g_hud.toastText, "战略奇点打击引导已取消");
+    // Then nothing of the match is left to take it: the chain reports so.
+    EXPECT_FALSE(WorldInput_HandleEscape());
+}
+
+// ---------------------------------------------------------------- HUD controls
+
+TEST_F(WorldInputTest, SpeedButtonsAndPause) {
+    const struct {
+        const char *name;
+        float speed;
+    } cases[] = {{"speed_2x", 2}, {"speed_4x", 4}, {"speed_1x", 1}};
+    for (const auto &c : cases) {
+        ClickNamed(c.name);
+        EXPECT_EQ(g_hud.gameSpeed, c.speed) << c.name;
+        const float t0 = g_hud.matchTime;
+        Frame();
+        EXPECT_NEAR(g_hud.matchTime - t0, 0.016f * c.speed, 1e-5f) << c.name;
+    }
+    ClickNamed("pause");
+    ASSERT_TRUE(g_hud.paused);
+    const float t0 = g_hud.matchTime;
+    const Vector2 p0 = UnitById(3)->pos;
+    UnitById(3)->selected = 1;
+    Click(ToScreen({900, 900}).x, ToScreen({900, 900}).y, MOUSE_BUTTON_RIGHT);
+    for (int i = 0; i < 10; i++) Frame();
+    EXPECT_EQ(g_hud.matchTime, t0);
+    EXPECT_EQ(UnitById(3)->pos.x, p0.x);
+    // The toast still counts down while paused.
+    HUDView_ShowToast(&g_hud, "x", {});
+    Frame();
+    EXPECT_LT(g_hud.toastTime, 3.5f);
+    ClickNamed("pause");
+    EXPECT_FALSE(g_hud.paused);
+}
+
+// Production from the Master Deck and from a factory's own deck; the eighth
+// entry of a queue is taken, the ninth refused.
+TEST_F(WorldInputTest, ProductionFromTheMasterDeckAndAFactoryDeck) {
+    g_hud.paused = true;
+    g_playerEcon.chips = g_playerEcon.chipCap = 100000.0f;
+    g_playerEcon.compute = g_playerEcon.computeCap = 100000.0f;
+    Building *hq = nullptr;
+    int n = 0;
+    Building *all = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (all[i].active && all[i].faction == FACTION_BLUE && all[i].type == BUILDING_SUPERCOMPUTE_HQ) hq = &all[i];
+    ASSERT_NE(hq, nullptr);
+    // Master Deck, units tab: a scout goes to the HQ.
+    Key(KEY_TAB);
+    Key(KEY_THREE);
+    ASSERT_EQ(g_hud.activeTab, 2);
+    for (int i = 0; i < 40; i++) Frame();
+    ClickNamed("card_unit_0");
+    EXPECT_EQ(hq->queueCount, 1);
+    EXPECT_STREQ(g_hud.toastText, "生产任务已加入队列");
+    // A locked card names its prerequisite.
+    ClickNamed("card_unit_3");
+    EXPECT_STREQ(g_hud.toastText, "前置科技未满足: 需要先建造并完成 [零日漏洞研发所]");
+
+    // The HQ's own deck.
+    Key(KEY_TAB);
+    const Vector2 p = ToScreen({9.5f * 48, 9.5f * 48});
+    Click(p.x, p.y);
+    for (int i = 0; i < 40; i++) Frame();
+    for (int k = 2; k <= 8; k++) {
+        const float chips = g_playerEcon.chips;
+        ClickNamed("card_unit_0");
+        EXPECT_EQ(hq->queueCount, k);
+        EXPECT_LT(g_playerEcon.chips, chips);
+    }
+    EXPECT_STREQ(g_hud.toastText, "生产任务已加入产线队列");
+    const float chips = g_playerEcon.chips;
+    ClickNamed("card_unit_0");
+    EXPECT_EQ(hq->queueCount, 8);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
+    EXPECT_STREQ(g_hud.toastText, "设施停机或产线已满！");
+}
+
+// The automatic choice skips an offline factory that could not take the
+// order when another has room.
+TEST_F(WorldInputTest, AutoProductionSkipsAnOfflineFactory) {
+    g_hud.paused = true;
+    g_playerEcon.chips = g_playerEcon.compute = 100000.0f;
+    Building *a = EntityManager_SpawnBuilding(BUILDING_ROBOTICS_FACTORY, FACTION_BLUE, 20, 8, true);
+    Building *b = EntityManager_SpawnBuilding(BUILDING_ROBOTICS_FACTORY, FACTION_BLUE, 24, 8, true);
+    ASSERT_TRUE(a && b);
+    a->offline = 1;  // empty, so the least busy
+    ASSERT_TRUE(EntityManager_QueueUnit(b, UNIT_WORM_PROBE));
+    Key(KEY_TAB);
+    Key(KEY_THREE);
+    for (int i = 0; i < 40; i++) Frame();
+    ClickNamed("card_unit_1");
+    EXPECT_EQ(a->queueCount, 0);
+    EXPECT_EQ(b->queueCount, 2);
+    EXPECT_STREQ(g_hud.toastText, "生产任务已加入队列");
+}
+
+// Attack and patrol tactics leave a compiler's job search alone.
+TEST_F(WorldInputTest, TacticsSkipCompilersForAttackAndPatrol) {
+    g_hud.paused = true;
+    SelectOnly({1, 3});
+    Frame();
+    Key(KEY_A);
+    EXPECT_EQ(UnitById(3)->order, ORDER_ATTACK);
+    EXPECT_NE(UnitById(1)->order, ORDER_ATTACK);
+    Key(KEY_P);
+    EXPECT_EQ(UnitById(3)->order, ORDER_PATROL);
+    EXPECT_NE(UnitById(1)->order, ORDER_PATROL);
+    EXPECT_EQ(g_hud.tacticFlash, TACTIC_PATROL);
+    EXPECT_STREQ(g_hud.toastText, "指令下达：[P] 区域巡检模式");
+}
+
+// ---------------------------------------------------------------- chat
+
+TEST_F(WorldInputTest, ChatTypedInChinese) {
+    Key(KEY_ENTER);
+    ASSERT_FALSE(g_hud.commsMinimized);
+    ASSERT_TRUE(g_hud.chatFocused);
+    Platform_InjectText("集结中路");
+    Platform_PollInput();
+    Frame();
+    EXPECT_STREQ(g_hud.chatInput, "集结中路");
+    // Letters are text while typing: H and Tab do nothing else.
+    const Vector2 cam = g_cam.target;
+    Key(KEY_H);
+    Key(KEY_TAB);
+    EXPECT_EQ(g_cam.target.x, cam.x);
+    EXPECT_TRUE(g_hud.sidebarClosed);
+    Key(KEY_BACKSPACE);
+    EXPECT_STREQ(g_hud.chatInput, "集结中");
+    Key(KEY_ENTER);
+    ASSERT_EQ(s_chatSent.size(), 1u);
+    EXPECT_EQ(s_chatSent[0], "集结中");
+    EXPECT_FALSE(g_hud.chatFocused);
+    EXPECT_STREQ(g_hud.chatInput, "");
+    // A long line stops at 124 bytes on a whole character.
+    Key(KEY_ENTER);
+    std::string many;
+    for (int i = 0; i < 50; i++) many += "中";
+    Platform_InjectText(many.c_str());
+    Platform_PollInput();
+    Frame();
+    EXPECT_EQ(strlen(g_hud.chatInput), 123u);
+    // Focus ends when the terminal switches to the intel page.
+    ClickNamed("comms_intel_tab");
+    EXPECT_EQ(g_hud.commsTab, 0);
+    EXPECT_FALSE(g_hud.chatFocused);
+    Move(800, 450);  // off the terminal, which holds keys while the mouse is on it
+    Key(KEY_TAB);    // no longer typing: Tab opens the Master Deck
+    EXPECT_TRUE(g_hud.masterDeck);
+    // A press outside the input box ends typing too, and so does folding.
+    ClickNamed("comms_chat_tab");
+    ClickNamed("chat_input");
+    ASSERT_TRUE(g_hud.chatFocused);
+    Click(800, 450);
+    EXPECT_FALSE(g_hud.chatFocused);
+    ClickNamed("chat_input");
+    ASSERT_TRUE(g_hud.chatFocused);
+    ClickNamed("comms_collapse");
+    EXPECT_TRUE(g_hud.commsMinimized);
+    EXPECT_FALSE(g_hud.chatFocused);
+}
+
+// R restarts a decided match only when it is not a letter of the chat line.
+TEST_F(WorldInputTest, RWhileTypingIsALetter) {
+    Key(KEY_ENTER);
+    ASSERT_TRUE(g_hud.chatFocused);
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].faction == FACTION_RED) EntityManager_DestroyBuilding(b[i].id);
+    Frame();
+    ASSERT_TRUE(g_gameOver);
+    Key(KEY_R);
+    EXPECT_TRUE(g_gameOver);
+}
+
+// ---------------------------------------------------------------- camera
+
+TEST_F(WorldInputTest, NoEdgeScrollingWhileThePointerIsOutside) {
+    Move(2, 450);
+    const float x0 = g_cam.target.x;
+    Frame();
+    EXPECT_LT(g_cam.target.x, x0);  // inside, at the edge: it scrolls
+    Platform_InjectMouseLeave();
+    Platform_PollInput();
+    const float x1 = g_cam.target.x;
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_EQ(g_cam.target.x, x1);
+    Move(800, 450);
+}
+
+// A radar drag follows the mouse only when its press began on the radar.
+TEST_F(WorldInputTest, RadarDragNeedsAPressOnTheRadar) {
+    const Vector2 map = Centre("radar_map");
+    Move(map.x + 600, map.y - 200);
+    Button(MOUSE_BUTTON_LEFT, true);
+    Frame();
+    const Vector2 cam = g_cam.target;
+    Move(map.x, map.y);
+    Frame();
+    EXPECT_EQ(g_cam.target.x, cam.x);
+    Button(MOUSE_BUTTON_LEFT, false);
+    Frame();
+    Click(map.x, map.y);
+    const float m = Config_GetMapSizeTiles() * 48.0f;
+    EXPECT_NEAR(g_cam.target.x, m / 2, m / 100);
+    EXPECT_EQ(g_hud.radarPingCount, 1);
+}
+
+
+// Every tile of every map size can be brought into view at every zoom, clear
+// of the HUD: pushed as far as it goes toward each corner, the camera shows
+// the corner tile on screen and not under a HUD panel.
+TEST_F(WorldInputTest, EveryCornerTileCanBeBroughtIntoView) {
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    for (int n : {32, 48, 64}) {
+        Config_SetMapSizeTiles(n);
+        for (float zoom : {0.45f, 1.0f, 2.2f}) {
+            for (int corner = 0; corner < 4; corner++) {
+                SCOPED_TRACE(::testing::Message() << "map " << n << " zoom " << zoom << " corner " << corner);
+                const float far = 1e6f;
+                g_cam.zoom = zoom;
+                g_cam.target = {corner % 2 ? far : -far, corner / 2 ? far : -far};
+                WorldView_HandleKeysAndCamera(0.0f, w, h);
+                const Vector2 tile = {(corner % 2 ? n - 0.5f : 0.5f) * 48, (corner / 2 ? n - 0.5f : 0.5f) * 48};
+                const Vector2 p = GetWorldToScreen2D(tile, g_cam);
+                EXPECT_TRUE(p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) << p.x << "," << p.y;
+                EXPECT_FALSE(HUDView_IsMouseOverHUD(&g_hud, p, nullptr, 0, nullptr, 0, w, h)) << p.x << "," << p.y;
+            }
+        }
+    }
+    Config_SetMapSizeTiles(48);
+}
+
+TEST_F(WorldInputTest, TheHudHoldsTheMouseOnlyOverItsPanels) {
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    struct Case {
+        const char *name;
+        Vector2 at;
+        bool over;
+    };
+    const Case cases[] = {
+        {"top bar", {800, 10}, true},        {"mid-screen", {800, 450}, false},
+        {"radar", Centre("radar"), true},    {"selection panel", Centre("selection_panel"), true},
+        {"comms", {100, 150}, true},         {"drawer handle", Centre("drawer_handle"), true},
+        {"right edge below the handle", {(float)w - 5, 400}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HUDView_IsMouseOverHUD(&g_hud, c.at, b, n, nullptr, 0, w, h), c.over) << c.name;
+    HUDView_OpenMasterDeck(&g_hud);
+    g_hud.sidebarSlide = 1.0f;
+    EXPECT_TRUE(HUDView_IsMouseOverHUD(&g_hud, {(float)w - 5, 400}, b, n, nullptr, 0, w, h));
+}
+
+// A queue count past its 8 slots (a broken record) is refused, not indexed.
+TEST_F(WorldInputTest, AnOverfullQueueIsRefused) {
+    g_hud.paused = true;
+    int n = 0;
+    Building *all = EntityManager_GetAllBuildings(&n);
+    Building *hq = nullptr;
+    for (int i = 0; i < n; i++)
+        if (all[i].active && all[i].faction == FACTION_BLUE) hq = &all[i];
+    ASSERT_NE(hq, nullptr);
+    hq->queueCount = 12;
+    const Vector2 p = ToScreen({9.5f * 48, 9.5f * 48});
+    Click(p.x, p.y);
+    for (int i = 0; i < 40; i++) Frame();
+    const float compute = g_playerEcon.compute;
+    ClickNamed("card_unit_6");
+    EXPECT_EQ(hq->queueCount, 12);
+    EXPECT_FLOAT_EQ(g_playerEcon.compute, compute);
+    EXPECT_STREQ(g_hud.toastText, "设施停机或产线已满！");
+    hq->queueCount = 0;
+}
+
+}  // namespace
