@@ -1,6 +1,8 @@
-// Start-up to first frame: opening the window, painting every texture and
-// resetting every module (Game_Init), then one full match frame. Shutdown is
-// outside the timing. Runs headless unless a video driver is chosen.
+// Start-up to the first title frame: opening the window (with the start-up
+// progress picture), painting every texture and resetting every module
+// (Game_Init), then the first frame, which draws the title screen over the
+// background match. Shutdown is outside the timing. Runs headless unless a
+// video driver is chosen.
 //
 // The first run of the process is what a player waits for (libraries,
 // fonts and the video driver load cold); later runs show the game's own

@@ -250,6 +250,8 @@ bool IsWindowFocused(void);
 bool IsWindowResized(void);
 void SetWindowMinSize(int width, int height);
 void SetWindowSize(int width, int height);
+void ToggleFullscreen(void);     // window <-> desktop fullscreen
+bool IsWindowFullscreen(void);
 int GetScreenWidth(void);
 int GetScreenHeight(void);
 void SetTargetFPS(int fps);  // 0 = no cap

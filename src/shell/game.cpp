@@ -14,6 +14,7 @@
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
 #include "shell/match_setup.h"
+#include "shell/startup_screen.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -21,6 +22,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "ui/main_menu.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -71,32 +73,49 @@ static void StartSinglePlayerMatch(bool tutorial) {
     s_gameSpeed = 1;
 }
 
+// Leaves a LAN match for good before anything else replaces it, so no
+// connection stays open with nobody pumping it. Nothing to do outside one.
+static void LeaveLanMatch(void) {
+    if (!g_isMultiplayerActive) return;
+    // Lan_Disconnect and Lan_StopHost join here with the LAN module.
+    g_isMultiplayerActive = false;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
     SetExitKey(0);
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
+    // The window shows the start-up picture at once and after each long
+    // stage, instead of staying black until the title screen.
+    StartupScreen_Present(0.0f, "PREPARING FONTS");
 
-    // Start-up order. Still to join, each at its place: MainMenu_Init(g_menu)
-    // after AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
+    // Start-up order. Lan_Init joins after HUDView_Init.
     FontRenderer_Init();
+    StartupScreen_Present(0.15f, "SYNTHESISING SOUND");
     AudioSystem_Init();
+    StartupScreen_Present(0.45f, "PAINTING TERRAIN");
     TerrainGrid_Init();
+    StartupScreen_Present(0.55f, "PAINTING SPRITES");
     SpriteSheet_Init();
+    StartupScreen_Present(0.9f, "STARTING SYSTEMS");
     FXManager_Init();
     Pathfinder_Init();
     EntityManager_Init();
     Combat_Init();
     Territory_Init();
     AI_Init();
+    MainMenu_Init(&g_menu);
     HUDView_Init(&g_hud);
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // A match stands behind the title screen; the player's start replaces it.
     StartSinglePlayerMatch(false);
+    MainMenu_OpenMainMenu(&g_menu);
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown comes first.
+    // Shutdown order; Lan_Shutdown joins first.
     SpriteSheet_Close();
     TerrainGrid_Close();
     FXManager_Close();
@@ -134,8 +153,12 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     }
     if (g_gameOver) {
         g_gameOverTimer += dt;
-        // Always a fresh single-player match, whatever the finished one was.
-        if (IsKeyPressed(KEY_R)) StartSinglePlayerMatch(false);
+        // Always a fresh single-player match, whatever the finished one was;
+        // a LAN match is left first.
+        if (IsKeyPressed(KEY_R)) {
+            LeaveLanMatch();
+            StartSinglePlayerMatch(false);
+        }
     }
 }
 
@@ -173,17 +196,103 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     const WorldViewHud hud = {-1, false, 0, false};
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
     // HUDView_Draw joins here (screen space, under the result panel).
-    // The HUD's uiScaleSetting joins with it; until then the scale is automatic.
-    WorldView_DrawResultPanel(screenWidth, screenHeight, 0);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, g_hud.uiScaleSetting);
     EndDrawing();
+}
+
+// The menus' picture: the map as backdrop (no entities), the menu on top.
+static void DrawMenuFrame(int screenWidth, int screenHeight) {
+    BeginDrawing();
+    ClearBackground(BACKDROP);
+    TerrainGrid_Draw(g_cam, screenWidth, screenHeight);
+    MainMenu_Draw(&g_menu, screenWidth, screenHeight);
+    EndDrawing();
+}
+
+// Carries out a menu action. Returns false when the program is to end.
+static bool ApplyMenuAction(int action) {
+    switch (action) {
+    case MENU_ACTION_START_CAMPAIGN:
+        LeaveLanMatch();
+        StartSinglePlayerMatch(false);
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_START_LAN:
+        // ResetGameMultiplayer with the room and the local seat joins here
+        // with the LAN lobby, which is the only screen that returns this.
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_START_TUTORIAL:
+        LeaveLanMatch();
+        StartSinglePlayerMatch(true);
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_RESUME: g_menu.paused = 0; break;
+    case MENU_ACTION_RESTART:
+        if (g_isMultiplayerActive) {
+            // A LAN match cannot be restarted alone: restarting leaves it.
+            LeaveLanMatch();
+            MainMenu_OpenMainMenu(&g_menu);
+            break;
+        }
+        // The tutorial record's own switch, not "is active": that turns
+        // false at the last step, and a finished tutorial restarts as one.
+        StartSinglePlayerMatch(g_hud.tutorial.active);
+        g_menu.paused = 0;
+        break;
+    case MENU_ACTION_QUIT_TO_TITLE:
+        LeaveLanMatch();
+        MainMenu_OpenMainMenu(&g_menu);
+        break;
+    case MENU_ACTION_EXIT: return false;
+    default: break;
+    }
+    return true;
+}
+
+// One frame of the menus over the frozen world. Returns false when the
+// program is to end.
+static bool MenuFrame(float dt) {
+    const int screenWidth = GetScreenWidth();
+    const int screenHeight = GetScreenHeight();
+    const int action = MainMenu_Update(&g_menu, dt, GetMousePosition(), IsMouseButtonPressed(MOUSE_BUTTON_LEFT),
+                                       screenWidth, screenHeight);
+    if (!ApplyMenuAction(action)) return false;
+    // Muted exactly while the sound is switched off.
+    if (AudioSystem_IsMuted() == (g_menu.soundOn != 0)) AudioSystem_SetMuted(g_menu.soundOn == 0);
+    DrawMenuFrame(screenWidth, screenHeight);
+    return !WindowShouldClose();
+}
+
+// The menu end of the Escape chain, after every HUD link had nothing to
+// cancel: a decided match goes back to the title screen (leaving a LAN
+// match), a running one opens the pause panel.
+static void EscapeOpensMenu(void) {
+    if (g_gameOver) {
+        LeaveLanMatch();
+        MainMenu_OpenMainMenu(&g_menu);
+    } else {
+        MainMenu_TogglePause(&g_menu);
+    }
 }
 
 static void MatchFrame(float dt) {
     const int screenWidth = GetScreenWidth();
     const int screenHeight = GetScreenHeight();
 
-    // 1. Keyboard and camera: the Escape chain joins first with the menus;
-    //    then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
+    // 1. Keyboard and camera. The Escape chain comes first: the HUD's links
+    //    (placement, strike aiming, popovers) join before its menu end.
+    //    A frame that opens a menu presents the menu's picture rather than
+    //    ending undrawn: the input poll lives in the present, so otherwise
+    //    the next (menu) frame would see the same press and close the menu.
+    if (IsKeyPressed(KEY_ESCAPE)) {
+        EscapeOpensMenu();
+        if (MainMenu_GetScreen(&g_menu) != MENU_SCREEN_NONE) {
+            DrawMenuFrame(screenWidth, screenHeight);
+            return;
+        }
+    }
+    //    Then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
     //    offset at half the screen.
     WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
@@ -217,16 +326,20 @@ bool Game_Frame(void) {
     if (!(dt >= 0.0f)) dt = 0.0f;  // a broken clock must not run time backwards
     g_globalAnimTime += dt;
     SetExitKey(0);
+    HUDView_SetUIScaleSetting(&g_hud, g_menu.uiScaleIndex);
     if (g_moveMarkerTimer > 0.0f) g_moveMarkerTimer -= dt;
+    // F11 is no key of the match or the menus: fullscreen on any screen.
+    if (IsKeyPressed(KEY_F11)) ToggleFullscreen();
 
-    // The menu frame (main menu or pause menu open) joins here; until the
-    // menus exist every frame is a match frame.
+    if (g_menu.mainMenuOpen || g_menu.paused) return MenuFrame(dt);
     MatchFrame(dt);
     return true;
 }
 
 void Game_CollectLayout(UiLayoutList *out) {
+    if (!out) return;
     UiLayout_Clear(out);
-    // Each screen adds its layout here as it joins: the menus, the lobby and
-    // the match HUD.
+    // The menus, when one is on show; the match HUD adds its own here.
+    if (MainMenu_GetScreen(&g_menu) != MENU_SCREEN_NONE)
+        MainMenu_CollectLayout(&g_menu, GetScreenWidth(), GetScreenHeight(), out);
 }

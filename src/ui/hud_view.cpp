@@ -24,3 +24,8 @@ void HUDView_ShowToast(HUDState *hud, const char *text, Color colour) {
     hud->toastTime = HUD_TOAST_TIME;
     hud->toastColor = colour;
 }
+
+void HUDView_SetUIScaleSetting(HUDState *hud, int setting) {
+    if (!hud) return;
+    hud->uiScaleSetting = setting >= 0 && setting <= 4 ? setting : 0;
+}

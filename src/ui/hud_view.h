@@ -6,6 +6,8 @@
 // the per-frame update join with the HUD module, which extends the record.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
 #include "tutorial/tutorial.h"
 
@@ -18,6 +20,9 @@ struct HUDState {
     char toastText[HUD_TOAST_SIZE];
     float toastTime;  // seconds left; <= 0 hidden
     Color toastColor;
+    // The UI-scale preset (0 automatic, 1..4 = 100..200 %) every HUD length
+    // is scaled by; the shell copies the menu's setting in every frame.
+    int32_t uiScaleSetting;
 };
 
 extern HUDState g_hud;
@@ -29,3 +34,7 @@ void HUDView_Init(HUDState *hud);
 // The single toast slot: newest wins at once, shown 3.5 s. Copies at most
 // 127 bytes of `text`. Ignored for a null record or null text.
 void HUDView_ShowToast(HUDState *hud, const char *text, Color colour);
+
+// Takes over the menu's UI-scale preset; values outside 0..4 count as 0
+// (automatic). Null ignored.
+void HUDView_SetUIScaleSetting(HUDState *hud, int setting);

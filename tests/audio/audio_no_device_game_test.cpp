@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "sim/entity_manager.h"
 #include "support/no_audio_device.h"
 
@@ -26,6 +27,8 @@ TEST(AudioNoDeviceGame, StartsWarnsAndPlaysSilently) {
     EntityManager_GetAllBuildings(&buildings);
     ASSERT_GT(buildings, 0) << "the background match did not start";
 
+    // The player starts the campaign from the title screen.
+    MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameTime(0.016f);
     Game_SetGameSpeed(4);
     float before = Game_GetMatchTime();
