@@ -52,6 +52,10 @@ static const char *const TOAST_VICTORY = "【战役大捷】敌方核心超算�
 static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中心已沦陷！";
 static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
 static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
+// Glyphs of the ordinary font atlas rasterised ahead of need per frame
+// (about a millisecond); the whole set is ready within a second of
+// start-up, so a first-time glyph in a match rarely costs anything.
+static const int FONT_GLYPHS_PER_FRAME = 40;
 
 static int s_gameSpeed = 1;
 static float s_matchTime = 0.0f;
@@ -328,6 +332,7 @@ bool Game_Frame(void) {
     SetExitKey(0);
     HUDView_SetUIScaleSetting(&g_hud, g_menu.uiScaleIndex);
     if (g_moveMarkerTimer > 0.0f) g_moveMarkerTimer -= dt;
+    FontRenderer_PrepareGlyphs(FONT_GLYPHS_PER_FRAME);
     // F11 is no key of the match or the menus: fullscreen on any screen.
     if (IsKeyPressed(KEY_F11)) ToggleFullscreen();
 
