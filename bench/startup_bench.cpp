@@ -13,6 +13,7 @@
 
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "shell/startup_screen.h"
 
 static void StartAndStop(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -33,3 +34,20 @@ BENCHMARK(BM_ColdStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations
 
 static void BM_WarmStartupToFirstFrame(benchmark::State &state) { StartAndStop(state); }
 BENCHMARK(BM_WarmStartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+
+// From the window being open (InitWindow returned) to the first start-up
+// picture presented (the progress bar at 0 %): what a player waits before
+// the window is no longer blank.
+static void BM_WindowOpenToStartupPicture(benchmark::State &state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        InitWindow(1600, 900, "start-up picture");
+        state.ResumeTiming();
+        StartupScreen_Present(0.0f, "PREPARING FONTS");
+        state.PauseTiming();
+        CloseWindow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowOpenToStartupPicture)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);

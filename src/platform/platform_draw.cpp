@@ -1020,7 +1020,11 @@ static int NewAtlasPage(int filter) {
         return -1;
     }
     FillWhite(pg.shadow, pg.width, 0, 0);
-    SDL_UpdateTexture(pg.tex, nullptr, pg.shadow, pg.width * 4);
+    // Only the white block goes up now: every cell uploads itself with its
+    // extrusion when filled, and nothing else is ever sampled. Uploading the
+    // whole empty page cost tens of milliseconds before the first picture.
+    SDL_Rect white{0, 0, WHITE_BLOCK, WHITE_BLOCK};
+    SDL_UpdateTexture(pg.tex, &white, pg.shadow, pg.width * 4);
     pg.used = true;
     pg.atlas = true;
     pg.filter = filter;
