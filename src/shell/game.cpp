@@ -10,9 +10,11 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
+#include "shell/lan_commands.h"
 #include "shell/match_setup.h"
 #include "shell/startup_screen.h"
 #include "shell/world_view.h"
@@ -81,7 +83,8 @@ static void StartSinglePlayerMatch(bool tutorial) {
 // connection stays open with nobody pumping it. Nothing to do outside one.
 static void LeaveLanMatch(void) {
     if (!g_isMultiplayerActive) return;
-    // Lan_Disconnect and Lan_StopHost join here with the LAN module.
+    Lan_Disconnect();
+    Lan_StopHost();
     g_isMultiplayerActive = false;
 }
 
@@ -95,7 +98,7 @@ void Game_Init(void) {
     // stage, instead of staying black until the title screen.
     StartupScreen_Present(0.0f, "PREPARING FONTS");
 
-    // Start-up order. Lan_Init joins after HUDView_Init.
+    // Start-up order.
     FontRenderer_Init();
     StartupScreen_Present(0.15f, "SYNTHESISING SOUND");
     AudioSystem_Init();
@@ -112,6 +115,7 @@ void Game_Init(void) {
     AI_Init();
     MainMenu_Init(&g_menu);
     HUDView_Init(&g_hud);
+    Lan_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     // A match stands behind the title screen; the player's start replaces it.
     StartSinglePlayerMatch(false);
@@ -119,7 +123,7 @@ void Game_Init(void) {
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown joins first.
+    Lan_Shutdown();
     SpriteSheet_Close();
     TerrainGrid_Close();
     FXManager_Close();
@@ -179,8 +183,8 @@ void Game_StepSimulation(float sdt) {
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,
-    // in a LAN match on the host (that check joins with the LAN module).
-    if (!g_isMultiplayerActive) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    // in a LAN match on the host.
+    if (!g_isMultiplayerActive || Lan_IsHost()) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
@@ -222,8 +226,8 @@ static bool ApplyMenuAction(int action) {
         MainMenu_CloseMenus(&g_menu);
         break;
     case MENU_ACTION_START_LAN:
-        // ResetGameMultiplayer with the room and the local seat joins here
-        // with the LAN lobby, which is the only screen that returns this.
+        // Only the lobby returns this, once its room has started.
+        LanCommands_LaunchMatch();
         MainMenu_CloseMenus(&g_menu);
         break;
     case MENU_ACTION_START_TUTORIAL:
@@ -308,7 +312,8 @@ static void MatchFrame(float dt) {
     int nodeCount = 0;
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
 
-    // 3. LAN commands of the other seats join here.
+    // 3. During a LAN match: the connection, and the other seats' commands.
+    if (g_isMultiplayerActive) LanCommands_MatchFrame(dt);
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.
