@@ -17,6 +17,7 @@
 #include "platform/platform_test.h"
 #include "render/fx_manager.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -75,6 +76,7 @@ void BM_WorldFrameFullPools(benchmark::State &state) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         Game_Init();
+        MainMenu_CloseMenus(&g_menu);
         Platform_SetFrameCapture(false);
         Platform_SetFrameTime(1.0f / 144.0f);
         SetTargetFPS(0);

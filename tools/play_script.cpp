@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_director.h"
+#include "audio/audio_system.h"
 #include "core/config.h"
 #include "core/data_model.h"
 #include "platform/platform.h"
@@ -29,6 +31,7 @@
 #include "sim/territory.h"
 #include "support/png_write.h"
 #include "ui/hud_view.h"
+#include "ui/main_menu.h"
 #include "ui/ui_layout.h"
 
 namespace {
@@ -83,8 +86,9 @@ RightShift, Ctrl (LeftCtrl), RightCtrl, Alt, a..z, 0..9, and the punctuation
 keys , - . / ; = '.
 
 State JSON (fields appear as their parts of the game exist):
-  frame, screen ("match" or "decided" until menus exist), matchTime,
-  gameSpeed, paused, localFaction, gameOver, playerWon,
+  frame, screen (the menu on show: "title", "pause", "settings", "codex",
+  "lobby"; else "match" or "decided"), matchTime, gameSpeed, paused (the
+  pause panel), localFaction, gameOver, playerWon,
   camera {x, y, zoom},
   fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
   mapSizeTiles,
@@ -106,6 +110,8 @@ State JSON (fields appear as their parts of the game exist):
        comms {minimized, tab, alert, chatFocused, chatInput},
        tacticFlash, radarPings, boxSelecting},
   tutorial {active, step},
+  menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex},
+  audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
   worldHash (hex string).
 
 Layout JSON: {"screen": ..., "rects": [{name, x, y, w, h, cx, cy}]}.
@@ -376,7 +382,11 @@ std::string CountsJson(const int *counts, int n) {
     return s + "}";
 }
 
+// The menu on show ("title", "pause", "settings", "codex", "lobby"), else
+// the match: "match" or "decided".
 std::string ScreenName() {
+    const MenuScreen menu = MainMenu_GetScreen(&g_menu);
+    if (menu != MENU_SCREEN_NONE) return MainMenu_ScreenName(menu);
     return g_gameOver ? "decided" : "match";
 }
 
@@ -423,7 +433,9 @@ std::string StateJson() {
     s += "  \"screen\": \"" + ScreenName() + "\",\n";
     s += "  \"matchTime\": " + Num(g_hud.matchTime) + ",\n";
     s += "  \"gameSpeed\": " + Num(g_hud.gameSpeed) + ",\n";
-    s += std::string("  \"paused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
+    // Paused by the HUD's pause control or by the pause panel.
+    s += std::string("  \"paused\": ") + (g_hud.paused || g_menu.paused ? "true" : "false") + ",\n";
+    s += std::string("  \"hudPaused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
     s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
     s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";
     s += std::string("  \"playerWon\": ") + (g_playerWon ? "true" : "false") + ",\n";
@@ -489,6 +501,14 @@ std::string StateJson() {
          ", \"boxSelecting\": " + b(g_isBoxSelecting) + "},\n";
     s += std::string("  \"tutorial\": {\"active\": ") + (g_hud.tutorial.active ? "true" : "false") +
          ", \"step\": " + std::to_string(g_hud.tutorial.step) + "},\n";
+    s += std::string("  \"menu\": {\"mainMenuOpen\": ") + (g_menu.mainMenuOpen ? "true" : "false") +
+         ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
+         ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
+         std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) + "},\n";
+    s += std::string("  \"audio\": {\"muted\": ") + (AudioSystem_IsMuted() ? "true" : "false") + "},\n";
+    s += "  \"ai\": {\"difficulty\": " + std::to_string(AI_GetDifficulty()) + ", \"tutorialMode\": " +
+         (AI_IsTutorialMode() ? "true" : "false") + "},\n";
+    s += "  \"hudUiScaleSetting\": " + std::to_string(g_hud.uiScaleSetting) + ",\n";
     char hash[32];
     snprintf(hash, sizeof hash, "%016llx", (unsigned long long)Game_WorldHash());
     s += std::string("  \"worldHash\": \"") + hash + "\"\n";

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // ---------------------------------------------------------------- ticks
 
 // Milliseconds from a monotonic clock, wrapping at 2^32 like the tick
@@ -39,6 +41,20 @@ void PresentRand_Reset(void);
 // Writes the path into `out` (cut to outSize - 1) and returns true, or
 // returns false with `out` set to "".
 bool Platform_FindCJKFont(char *out, int outSize);
+
+// A font over exactly `codepoints` (sorted or not) whose glyphs are
+// rasterised on first use: drawing or measuring a text prepares the glyphs
+// it needs first, so the first picture of a glyph is already the finished
+// one, the same pixels LoadFontEx gives. The atlas is sized for
+// `expectedGlyphs` glyphs and grows when more are prepared. The font file
+// stays open until UnloadFont. Texture id 0 on failure (no window, no file,
+// not a font). Needs an open window for every later use.
+Font Platform_LoadFontLazy(const char *fileName, int fontSize, const int *codepoints, int codepointCount,
+                           int expectedGlyphs);
+// Prepares up to `maxGlyphs` not yet prepared glyphs of a lazily loaded
+// font, in code point order, and returns how many remain. 0 for any other
+// font.
+int Platform_PrepareFontGlyphs(Font font, int maxGlyphs);
 
 // ---------------------------------------------------------------- sockets
 // Thin non-blocking wrappers over BSD sockets. Handles are plain ints;

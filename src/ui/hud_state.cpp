@@ -88,7 +88,7 @@ void HUDView_Init(HUDState *hud) {
 }
 
 void HUDView_SetUIScaleSetting(HUDState *hud, int setting) {
-    if (hud) hud->uiScaleSetting = setting;
+    if (hud) hud->uiScaleSetting = setting >= 0 && setting <= 4 ? setting : 0;
 }
 
 void HUDView_SetLocalFaction(HUDState *hud, int faction) {
