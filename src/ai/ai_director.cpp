@@ -97,7 +97,6 @@ void AI_Init(void) {
     s_aiTutorialMode = 0;
 }
 
-void AI_Reset(void) { AI_Init(); }
 
 void AI_SetDifficulty(int level) {
     s_aiDifficulty = level == 1 ? 1 : 0;

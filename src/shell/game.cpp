@@ -13,6 +13,7 @@
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
+#include "render/terrain_draw.h"
 #include "shell/match_setup.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
@@ -83,6 +84,7 @@ void Game_Init(void) {
     FontRenderer_Init();
     AudioSystem_Init();
     TerrainGrid_Init();
+    TerrainDraw_Init();
     SpriteSheet_Init();
     FXManager_Init();
     Pathfinder_Init();
@@ -91,13 +93,14 @@ void Game_Init(void) {
     Territory_Init();
     AI_Init();
     HUDView_Init(&g_hud);
-    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // The match set-up wires the simulation's effect callbacks.
     StartSinglePlayerMatch(false);
 }
 
 void Game_Shutdown(void) {
     // Shutdown order; Lan_Shutdown comes first.
     SpriteSheet_Close();
+    TerrainDraw_Close();
     TerrainGrid_Close();
     FXManager_Close();
     FontRenderer_Close();
@@ -148,7 +151,6 @@ void Game_StepSimulation(float sdt) {
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
     const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
     Territory_Update(sdt, units, unitCount);
-    Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,

@@ -11,6 +11,8 @@
 
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/range_rings.h"
+#include "render/terrain_draw.h"
 #include "render/sprite_sheet_draw.h"
 #include "core/config.h"
 #include "shell/game.h"
@@ -266,8 +268,8 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     if (units) DrawUnits(units, unitCount, revealAll);
     Combat_DrawAllSelectionRings(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0,
                                  hud->selectedBuilding, g_globalAnimTime);
-    FXManager_DrawProjectiles(projectiles, projectileCount);
-    FXManager_Draw(g_cam);
+    FXManager_DrawProjectiles(projectiles, projectileCount, g_globalAnimTime);
+    FXManager_Draw();
     DrawMoveMarker();
     if (hud->strikeTargeting) DrawStrikeReticle();
     TerrainGrid_DrawFog(g_cam, screenWidth, screenHeight);

@@ -18,7 +18,6 @@
 #include <cstring>
 
 #include "platform/platform_sys.h"
-#include "render/fx_manager.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -66,6 +65,7 @@ static const int BUILDING_TARGET_TAG = 1000000;  // turret target value of a bui
 static Unit *s_units = nullptr;          // the entity manager's pools, cached per update
 static Building *s_buildings = nullptr;
 static bool s_indexEnabled = true;
+static EntityConstructionWorkFn s_fnConstructionWork = nullptr;
 
 // The grid covers the largest map (64 tiles) in cells of 4 tiles; anything
 // outside the map is filed under the nearest border cell, which keeps every
@@ -93,6 +93,8 @@ struct BuildingMask {
 };
 
 void EntityManager_SetSpatialIndex(bool enabled) { s_indexEnabled = enabled; }
+
+void EntityManager_SetConstructionWorkCallback(EntityConstructionWorkFn fn) { s_fnConstructionWork = fn; }
 
 // ---------------------------------------------------------------- geometry
 
@@ -523,7 +525,7 @@ static void CompilerWork(Unit *u, float dt) {
             StartWork(u, c, dt);
             float span = b->buildTime > 1.0f ? b->buildTime : 1.0f;
             b->buildProgress += (1.0f / span) * dt;
-            if (GameRand() % 3 == 0) FXManager_SpawnConstructionSparks(p.x, p.y);
+            if (s_fnConstructionWork) s_fnConstructionWork(p);
             if (b->buildProgress >= 1.0f) {
                 b->buildProgress = 1.0f;
                 b->underConstruction = 0;
