@@ -31,6 +31,7 @@
 #include "ai/ai_director.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
+#include "shell/world_hash.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
@@ -79,80 +80,6 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         i++;
     }
     return (o->difficulty == 0 || o->difficulty == 1) && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
-}
-
-// ---------------------------------------------------------------- world hash
-// FNV-1a over the fields that make up the match: any divergence between two
-// runs shows up here within one timeline step.
-
-struct Hash {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void *p, size_t n) {
-        const unsigned char *b = (const unsigned char *)p;
-        for (size_t i = 0; i < n; i++) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void I(int32_t v) { Bytes(&v, sizeof v); }
-    void F(float v) { Bytes(&v, sizeof v); }
-};
-
-uint64_t WorldHash(void) {
-    Hash h;
-    int unitCount = 0, buildingCount = 0, nodeCount = 0;
-    const Unit *units = EntityManager_GetAllUnits(&unitCount);
-    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
-    const RelayNode *nodes = Territory_GetNodes(&nodeCount);
-    for (int i = 0; i < unitCount; i++) {
-        const Unit &u = units[i];
-        if (!u.active) continue;
-        h.I(i);
-        h.I(u.id);
-        h.I(u.type);
-        h.I(u.faction);
-        h.F(u.pos.x);
-        h.F(u.pos.y);
-        h.F(u.hp);
-        h.F(u.bodyAngle);
-        h.F(u.turretAngle);
-        h.I(u.order);
-        h.I(u.targetUnitId);
-        h.I(u.targetBuildingId);
-        h.I(u.pathCount);
-        h.I(u.pathIndex);
-        h.I(u.offline);
-    }
-    for (int i = 0; i < buildingCount; i++) {
-        const Building &b = buildings[i];
-        if (!b.active) continue;
-        h.I(i);
-        h.I(b.id);
-        h.I(b.type);
-        h.I(b.faction);
-        h.I(b.tileX);
-        h.I(b.tileY);
-        h.F(b.hp);
-        h.I(b.underConstruction);
-        h.F(b.buildProgress);
-        h.I(b.offline);
-        h.I(b.queueCount);
-        for (int q = 0; q < b.queueCount && q < MAX_QUEUE; q++) {
-            h.I(b.queue[q].unitType);
-            h.F(b.queue[q].elapsed);
-        }
-    }
-    for (int i = 0; i < nodeCount; i++) {
-        h.I(nodes[i].owner);
-        h.F(nodes[i].capture);
-    }
-    for (const Economy *e : {&g_playerEcon, &g_enemyEcon}) {
-        h.F(e->chips);
-        h.F(e->compute);
-        h.F(e->power);
-    }
-    h.I(AI_GetWaveCount());
-    return h.h;
 }
 
 // ---------------------------------------------------------------- observation
@@ -244,7 +171,7 @@ void PrintTimeline(float t) {
     const Building *php = FindHq(FACTION_BLUE);
     const Building *ahp = FindHq(FACTION_RED);
     printf(" | HQ player %.0f AI %.0f | hash %016llx\n", php ? php->hp : 0.0f, ahp ? ahp->hp : 0.0f,
-           (unsigned long long)WorldHash());
+           (unsigned long long)Game_WorldHash());
 }
 
 // ---------------------------------------------------------------- scripted player

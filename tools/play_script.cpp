@@ -1,0 +1,760 @@
+// play_script: plays the real game headless, frame by frame, from an input
+// script, as a person at the keyboard and mouse would, and writes what
+// happened: screenshots, the game state and the layout of the screen on
+// show. Every screen of the game is tested through it.
+//
+//   play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N]
+//
+// Run `play_script --help` for the script language and the state format.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/data_model.h"
+#include "platform/platform.h"
+#include "platform/platform_test.h"
+#include "shell/game.h"
+#include "shell/world_hash.h"
+#include "sim/entity_manager.h"
+#include "sim/terrain_grid.h"
+#include "sim/territory.h"
+#include "support/png_write.h"
+#include "ui/hud_view.h"
+#include "ui/ui_layout.h"
+
+namespace {
+
+const char *const HELP = R"(usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N]
+
+Runs Game_Init / Game_Frame / Game_Shutdown exactly as the game does, on the
+headless video driver (software: the dummy driver's software renderer, the
+default, several times faster here; gl: SDL's offscreen GL renderer) and the dummy audio driver,
+with a fixed frame time of 1/N s (N = 60 unless --fps), and feeds the input
+the script describes through the platform layer's real event path. OUTDIR is
+created when missing. Exit status: 0 when the script ran to its end (or the
+game asked to quit), 1 on a runtime error (a point that names nothing, a
+file that cannot be written), 2 on a usage or script error.
+
+SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
+  wait N                      run N frames
+  wait-seconds S              run frames for S seconds of frame time
+  wait-until SCREEN [S]       run frames until the state's screen is SCREEN
+                              (e.g. decided); an error after S seconds of
+                              frame time (default 900)
+  move P                      pointer to P, one frame
+  click left|right|middle P   pointer to P, press (one frame), release (one frame)
+  press left|right|middle P   pointer to P, press, one frame
+  release left|right|middle P pointer to P, release, one frame
+  drag P1 P2 [FRAMES]         left press at P1, moves over FRAMES frames
+                              (default 10), release at P2
+  wheel N [P]                 N wheel steps (negative: toward the player),
+                              optionally with the pointer at P; one frame
+  key NAME                    press (one frame) and release (one frame); a
+                              printable key also types its character, as a
+                              keyboard does
+  keydown NAME / keyup NAME   one half of a key press, one frame
+  text UTF8...                typed text (rest of the line, Chinese included)
+  shot NAME                   the last finished frame as OUTDIR/NAME.png
+  state NAME                  the game state as OUTDIR/NAME.json
+  layout NAME                 the named rectangles of the screen on show as
+                              OUTDIR/NAME.json
+  resize W H                  resize the window, one frame
+
+A point P is one of:
+  X Y                         screen pixels
+  world WX WY                 a world point, through the current camera
+  unit ID | building ID       the entity's current position on screen (a
+                              building's footprint centre)
+  @NAME                       the centre of the named rectangle of the
+                              current screen's layout (see `layout`)
+
+Key names: Escape, Tab, Return (Enter), Space, Backspace, Delete, Home, End,
+PageUp, PageDown, Up, Down, Left, Right, F1..F12, Shift (LeftShift),
+RightShift, Ctrl (LeftCtrl), RightCtrl, Alt, a..z, 0..9, and the punctuation
+keys , - . / ; = '.
+
+State JSON (fields appear as their parts of the game exist):
+  frame, screen ("match" or "decided" until menus exist), matchTime,
+  gameSpeed, paused, localFaction, gameOver, playerWon,
+  camera {x, y, zoom},
+  fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
+  mapSizeTiles,
+  factions: [{faction, chips, compute, power, chipCap, computeCap, powerCap,
+              chipRate, computeRate, powerNet, hqLevel,
+              units {typeIndex: count}, buildings {typeIndex: count},
+              buildingsUnderConstruction {typeIndex: count}}]
+            (the economy fields for the local faction and its opponent),
+  selection {units: [ids]},
+  hud {toast, toastTime},
+  tutorial {active, step},
+  worldHash (hex string).
+
+Layout JSON: {"screen": ..., "rects": [{name, x, y, w, h, cx, cy}]}.
+The same script gives the same JSON on every run.
+)";
+
+struct Options {
+    const char *script = nullptr;
+    const char *outDir = nullptr;
+    int width = 0, height = 0;  // 0: the game's own window size
+    bool software = true;
+    int fps = 60;
+};
+
+struct Line {
+    int number;
+    std::vector<std::string> words;
+    std::string rest;  // the text after the command word, for `text`
+};
+
+[[noreturn]] void Fail(int status, const char *fmt, const std::string &a = "", int line = 0) {
+    if (line > 0) fprintf(stderr, "play_script: line %d: ", line);
+    else fprintf(stderr, "play_script: ");
+    fprintf(stderr, fmt, a.c_str());
+    fprintf(stderr, "\n");
+    exit(status);
+}
+
+// ---------------------------------------------------------------- keys
+
+struct KeyName {
+    const char *name;
+    int key;
+};
+
+const KeyName S_KEYS[] = {
+    {"Escape", KEY_ESCAPE},       {"Tab", KEY_TAB},           {"Return", KEY_ENTER},
+    {"Enter", KEY_ENTER},         {"Space", KEY_SPACE},       {"Backspace", KEY_BACKSPACE},
+    {"Delete", KEY_DELETE},       {"Home", KEY_HOME},         {"End", KEY_END},
+    {"PageUp", KEY_PAGE_UP},      {"PageDown", KEY_PAGE_DOWN}, {"Up", KEY_UP},
+    {"Down", KEY_DOWN},           {"Left", KEY_LEFT},         {"Right", KEY_RIGHT},
+    {"Shift", KEY_LEFT_SHIFT},    {"LeftShift", KEY_LEFT_SHIFT}, {"RightShift", KEY_RIGHT_SHIFT},
+    {"Ctrl", KEY_LEFT_CONTROL},   {"LeftCtrl", KEY_LEFT_CONTROL}, {"RightCtrl", KEY_RIGHT_CONTROL},
+    {"Alt", KEY_LEFT_ALT},        {",", KEY_COMMA},           {"-", KEY_MINUS},
+    {".", KEY_PERIOD},            {"/", KEY_SLASH},           {";", KEY_SEMICOLON},
+    {"=", KEY_EQUAL},             {"'", KEY_APOSTROPHE},
+};
+
+// The key code of a name, with the character it types (0 for none).
+bool ParseKey(const std::string &name, int *key, char *typed) {
+    *typed = 0;
+    for (const KeyName &k : S_KEYS) {
+        if (name == k.name) {
+            *key = k.key;
+            if (name.size() == 1) *typed = name[0];
+            if (k.key == KEY_SPACE) *typed = ' ';
+            return true;
+        }
+    }
+    if (name.size() == 2 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        *key = KEY_F1 + (name[1] - '1');
+        return true;
+    }
+    if (name.size() == 3 && name[0] == 'F' && name[1] == '1' && name[2] >= '0' && name[2] <= '2') {
+        *key = KEY_F10 + (name[2] - '0');
+        return true;
+    }
+    if (name.size() == 1) {
+        const char c = name[0];
+        if (c >= 'a' && c <= 'z') {
+            *key = KEY_A + (c - 'a');
+            *typed = c;
+            return true;
+        }
+        if (c >= 'A' && c <= 'Z') {
+            *key = KEY_A + (c - 'A');
+            *typed = (char)(c - 'A' + 'a');
+            return true;
+        }
+        if (c >= '0' && c <= '9') {
+            *key = KEY_ZERO + (c - '0');
+            *typed = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseButton(const std::string &name, int *button) {
+    if (name == "left") *button = MOUSE_BUTTON_LEFT;
+    else if (name == "right") *button = MOUSE_BUTTON_RIGHT;
+    else if (name == "middle") *button = MOUSE_BUTTON_MIDDLE;
+    else return false;
+    return true;
+}
+
+bool ParseInt(const std::string &s, long *out) {
+    if (s.empty()) return false;
+    char *end = nullptr;
+    const long v = strtol(s.c_str(), &end, 10);
+    if (*end) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseFloat(const std::string &s, float *out) {
+    if (s.empty()) return false;
+    char *end = nullptr;
+    const float v = strtof(s.c_str(), &end);
+    if (*end || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+// ---------------------------------------------------------------- points
+
+// A point as written: resolved when its command runs, because the camera,
+// the entities and the layout move.
+struct PointSpec {
+    enum Kind { SCREEN, WORLD, UNIT, BUILDING, NAMED } kind = SCREEN;
+    float x = 0.0f, y = 0.0f;
+    long id = 0;
+    std::string name;
+};
+
+// Reads a point from words[*at...]; advances *at past it.
+bool ParsePoint(const std::vector<std::string> &w, size_t *at, PointSpec *p) {
+    if (*at >= w.size()) return false;
+    const std::string &first = w[*at];
+    if (first[0] == '@' && first.size() > 1) {
+        p->kind = PointSpec::NAMED;
+        p->name = first.substr(1);
+        *at += 1;
+        return true;
+    }
+    if (first == "unit" || first == "building") {
+        if (*at + 1 >= w.size() || !ParseInt(w[*at + 1], &p->id)) return false;
+        p->kind = first == "unit" ? PointSpec::UNIT : PointSpec::BUILDING;
+        *at += 2;
+        return true;
+    }
+    if (first == "world") {
+        if (*at + 2 >= w.size() || !ParseFloat(w[*at + 1], &p->x) || !ParseFloat(w[*at + 2], &p->y)) return false;
+        p->kind = PointSpec::WORLD;
+        *at += 3;
+        return true;
+    }
+    if (*at + 1 >= w.size() || !ParseFloat(w[*at], &p->x) || !ParseFloat(w[*at + 1], &p->y)) return false;
+    p->kind = PointSpec::SCREEN;
+    *at += 2;
+    return true;
+}
+
+UiLayoutList s_layout;
+
+Vector2 ResolvePoint(const PointSpec &p, int line) {
+    switch (p.kind) {
+    case PointSpec::SCREEN:
+        return {p.x, p.y};
+    case PointSpec::WORLD:
+        return GetWorldToScreen2D({p.x, p.y}, g_cam);
+    case PointSpec::UNIT: {
+        const Unit *u = EntityManager_GetUnit((int)p.id);
+        if (!u || !u->active) Fail(1, "no active unit %s", std::to_string(p.id), line);
+        return GetWorldToScreen2D(u->pos, g_cam);
+    }
+    case PointSpec::BUILDING: {
+        const Building *b = EntityManager_GetBuilding((int)p.id);
+        if (!b || !b->active) Fail(1, "no active building %s", std::to_string(p.id), line);
+        const int t = b->type >= 0 && b->type < BUILDING_TYPE_COUNT ? b->type : 0;
+        const float cx = (float)(b->tileX * TILE_SIZE) + (float)(G_BUILDING_CFG[t].widthTiles * TILE_SIZE) * 0.5f;
+        const float cy = (float)(b->tileY * TILE_SIZE) + (float)(G_BUILDING_CFG[t].widthTiles * TILE_SIZE) * 0.5f;
+        return GetWorldToScreen2D({cx, cy}, g_cam);
+    }
+    case PointSpec::NAMED: {
+        Game_CollectLayout(&s_layout);
+        const UiNamedRect *r = UiLayout_Find(&s_layout, p.name.c_str());
+        if (!r) Fail(1, "the screen on show has no rectangle named '%s'", p.name, line);
+        return {r->rect.x + r->rect.width * 0.5f, r->rect.y + r->rect.height * 0.5f};
+    }
+    }
+    return {0.0f, 0.0f};
+}
+
+// ---------------------------------------------------------------- frames
+
+struct Runner {
+    Options opt;
+    long frame = 0;
+    bool ended = false;  // the game asked to quit
+};
+
+Runner s_run;
+
+// One game frame; the input injected before it was polled already, so this
+// frame sees it. Marks the run ended when the game asks to quit.
+void Frame() {
+    if (s_run.ended) return;
+    if (!Game_Frame()) {
+        s_run.ended = true;
+        return;
+    }
+    s_run.frame++;
+}
+
+// Makes injected events visible to the next frame, as the end of a frame
+// would.
+void Poll() { Platform_PollInput(); }
+
+void MoveTo(Vector2 p) {
+    Platform_InjectMouseMove(p.x, p.y);
+}
+
+// ---------------------------------------------------------------- output
+
+std::string JsonString(const char *s) {
+    std::string out = "\"";
+    for (const unsigned char *p = (const unsigned char *)s; p && *p; p++) {
+        const unsigned char c = *p;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += (char)c;
+        } else if (c < 0x20) {
+            char buf[8];
+            snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += (char)c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Num(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.4f", v);
+    // Trim trailing zeros so integers read as integers.
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::string OutPath(const std::string &name, const char *ext) {
+    return std::string(s_run.opt.outDir) + "/" + name + ext;
+}
+
+void WriteFile(const std::string &path, const std::string &text, int line) {
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(text.data(), 1, text.size(), f) != text.size()) {
+        if (f) fclose(f);
+        Fail(1, "cannot write %s", path, line);
+    }
+    if (fclose(f) != 0) Fail(1, "cannot write %s", path, line);
+}
+
+std::string CountsJson(const int *counts, int n) {
+    std::string s = "{";
+    bool first = true;
+    for (int i = 0; i < n; i++) {
+        if (!counts[i]) continue;
+        if (!first) s += ", ";
+        first = false;
+        s += "\"" + std::to_string(i) + "\": " + std::to_string(counts[i]);
+    }
+    return s + "}";
+}
+
+std::string ScreenName() {
+    return g_gameOver ? "decided" : "match";
+}
+
+std::string FactionJson(int faction, const Unit *units, int unitCount, const Building *buildings,
+                        int buildingCount) {
+    int unitsByType[UNIT_TYPE_COUNT] = {};
+    int done[BUILDING_TYPE_COUNT] = {};
+    int building[BUILDING_TYPE_COUNT] = {};
+    int hqLevel = 0;
+    for (int i = 0; i < unitCount; i++)
+        if (units[i].active && units[i].faction == faction && units[i].type >= 0 && units[i].type < UNIT_TYPE_COUNT)
+            unitsByType[units[i].type]++;
+    for (int i = 0; i < buildingCount; i++) {
+        const Building &b = buildings[i];
+        if (!b.active || b.faction != faction || b.type < 0 || b.type >= BUILDING_TYPE_COUNT) continue;
+        if (b.underConstruction) building[b.type]++;
+        else done[b.type]++;
+        if (b.type == BUILDING_SUPERCOMPUTE_HQ && !b.underConstruction && b.hqLevel > hqLevel) hqLevel = b.hqLevel;
+    }
+    std::string s = "{\"faction\": " + std::to_string(faction);
+    const int enemy = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
+    const Economy *e = faction == g_localPlayerFaction ? &g_playerEcon : faction == enemy ? &g_enemyEcon : nullptr;
+    if (e) {
+        s += ", \"chips\": " + Num(e->chips) + ", \"compute\": " + Num(e->compute) + ", \"power\": " + Num(e->power);
+        s += ", \"chipCap\": " + Num(e->chipCap) + ", \"computeCap\": " + Num(e->computeCap) +
+             ", \"powerCap\": " + Num(e->powerCap);
+        s += ", \"chipRate\": " + Num(e->chipRate) + ", \"computeRate\": " + Num(e->computeRate) +
+             ", \"powerNet\": " + Num(e->powerNet);
+    }
+    s += ", \"hqLevel\": " + std::to_string(hqLevel);
+    s += ", \"units\": " + CountsJson(unitsByType, UNIT_TYPE_COUNT);
+    s += ", \"buildings\": " + CountsJson(done, BUILDING_TYPE_COUNT);
+    s += ", \"buildingsUnderConstruction\": " + CountsJson(building, BUILDING_TYPE_COUNT);
+    return s + "}";
+}
+
+std::string StateJson() {
+    int unitCount = 0, buildingCount = 0;
+    const Unit *units = EntityManager_GetAllUnits(&unitCount);
+    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    std::string s = "{\n";
+    s += "  \"frame\": " + std::to_string(s_run.frame) + ",\n";
+    s += "  \"screen\": \"" + ScreenName() + "\",\n";
+    s += "  \"matchTime\": " + Num(Game_GetMatchTime()) + ",\n";
+    s += "  \"gameSpeed\": " + std::to_string(Game_GetGameSpeed()) + ",\n";
+    s += "  \"paused\": false,\n";
+    s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
+    s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";
+    s += std::string("  \"playerWon\": ") + (g_playerWon ? "true" : "false") + ",\n";
+    s += "  \"camera\": {\"x\": " + Num(g_cam.target.x) + ", \"y\": " + Num(g_cam.target.y) +
+         ", \"zoom\": " + Num(g_cam.zoom) + "},\n";
+    const int n = Config_GetMapSizeTiles();
+    int visible = 0, explored = 0;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            const int f = TerrainGrid_GetFogState(x, y);
+            visible += f == FOG_VISIBLE;
+            explored += f != FOG_UNEXPLORED;
+        }
+    s += std::string("  \"fog\": {\"revealAll\": ") + (TerrainGrid_IsRevealedAll() ? "true" : "false") +
+         ", \"visibleTiles\": " + std::to_string(visible) + ", \"exploredTiles\": " + std::to_string(explored) + "},\n";
+    s += "  \"mapSizeTiles\": " + std::to_string(n) + ",\n";
+    s += "  \"factions\": [\n";
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) {
+        s += "    " + FactionJson(f, units, unitCount, buildings, buildingCount);
+        s += f < FACTION_YELLOW ? ",\n" : "\n";
+    }
+    s += "  ],\n";
+    std::string sel;
+    for (int i = 0; i < unitCount; i++) {
+        if (!units[i].active || !units[i].selected) continue;
+        if (!sel.empty()) sel += ", ";
+        sel += std::to_string(units[i].id);
+    }
+    s += "  \"selection\": {\"units\": [" + sel + "]},\n";
+    s += "  \"hud\": {\"toast\": " + JsonString(g_hud.toastTime > 0.0f ? g_hud.toastText : "") +
+         ", \"toastTime\": " + Num(g_hud.toastTime > 0.0f ? g_hud.toastTime : 0.0f) + "},\n";
+    s += std::string("  \"tutorial\": {\"active\": ") + (g_hud.tutorial.active ? "true" : "false") +
+         ", \"step\": " + std::to_string(g_hud.tutorial.step) + "},\n";
+    char hash[32];
+    snprintf(hash, sizeof hash, "%016llx", (unsigned long long)Game_WorldHash());
+    s += std::string("  \"worldHash\": \"") + hash + "\"\n";
+    return s + "}\n";
+}
+
+std::string LayoutJson() {
+    Game_CollectLayout(&s_layout);
+    std::string s = "{\"screen\": \"" + ScreenName() + "\", \"rects\": [";
+    for (int i = 0; i < s_layout.count; i++) {
+        const Rectangle &r = s_layout.items[i].rect;
+        s += i ? ",\n  " : "\n  ";
+        s += "{\"name\": " + JsonString(s_layout.items[i].name) + ", \"x\": " + Num(r.x) + ", \"y\": " + Num(r.y) +
+             ", \"w\": " + Num(r.width) + ", \"h\": " + Num(r.height) + ", \"cx\": " + Num(r.x + r.width * 0.5f) +
+             ", \"cy\": " + Num(r.y + r.height * 0.5f) + "}";
+    }
+    return s + "\n]}\n";
+}
+
+void Shot(const std::string &name, int line) {
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    std::vector<unsigned char> rgba((size_t)w * (size_t)h * 4);
+    if (!Platform_ReadFrame(rgba.data(), w, h)) Fail(1, "no finished frame to write for %s", name, line);
+    const std::string path = OutPath(name, ".png");
+    if (!WritePng(path.c_str(), rgba.data(), w, h)) Fail(1, "cannot write %s", path, line);
+}
+
+// ---------------------------------------------------------------- script
+
+// Creates `path` and its missing parents, as `mkdir -p` would.
+bool MakeDirs(const std::string &path) {
+    for (size_t i = 1; i <= path.size(); i++) {
+        if (i < path.size() && path[i] != '/') continue;
+        const std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<Line> ReadScript(const char *path) {
+    FILE *f = fopen(path, "rb");
+    if (!f) Fail(2, "cannot read the script %s", path);
+    std::vector<Line> lines;
+    char buf[4096];
+    int number = 0;
+    while (fgets(buf, sizeof buf, f)) {
+        number++;
+        std::string raw = buf;
+        while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
+        size_t start = raw.find_first_not_of(" \t");
+        if (start == std::string::npos || raw[start] == '#') continue;
+        raw = raw.substr(start);
+        Line l;
+        l.number = number;
+        // `text` keeps its whole rest (spaces, '#', Chinese); other commands
+        // drop a trailing comment and split on blanks.
+        const size_t sp = raw.find_first_of(" \t");
+        const std::string cmd = raw.substr(0, sp);
+        if (cmd == "text") {
+            l.words.push_back(cmd);
+            l.rest = sp == std::string::npos ? "" : raw.substr(raw.find_first_not_of(" \t", sp) == std::string::npos
+                                                                   ? raw.size()
+                                                                   : raw.find_first_not_of(" \t", sp));
+            lines.push_back(l);
+            continue;
+        }
+        const size_t hash = raw.find('#');
+        if (hash != std::string::npos) raw = raw.substr(0, hash);
+        size_t i = 0;
+        while (i < raw.size()) {
+            while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t')) i++;
+            size_t j = i;
+            while (j < raw.size() && raw[j] != ' ' && raw[j] != '\t') j++;
+            if (j > i) l.words.push_back(raw.substr(i, j - i));
+            i = j;
+        }
+        if (!l.words.empty()) lines.push_back(l);
+    }
+    const bool bad = ferror(f);
+    fclose(f);
+    if (bad) Fail(2, "cannot read the script %s", path);
+    return lines;
+}
+
+// Checks every line before the game starts, so a typo fails at once with
+// its line number instead of after minutes of play.
+void CheckLine(const Line &l) {
+    const std::vector<std::string> &w = l.words;
+    const std::string &c = w[0];
+    size_t at = 1;
+    PointSpec p;
+    long n = 0;
+    float f = 0.0f;
+    int b = 0, key = 0;
+    char typed = 0;
+    auto bad = [&](const char *what) { Fail(2, "%s", std::string(what) + " in '" + c + "'", l.number); };
+    if (c == "wait") {
+        if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0) bad("expected a frame count");
+    } else if (c == "wait-seconds") {
+        if (w.size() != 2 || !ParseFloat(w[1], &f) || f < 0.0f) bad("expected seconds");
+    } else if (c == "wait-until") {
+        if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
+            bad("expected a screen name and optional seconds");
+    } else if (c == "move") {
+        if (!ParsePoint(w, &at, &p) || at != w.size()) bad("expected a point");
+    } else if (c == "click" || c == "press" || c == "release") {
+        if (w.size() < 2 || !ParseButton(w[1], &b)) bad("expected left, right or middle");
+        at = 2;
+        if (!ParsePoint(w, &at, &p) || at != w.size()) bad("expected a point");
+    } else if (c == "drag") {
+        PointSpec q;
+        if (!ParsePoint(w, &at, &p) || !ParsePoint(w, &at, &q)) bad("expected two points");
+        if (at + 1 == w.size()) {
+            if (!ParseInt(w[at], &n) || n < 1) bad("expected a frame count");
+        } else if (at != w.size()) {
+            bad("unexpected words");
+        }
+    } else if (c == "wheel") {
+        if (w.size() < 2 || !ParseFloat(w[1], &f)) bad("expected wheel steps");
+        at = 2;
+        if (at < w.size() && (!ParsePoint(w, &at, &p) || at != w.size())) bad("expected a point");
+    } else if (c == "key" || c == "keydown" || c == "keyup") {
+        if (w.size() != 2 || !ParseKey(w[1], &key, &typed)) bad("expected a key name");
+    } else if (c == "text") {
+        if (l.rest.empty()) bad("expected text");
+    } else if (c == "shot" || c == "state" || c == "layout") {
+        if (w.size() != 2 || w[1].find('/') != std::string::npos) bad("expected a file name (no '/')");
+    } else if (c == "resize") {
+        long h = 0;
+        if (w.size() != 3 || !ParseInt(w[1], &n) || !ParseInt(w[2], &h) || n < 1 || h < 1) bad("expected W H");
+    } else {
+        Fail(2, "unknown command '%s'", c, l.number);
+    }
+}
+
+void RunLine(const Line &l) {
+    const std::vector<std::string> &w = l.words;
+    const std::string &c = w[0];
+    size_t at = 1;
+    PointSpec p;
+    if (c == "wait") {
+        long n = 0;
+        ParseInt(w[1], &n);
+        for (long i = 0; i < n && !s_run.ended; i++) Frame();
+    } else if (c == "wait-seconds") {
+        float secs = 0.0f;
+        ParseFloat(w[1], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        for (long i = 0; i < n && !s_run.ended; i++) Frame();
+    } else if (c == "wait-until") {
+        float secs = 900.0f;
+        if (w.size() == 3) ParseFloat(w[2], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        long i = 0;
+        for (; i < n && !s_run.ended && ScreenName() != w[1]; i++) Frame();
+        if (!s_run.ended && ScreenName() != w[1]) Fail(1, "the screen is still not %s", w[1], l.number);
+    } else if (c == "move") {
+        ParsePoint(w, &at, &p);
+        MoveTo(ResolvePoint(p, l.number));
+        Poll();
+        Frame();
+    } else if (c == "click" || c == "press" || c == "release") {
+        int button = 0;
+        ParseButton(w[1], &button);
+        at = 2;
+        ParsePoint(w, &at, &p);
+        MoveTo(ResolvePoint(p, l.number));
+        if (c != "release") {
+            Platform_InjectMouseButton(button, true);
+            Poll();
+            Frame();
+        }
+        if (c != "press") {
+            Platform_InjectMouseButton(button, false);
+            Poll();
+            Frame();
+        }
+    } else if (c == "drag") {
+        PointSpec q;
+        ParsePoint(w, &at, &p);
+        ParsePoint(w, &at, &q);
+        long frames = 10;
+        if (at < w.size()) ParseInt(w[at], &frames);
+        const Vector2 a = ResolvePoint(p, l.number);
+        const Vector2 b = ResolvePoint(q, l.number);
+        MoveTo(a);
+        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, true);
+        Poll();
+        Frame();
+        for (long i = 1; i <= frames && !s_run.ended; i++) {
+            const float t = (float)i / (float)frames;
+            MoveTo({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+            Poll();
+            Frame();
+        }
+        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
+        Poll();
+        Frame();
+    } else if (c == "wheel") {
+        float steps = 0.0f;
+        ParseFloat(w[1], &steps);
+        at = 2;
+        if (at < w.size()) {
+            ParsePoint(w, &at, &p);
+            MoveTo(ResolvePoint(p, l.number));
+        }
+        Platform_InjectWheel(steps);
+        Poll();
+        Frame();
+    } else if (c == "key" || c == "keydown" || c == "keyup") {
+        int key = 0;
+        char typed = 0;
+        ParseKey(w[1], &key, &typed);
+        if (c != "keyup") {
+            Platform_InjectKey(key, true);
+            if (typed) {
+                const char text[2] = {typed, 0};
+                Platform_InjectText(text);
+            }
+            Poll();
+            Frame();
+        }
+        if (c != "keydown") {
+            Platform_InjectKey(key, false);
+            Poll();
+            Frame();
+        }
+    } else if (c == "text") {
+        Platform_InjectText(l.rest.c_str());
+        Poll();
+        Frame();
+    } else if (c == "shot") {
+        Shot(w[1], l.number);
+    } else if (c == "state") {
+        WriteFile(OutPath(w[1], ".json"), StateJson(), l.number);
+    } else if (c == "layout") {
+        WriteFile(OutPath(w[1], ".json"), LayoutJson(), l.number);
+    } else if (c == "resize") {
+        long width = 0, height = 0;
+        ParseInt(w[1], &width);
+        ParseInt(w[2], &height);
+        SetWindowSize((int)width, (int)height);
+        Poll();
+        Frame();
+    }
+}
+
+Options ParseArgs(int argc, char **argv) {
+    Options o;
+    std::vector<const char *> positional;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            fputs(HELP, stdout);
+            exit(0);
+        } else if (a == "--size" && i + 1 < argc) {
+            if (sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1)
+                Fail(2, "--size expects WxH, got %s", argv[i]);
+        } else if (a == "--renderer" && i + 1 < argc) {
+            const std::string r = argv[++i];
+            if (r == "gl") o.software = false;
+            else if (r == "software") o.software = true;
+            else Fail(2, "--renderer expects gl or software, got %s", r);
+        } else if (a == "--fps" && i + 1 < argc) {
+            long fps = 0;
+            if (!ParseInt(argv[++i], &fps) || fps < 1 || fps > 1000) Fail(2, "--fps expects 1..1000, got %s", argv[i]);
+            o.fps = (int)fps;
+        } else if (!a.empty() && a[0] == '-') {
+            Fail(2, "unknown option %s (see --help)", a);
+        } else {
+            positional.push_back(argv[i]);
+        }
+    }
+    if (positional.size() != 2) Fail(2, "usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N]");
+    o.script = positional[0];
+    o.outDir = positional[1];
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    s_run.opt = ParseArgs(argc, argv);
+    const std::vector<Line> lines = ReadScript(s_run.opt.script);
+    for (const Line &l : lines) CheckLine(l);
+    if (!MakeDirs(s_run.opt.outDir)) Fail(1, "cannot create %s", s_run.opt.outDir);
+
+    // Headless drivers, whatever the caller's environment says: the tool
+    // never opens a real window or a sound device.
+    setenv("SDL_VIDEODRIVER", s_run.opt.software ? "dummy" : "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    Game_Init();
+    Platform_SetFrameCapture(true);
+    Platform_SetFrameTime(1.0f / (float)s_run.opt.fps);
+    if (s_run.opt.width > 0) {
+        SetWindowSize(s_run.opt.width, s_run.opt.height);
+        Poll();
+    }
+    // Park the pointer in the middle of the window: a person's hand rests
+    // somewhere, and a pointer at (0, 0) would scroll the camera.
+    Platform_InjectMouseMove((float)GetScreenWidth() * 0.5f, (float)GetScreenHeight() * 0.5f);
+    Poll();
+    Frame();
+
+    for (const Line &l : lines) {
+        if (s_run.ended) break;
+        RunLine(l);
+    }
+    Game_Shutdown();
+    return 0;
+}
