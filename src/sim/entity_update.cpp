@@ -17,15 +17,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform_sys.h"
+#include "core/geometry.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 
 // ---------------------------------------------------------------- tuning
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
+static const float PI_F = GEO_PI;
+static const float TWO_PI_F = GEO_TWO_PI;
 
 // Units.
 static const float ANIM_CLOCK_RATE = 4.0f;
@@ -98,33 +98,10 @@ void EntityManager_SetConstructionWorkCallback(EntityConstructionWorkFn fn) { s_
 
 // ---------------------------------------------------------------- geometry
 
-static float Dist(Vector2 a, Vector2 b) {
-    float dx = a.x - b.x;
-    float dy = a.y - b.y;
-    return sqrtf(dx * dx + dy * dy);
-}
-
-static Vector2 BuildingCentre(const Building *b) {
-    return {(b->tileX + b->widthTiles * 0.5f) * TILE_SIZE, (b->tileY + b->heightTiles * 0.5f) * TILE_SIZE};
-}
-
 // How much farther than its weapon range a unit reaches a building, whose
 // distance is measured to its centre: half the mean footprint edge.
 static float ReachAllowance(const Building *b) {
     return (float)(b->widthTiles + b->heightTiles) * 0.25f * TILE_SIZE;
-}
-
-static Vector2 NearestFootprintPoint(const Building *b, Vector2 from) {
-    float x0 = (float)(b->tileX * TILE_SIZE);
-    float y0 = (float)(b->tileY * TILE_SIZE);
-    float x1 = (float)((b->tileX + b->widthTiles) * TILE_SIZE);
-    float y1 = (float)((b->tileY + b->heightTiles) * TILE_SIZE);
-    Vector2 p = from;
-    if (p.x < x0) p.x = x0;
-    if (p.x > x1) p.x = x1;
-    if (p.y < y0) p.y = y0;
-    if (p.y > y1) p.y = y1;
-    return p;
 }
 
 // Wraps into [-pi, pi]. A non-finite angle would never leave the loop, so it
