@@ -12,6 +12,7 @@
 #include "audio/audio_system.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/range_rings.h"
 #include "render/sprite_sheet.h"
 #include "render/terrain_draw.h"
 #include "shell/match_setup.h"
@@ -86,6 +87,7 @@ void Game_Init(void) {
     TerrainGrid_Init();
     TerrainDraw_Init();
     SpriteSheet_Init();
+    RangeRings_Init();
     FXManager_Init();
     Pathfinder_Init();
     EntityManager_Init();
@@ -99,6 +101,7 @@ void Game_Init(void) {
 
 void Game_Shutdown(void) {
     // Shutdown order; Lan_Shutdown comes first.
+    RangeRings_Close();
     SpriteSheet_Close();
     TerrainDraw_Close();
     TerrainGrid_Close();

@@ -262,7 +262,7 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     if (hud->placing) DrawPlacementGhost(hud->placingType);
     if (units) DrawUnits(units, unitCount, revealAll);
     Combat_DrawAllSelectionRings(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0,
-                                 hud->selectedBuilding, g_globalAnimTime);
+                                 hud->selectedBuilding, g_globalAnimTime, g_cam.zoom);
     FXManager_DrawProjectiles(projectiles, projectileCount, g_globalAnimTime);
     FXManager_Draw();
     DrawMoveMarker();

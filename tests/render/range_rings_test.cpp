@@ -28,9 +28,11 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         InitWindow(W, H, "range rings");
         ASSERT_TRUE(IsWindowReady());
+        RangeRings_Init();
         frame.assign((size_t)W * H * 4, 0);
     }
     void TearDown() override {
+        RangeRings_Close();
         CloseWindow();
     }
     void Draw(int selectedBuildingIndex, float time) {
@@ -40,7 +42,7 @@ protected:
         BeginDrawing();
         ClearBackground(BLACK);
         BeginMode2D({{0, 0}, {0, 0}, 0, 1});
-        Combat_DrawAllSelectionRings(u, nu, b, nb, selectedBuildingIndex, time);
+        Combat_DrawAllSelectionRings(u, nu, b, nb, selectedBuildingIndex, time, 1.0f);
         EndMode2D();
         EndDrawing();
         ASSERT_TRUE(Platform_ReadFrame(frame.data(), W, H));
@@ -130,6 +132,74 @@ TEST_F(RangeRingDrawing, SelectedBuildingRings) {
     EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 7, 7, true);
     Draw(0, 0.0f);
     EXPECT_EQ(Lit(), 0);
+}
+
+// The baked ring and the tessellated one look the same: at the default zoom,
+// zoomed out and zoomed in, along every ray from the centre the rim lies at
+// the same radius (within a couple of pixels) with nearly the same
+// strength, and the disc inside has the same faint tint.
+TEST_F(RangeRingDrawing, BakedRingMatchesTheTessellatedOne) {
+    Unit *worm = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 1000, 1000);  // reach 168, red
+    worm->selected = 1;
+    for (float zoom : {1.0f, 0.45f, 1.6f}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        auto render = [&](bool baked) {
+            if (baked) RangeRings_Init();
+            else RangeRings_Close();
+            int nu = 0;
+            const Unit *u = EntityManager_GetAllUnits(&nu);
+            BeginDrawing();
+            ClearBackground(BLACK);
+            BeginMode2D({{400, 400}, {1000, 1000}, 0, zoom});
+            Combat_DrawAllSelectionRings(u, nu, nullptr, 0, -1, 0.0f, zoom);
+            EndMode2D();
+            EndDrawing();
+            std::vector<unsigned char> out((size_t)W * H * 4);
+            EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
+            return out;
+        };
+        const std::vector<unsigned char> tess = render(false);
+        const std::vector<unsigned char> baked = render(true);
+        auto red = [](const std::vector<unsigned char> &f, int x, int y) { return (int)f[((size_t)y * W + x) * 4]; };
+        // A one-pixel band rasterised may leave a pinhole on a diagonal; the
+        // brightest of a pixel and its four neighbours bridges it.
+        auto lit = [&](const std::vector<unsigned char> &f, int x, int y) {
+            return std::max({red(f, x, y), red(f, x + 1, y), red(f, x - 1, y), red(f, x, y + 1), red(f, x, y - 1)});
+        };
+        const float screenR = 168.0f * zoom;
+        // Rays that miss the ticks (they sit at 0, 90, 180 and 270 degrees):
+        // walk each across the rim in quarter pixels and note where the rim
+        // is lit and how strongly.
+        for (int deg = 5; deg < 360; deg += 10) {
+            const float a = (float)deg * 3.14159265f / 180.0f;
+            struct Rim {
+                int peak = 0;
+                float sum = 0.0f;
+                int hits = 0;
+            } t, k;
+            for (int step = -24; step <= 24; step++) {
+                const float rr = screenR + 0.25f * (float)step;
+                const int x = (int)std::floor(400 + rr * std::cos(a)), y = (int)std::floor(400 + rr * std::sin(a));
+                for (auto [f, rim] : {std::pair{&tess, &t}, {&baked, &k}}) {
+                    const int v = lit(*f, x, y);
+                    rim->peak = std::max(rim->peak, v);
+                    if (v > 100) rim->sum += rr, rim->hits++;
+                }
+            }
+            ASSERT_GT(t.hits, 0) << deg;
+            ASSERT_GT(k.hits, 0) << deg;
+            EXPECT_GT(t.peak, 150) << deg;
+            EXPECT_GT(k.peak, 150) << deg;
+            EXPECT_LE(std::abs(t.peak - k.peak), 40) << deg;
+            // The baked picture is placed on whole pixels and sampled per
+            // pixel, the tessellated band cut per triangle: they may part by
+            // a little over two pixels at a 270-pixel radius, never more.
+            EXPECT_LE(std::fabs(t.sum / t.hits - k.sum / k.hits), 2.5f) << deg << ": where the rim lies";
+            const int mx = (int)(400 + 0.5f * screenR * std::cos(a)), my = (int)(400 + 0.5f * screenR * std::sin(a));
+            EXPECT_LE(std::abs(red(tess, mx, my) - red(baked, mx, my)), 3) << deg << ": the disc";
+            EXPECT_GT(red(baked, mx, my), 3) << deg;
+        }
+    }
 }
 
 }  // namespace
