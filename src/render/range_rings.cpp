@@ -15,12 +15,13 @@
 #include "render/range_rings.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/geometry.h"
 
 static const Color REPAIR_GREEN = {45, 250, 110, 255};
 
-static const int LEVEL_COUNT = 19;
+static const int LEVEL_COUNT = 19;  // fits the bit set of levels in use
 static const float LEVEL_FIRST = 8.0f;
 static const float LEVEL_RATIO = 1.25f;
 // Texel alphas of the baked ring, chosen so that a tint of alpha A (the
@@ -197,8 +198,28 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
 
 void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
                                   int selectedBuildingIndex, float time, float zoom) {
+    // Discs grouped by ring picture, so that each picture is one batch;
+    // the tessellated ones (no fitting picture) go first.
+    static int8_t s_level[MAX_UNITS];
+    if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
+    uint32_t used = 0;
     for (int i = 0; units && i < unitCount; i++) {
-        if (units[i].active && units[i].selected) DrawUnitDisc(&units[i], time, zoom);
+        s_level[i] = -1;
+        const Unit &u = units[i];
+        if (!u.active || !u.selected || !(u.attackRange > 0.0f)) continue;
+        const int level = LevelFor(u.attackRange, zoom);
+        if (level < 0) {
+            DrawUnitDisc(&u, time, zoom);
+            continue;
+        }
+        s_level[i] = (int8_t)level;
+        used |= 1u << level;
+    }
+    for (int level = 0; level < LEVEL_COUNT; level++) {
+        if (!(used & (1u << level))) continue;
+        for (int i = 0; i < unitCount; i++) {
+            if (s_level[i] == level) DrawUnitDisc(&units[i], time, zoom);
+        }
     }
     for (int i = 0; units && i < unitCount; i++) {
         if (units[i].active && units[i].selected) DrawUnitOverlay(&units[i], time);
