@@ -117,11 +117,11 @@ static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
 }
 
 void SpriteSheet_DrawUnit(const Unit *u, float t) {
-    if (!u || !u->active || !g_spriteSheetInitialized) return;
+    if (!u || !u->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)u->type >= (unsigned)UNIT_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(u->faction);
-    const Texture2D chassis = g_texUnitChassis[row][u->type];
-    const Texture2D turret = g_texUnitTurret[row][u->type];
+    const Texture2D chassis = SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, u->type);
+    const Texture2D turret = SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, u->type);
     const float cw = (float)chassis.width, ch = (float)chassis.height;
 
     float x = u->pos.x, y = u->pos.y;
@@ -173,7 +173,7 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
 }
 
 void SpriteSheet_DrawBuilding(const Building *b, float t) {
-    if (!b || !b->active || !g_spriteSheetInitialized) return;
+    if (!b || !b->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)b->type >= (unsigned)BUILDING_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(b->faction);
     const float w = S_TILE * (float)b->widthTiles, h = S_TILE * (float)b->heightTiles;
@@ -183,14 +183,14 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     DrawEllipse(icx + 3, icy + 4, 0.52f * w, 0.52f * h, Color{6, 8, 12, 160});
 
     const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
-    DrawCentred(g_texBuildingBase[row][b->type], cx, cy, 0.0f, tint);
+    DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, b->type), cx, cy, 0.0f, tint);
 
     switch (b->type) {
     case BUILDING_QUANTUM_RELAY:
-        DrawCentred(g_texBuildingProp[1], cx, cy, 45.0f * t, tint);
+        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 1), cx, cy, 45.0f * t, tint);
         break;
     case BUILDING_WAFER_FOUNDRY:
-        DrawCentred(g_texBuildingProp[3], cx, cy + 8.0f, 120.0f * t, tint);
+        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 3), cx, cy + 8.0f, 120.0f * t, tint);
         break;
     case BUILDING_FUSION_PLANT: {
         const float p = 0.15f * std::sin(5.0f * t) + 0.85f;
@@ -208,7 +208,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         break;
     }
 
-    const Texture2D turret = g_texBuildingTurret[row][b->type];
+    const Texture2D turret = SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, b->type);
     if (turret.id != 0) {
         DrawCentred(turret, cx, cy, b->turretAngle * S_RAD_TO_DEG, tint);
         if (b->muzzleFlashTimer > 0.0f) {
@@ -265,7 +265,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
 }
 
 void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, float t) {
-    if (!g_spriteSheetInitialized || (unsigned)type >= (unsigned)BUILDING_TYPE_COUNT) return;
+    if (!SpriteSheet_IsReady() || (unsigned)type >= (unsigned)BUILDING_TYPE_COUNT) return;
     const int wt = G_BUILDING_CFG[type].widthTiles, ht = G_BUILDING_CFG[type].heightTiles;
     const float X = S_TILE * (float)tileX, Y = S_TILE * (float)tileY;
     const float W = S_TILE * (float)wt, H = S_TILE * (float)ht;
@@ -288,6 +288,6 @@ void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, f
         DrawCircleV(top, 2.5f, S_WHITE);
     }
     // The preview always shows faction 1's colours, whoever places it.
-    DrawCentred(g_texBuildingBase[0][type], X + W / 2.0f, Y + H / 2.0f, 0.0f,
+    DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, 0, type), X + W / 2.0f, Y + H / 2.0f, 0.0f,
                 valid ? Color{100, 230, 255, 110} : Color{255, 100, 120, 110});
 }

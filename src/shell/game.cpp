@@ -13,8 +13,10 @@
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/range_rings.h"
 #include "render/sprite_sheet.h"
 #include "core/config.h"
+#include "render/terrain_draw.h"
 #include "shell/lan_commands.h"
 #include "shell/match_setup.h"
 #include "shell/startup_screen.h"
@@ -94,8 +96,10 @@ void Game_Init(void) {
     AudioSystem_Init();
     StartupScreen_Present(0.45f, "PAINTING TERRAIN");
     TerrainGrid_Init();
+    TerrainDraw_Init();
     StartupScreen_Present(0.55f, "PAINTING SPRITES");
     SpriteSheet_Init();
+    RangeRings_Init();
     StartupScreen_Present(0.9f, "STARTING SYSTEMS");
     FXManager_Init();
     Pathfinder_Init();
@@ -106,7 +110,7 @@ void Game_Init(void) {
     MainMenu_Init(&g_menu);
     HUDView_Init(&g_hud);
     Lan_Init();
-    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // The match set-up wires the simulation's effect callbacks.
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     // A match stands behind the title screen; the player's start replaces it.
@@ -116,7 +120,9 @@ void Game_Init(void) {
 
 void Game_Shutdown(void) {
     Lan_Shutdown();
+    RangeRings_Close();
     SpriteSheet_Close();
+    TerrainDraw_Close();
     TerrainGrid_Close();
     FXManager_Close();
     FontRenderer_Close();
@@ -172,7 +178,6 @@ void Game_StepSimulation(float sdt) {
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
     const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
     Territory_Update(sdt, units, unitCount);
-    Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,

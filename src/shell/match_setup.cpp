@@ -15,10 +15,12 @@
 #include "core/config.h"
 #include "core/data_model.h"
 #include "lan/lan_protocol.h"
+#include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/lan_commands.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/entity_update.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
@@ -81,9 +83,9 @@ static void CommonReset(int mapSizeTiles) {
     Combat_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     Combat_SetUnitKilledCallback(OnCombatUnitKilled);
+    EntityManager_SetConstructionWorkCallback(OnConstructionWork);
     Territory_Init();
     AI_Init();
-    AI_Reset();
     FXManager_Init();
     g_gameOver = false;
     g_playerWon = false;
@@ -245,4 +247,8 @@ void OnCombatExplosion(Vector2 position, float radius, Color colour, float durat
 void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
     if (victimFaction == FACTION_RED && killerFaction == FACTION_BLUE)
         Tutorial_NotifyEnemyKilled(&g_hud.tutorial, victimId);
+}
+
+void OnConstructionWork(Vector2 point) {
+    if (PresentRand() % 3 == 0) FXManager_SpawnConstructionSparks(point.x, point.y);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "sim/pathfinder.h"
+#include "core/geometry.h"
 
 static Unit s_units[MAX_UNITS];
 static int s_unitCount = 0;  // high-water mark: one past the highest slot ever filled
@@ -214,20 +215,6 @@ static bool CanTakeOrder(const Unit *unit) {
 static void PlanPath(Unit *unit, Vector2 goal) {
     unit->pathCount = Pathfinder_FindPathWorld(unit->pos, goal, unit->isAir != 0, unit->path, MAX_PATH_POINTS);
     unit->pathIndex = 0;
-}
-
-// The point of a building's footprint rectangle nearest to `from`.
-static Vector2 NearestFootprintPoint(const Building *b, Vector2 from) {
-    float x0 = (float)(b->tileX * TILE_SIZE);
-    float y0 = (float)(b->tileY * TILE_SIZE);
-    float x1 = (float)((b->tileX + b->widthTiles) * TILE_SIZE);
-    float y1 = (float)((b->tileY + b->heightTiles) * TILE_SIZE);
-    Vector2 p = from;
-    if (p.x < x0) p.x = x0;
-    if (p.x > x1) p.x = x1;
-    if (p.y < y0) p.y = y0;
-    if (p.y > y1) p.y = y1;
-    return p;
 }
 
 // The goal of an attack or repair: the building's nearest footprint point

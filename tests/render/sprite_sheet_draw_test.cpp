@@ -113,10 +113,14 @@ Building MakeBuilding(int type, int faction, int tx, int ty) {
 // Empties a texture slot for one test but keeps its size, so a unit draws
 // only its shadow and overlays; the slot is restored afterwards.
 struct HideTexture {
-    Texture2D *slot;
+    int layer, row, type;
     Texture2D saved;
-    explicit HideTexture(Texture2D *s) : slot(s), saved(*s) { slot->id = 0; }
-    ~HideTexture() { *slot = saved; }
+    HideTexture(int l, int r, int t) : layer(l), row(r), type(t), saved(SpriteSheet_GetTexture(l, r, t)) {
+        Texture2D none = saved;
+        none.id = 0;
+        SpriteSheet_ReplaceTexture(layer, row, type, none);
+    }
+    ~HideTexture() { SpriteSheet_ReplaceTexture(layer, row, type, saved); }
 };
 
 class EntityDrawing : public ::testing::Test {
@@ -136,15 +140,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(IsWindowReady());
         ASSERT_EQ(GetScreenWidth(), W);
-        ASSERT_TRUE(g_spriteSheetInitialized);
+        ASSERT_TRUE(SpriteSheet_IsReady());
     }
 };
 
 }  // namespace
 
 TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
-    HideTexture chassis(&g_texUnitChassis[0][1]);
-    HideTexture turret(&g_texUnitTurret[0][1]);
+    HideTexture chassis(SPRITE_UNIT_CHASSIS, 0, 1);
+    HideTexture turret(SPRITE_UNIT_TURRET, 0, 1);
     auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
     auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
 
@@ -657,7 +661,7 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     // Battery nexus (2 x 2) at tile (2, 2), its base hidden: only the shadow,
     // centred 3 right and 4 down of (144, 144), radii 0.52 * 96, alpha 160.
     {
-        HideTexture base(&g_texBuildingBase[0][4]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 4);
         Building b = MakeBuilding(4, 1, 2, 2);
         auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
         Frame f = Render(WHITE_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
@@ -692,7 +696,7 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     }
     // Wafer foundry: the wafer turns about (cx, cy + 8) = (144, 152).
     {
-        HideTexture base(&g_texBuildingBase[0][3]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 3);
         Building b = MakeBuilding(3, 1, 2, 2);
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
         const Box gold = BoxWhere(f, [](Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
@@ -702,7 +706,7 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     }
     // Fusion plant: the pulsing ring at t = 0 has p = 0.85: radius 10.2, alpha 136.
     {
-        HideTexture base(&g_texBuildingBase[0][2]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 2);
         Building b = MakeBuilding(2, 1, 2, 2);
         auto isRing = [](Color c) { return c.b > 60; };
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
@@ -717,7 +721,7 @@ TEST_F(EntityDrawing, GhostCellsAndCornerFlags) {
     // p = 0.85: fill alpha 59, line alpha 178. Each cell's fill stays one
     // pixel inside its own border, so the two borders between cells show
     // the line colour straight over the background.
-    HideTexture base(&g_texBuildingBase[0][2]);
+    HideTexture base(SPRITE_BUILDING_BASE, 0, 2);
     const Color fill = {0, 220, 255, 59}, line = {0, 240, 255, 178};
     Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(2, 3, 3, true, 0.0f); });
     EXPECT_TRUE(Near(f.at(191, 170), Over(line, BLACK_C), 4));
@@ -736,8 +740,8 @@ TEST_F(EntityDrawing, GhostCellsAndCornerFlags) {
 
 TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
     // Textures hidden, so the core glow and the beams stand alone.
-    HideTexture chassis(&g_texUnitChassis[0][6]);
-    HideTexture turret(&g_texUnitTurret[0][6]);
+    HideTexture chassis(SPRITE_UNIT_CHASSIS, 0, 6);
+    HideTexture turret(SPRITE_UNIT_TURRET, 0, 6);
     EntityManager_Init();
     Unit *mark = EntityManager_SpawnUnit(0, 1, 300.0f, 150.0f);
     ASSERT_NE(mark, nullptr);

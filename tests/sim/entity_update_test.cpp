@@ -556,23 +556,14 @@ TEST_P(EntityUpdate, CompilerRepairsBuildingsAndUnitsAt28PerSecond) {
     EXPECT_EQ(u->order, ORDER_NONE);
 }
 
-// The shared generator is drawn once per frame of construction (the spark
-// roll) and never by repair, walking or idling: every other consumer of the
-// sequence depends on that count. Effects are not started here, so the
-// sparks themselves draw nothing.
-TEST_P(EntityUpdate, ConstructionRollsTheSharedGeneratorOncePerFrame) {
-    // True when the generator has been drawn exactly `draws` times since its
-    // reset: the values that follow match a fresh sequence from there on.
-    auto drawnExactly = [](int draws) {
-        int after[4];
-        for (int &v : after) v = GameRand();
-        GameRand_Reset();
-        for (int k = 0; k < draws; k++) GameRand();
-        for (int v : after) {
-            if (GameRand() != v) return false;
-        }
-        return true;
-    };
+// Construction raises the work callback once per frame at the footprint
+// point the compiler works on, and neither construction, repair, walking nor
+// idling draws from the simulation's sequence: what the sparks look like is
+// the presentation's business and must not move the world's dice.
+std::vector<Vector2> g_workPoints;
+void OnWork(Vector2 p) { g_workPoints.push_back(p); }
+
+TEST_P(EntityUpdate, ConstructionReportsWorkAndDrawsNothingFromTheSequence) {
     Building *site = Build(BUILDING_WAFER_FOUNDRY, 1, 30, 28, false);
     Building *damaged = Build(BUILDING_FUSION_PLANT, 1, 24, 28);  // its edge 92 from the compiler
     damaged->hp = 100;
@@ -580,18 +571,28 @@ TEST_P(EntityUpdate, ConstructionRollsTheSharedGeneratorOncePerFrame) {
     Unit *walker = Spawn(UNIT_WORM_PROBE, 1, 300, 300);
     EntityManager_UnitMoveTo(walker, 800, 300);
     EntityManager_UnitConstructBuilding(builder, site->id);
+    g_workPoints.clear();
+    EntityManager_SetConstructionWorkCallback(OnWork);
     GameRand_Reset();
     Frames(0.01f, 12);
     ASSERT_EQ(builder->order, ORDER_WORK);
-    EXPECT_TRUE(drawnExactly(12));
+    EXPECT_EQ(GameRand(), 41) << "the first value of the sequence: nothing was drawn";
+    ASSERT_EQ(g_workPoints.size(), 12u);
+    for (Vector2 p : g_workPoints) {
+        EXPECT_FLOAT_EQ(p.x, 30 * 48.0f);  // the site's west edge, nearest the compiler
+        EXPECT_FLOAT_EQ(p.y, 1400.0f);
+    }
 
     EntityManager_UnitRepairTarget(builder, -1, damaged->id);
+    g_workPoints.clear();
     GameRand_Reset();
     Frames(0.01f, 30);
     ASSERT_EQ(builder->order, ORDER_WORK);
     ASSERT_GT(damaged->hp, 100.0f);
     ASSERT_GT(walker->pos.x, 300.0f);
-    EXPECT_TRUE(drawnExactly(0));
+    EXPECT_EQ(GameRand(), 41);
+    EXPECT_TRUE(g_workPoints.empty()) << "repair is not construction";
+    EntityManager_SetConstructionWorkCallback(nullptr);
 }
 
 // ---------------------------------------------------------------- sites and hubs
