@@ -409,8 +409,8 @@ std::string StateJson() {
     std::string s = "{\n";
     s += "  \"frame\": " + std::to_string(s_run.frame) + ",\n";
     s += "  \"screen\": \"" + ScreenName() + "\",\n";
-    s += "  \"matchTime\": " + Num(Game_GetMatchTime()) + ",\n";
-    s += "  \"gameSpeed\": " + std::to_string(Game_GetGameSpeed()) + ",\n";
+    s += "  \"matchTime\": " + Num(g_hud.matchTime) + ",\n";
+    s += "  \"gameSpeed\": " + std::to_string((int)g_hud.gameSpeed) + ",\n";
     s += "  \"paused\": false,\n";
     s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
     s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "render/canvas.h"
 #include "render/sprite_sheet.h"
 #include "sim/entity_manager.h"
 
@@ -172,6 +173,20 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
         DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
 }
 
+// Several building textures carry no faction colour at all, so every
+// building wears its owner's accent as four corner brackets just inside its
+// footprint; the baked textures stay as they are.
+static void DrawOwnerMarks(const Building *b) {
+    const Color c = GetPalette(b->faction).accent;
+    const float x0 = S_TILE * (float)b->tileX + 2.0f, y0 = S_TILE * (float)b->tileY + 2.0f;
+    const float x1 = x0 + S_TILE * (float)b->widthTiles - 4.0f, y1 = y0 + S_TILE * (float)b->heightTiles - 4.0f;
+    const float len = 12.0f;
+    const Rectangle bars[8] = {{x0, y0, len, 2}, {x0, y0, 2, len},           {x1 - len, y0, len, 2}, {x1 - 2, y0, 2, len},
+                               {x0, y1 - 2, len, 2}, {x0, y1 - len, 2, len}, {x1 - len, y1 - 2, len, 2},
+                               {x1 - 2, y1 - len, 2, len}};
+    for (const Rectangle &r : bars) DrawRectangleRec(r, c);
+}
+
 void SpriteSheet_DrawBuilding(const Building *b, float t) {
     if (!b || !b->active || !g_spriteSheetInitialized) return;
     if ((unsigned)b->type >= (unsigned)BUILDING_TYPE_COUNT) return;
@@ -221,6 +236,8 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
             DrawLineEx(Vector2{fx, fy - 12.0f}, Vector2{fx, fy + 12.0f}, 2.5f, stroke);
         }
     }
+
+    DrawOwnerMarks(b);
 
     const float bx = cx - 44.0f, by = S_TILE * (float)b->tileY - 18.0f;
     if (b->underConstruction) {

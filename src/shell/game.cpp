@@ -159,10 +159,15 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     ClearBackground(BACKDROP);
     // A selection that no longer names its building shows no frame.
     const int selected = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount) ? g_hud.selectedBuilding : -1;
-    const WorldViewHud hud = {selected, g_hud.placing, g_hud.placingType, g_hud.strikeTargeting};
+    // The world's ghost hides where the HUD takes the mouse: a click there
+    // would not place.
+    const bool ghost = g_hud.placing && !HUDView_IsMouseOverHUD(&g_hud, GetMousePosition(), buildings, buildingCount,
+                                                                units, unitCount, screenWidth, screenHeight);
+    const WorldViewHud hud = {selected, ghost, g_hud.placingType, g_hud.strikeTargeting};
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
-    // HUDView_Draw joins here (screen space, under the result panel).
-    WorldView_DrawResultPanel(screenWidth, screenHeight, g_hud.uiScaleSetting);
+    HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
+                 screenWidth, screenHeight, g_globalAnimTime);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight));
     EndDrawing();
 }
 
@@ -252,6 +257,6 @@ void Game_CollectLayout(UiLayoutList *out) {
     const int w = GetScreenWidth(), h = GetScreenHeight();
     HUDFacts facts;
     HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, Config_GetUIScale(g_hud.uiScaleSetting, w, h), &s_collected);
+    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, HUDLayout_GetScale(g_hud.uiScaleSetting, w, h), &s_collected);
     HUDLayout_ToNamedList(&s_collected, out);
 }

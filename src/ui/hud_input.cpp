@@ -373,7 +373,9 @@ static bool HandleRadar(const InputFrame &in) {
         const float m = (float)Config_GetMapSizeTiles() * TILE_SIZE;
         if (in.camera) in.camera->target = {(in.mouse.x - a.x) / a.width * m, (in.mouse.y - a.y) / a.height * m};
         if (in.left && hud->radarPingCount >= 0 && hud->radarPingCount < HUD_MAX_PINGS) {
-            hud->radarPings[hud->radarPingCount] = in.mouse;
+            // Relative to the map area (0..1), so a resize keeps the ping on
+            // the spot that was clicked.
+            hud->radarPings[hud->radarPingCount] = {(in.mouse.x - a.x) / a.width, (in.mouse.y - a.y) / a.height};
             hud->radarPingLife[hud->radarPingCount] = 1.0f;
             hud->radarPingCount++;
         }
@@ -440,7 +442,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(hud, &facts, economy, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &s_layout);
+    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
     const InputFrame in = {hud, &s_layout, &facts, mouse, leftPressed, rightPressed, economy,
                            buildings, buildingCount, units, unitCount, camera};
     const HUDLayout &l = s_layout;
@@ -520,9 +522,15 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
     // 14. Radar.
     if (Over(in, HUD_RECT_RADAR)) return HandleRadar(in);
 
-    // 15. Drawer handle and collapse tab.
-    const float slide = hud->sidebarSlide;
-    if ((slide < 0.2f || hud->sidebarClosed) && Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
+    // 15. Drawer collapse tab, body and handle, topmost first; each takes
+    //     clicks exactly while the layout shows it.
+    if (Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
+        HUDView_CloseSidebar(hud);
+        Click();
+        return true;
+    }
+    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
+    if (Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
         if (facts.ownSelectedCount > 0 || facts.ownSelectedBuilding >= 0) {
             hud->sidebarClosed = false;
         } else {
@@ -532,12 +540,6 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         Click();
         return true;
     }
-    if (slide > 0.1f && Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
-        HUDView_CloseSidebar(hud);
-        Click();
-        return true;
-    }
-    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
 
     // 20. Selection panel.
     return Over(in, HUD_RECT_SELECTION_PANEL);
@@ -549,7 +551,7 @@ bool HUDView_IsMouseOverHUD(const HUDState *hud, Vector2 mouse, const Building *
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
     HUDLayout l;
-    HUDLayout_Compute(hud, &facts, nullptr, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &l);
+    HUDLayout_Compute(hud, &facts, nullptr, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &l);
     static const int S_BLOCKING[] = {HUD_RECT_COMMS_AREA, HUD_RECT_TOP_BAR, HUD_RECT_POPOVER, HUD_RECT_RADAR,
                                      HUD_RECT_DRAWER_HANDLE, HUD_RECT_DRAWER_COLLAPSE, HUD_RECT_SELECTION_PANEL};
     for (int id : S_BLOCKING)

@@ -89,11 +89,18 @@ struct HUDLayout {
     float s;       // UI scale
     float drawerX;  // the drawer's left edge, W - 280s x slide
     int deck;      // HudDeck
-    bool drawerInteractive;  // the drawer takes clicks (slide > 0.05)
+    bool drawerInteractive;  // the drawer body is shown and takes clicks (slide > 0.01)
     HudLayoutRect rects[HUD_RECT_COUNT];
     int cardCount;
     HudCard cards[HUD_MAX_CARDS];
 };
+
+// The UI scale the HUD is laid out at: the setting's scale, but never more
+// than the screen's height (H / 560) and width (W / 1030) leave room for:
+// a preset on a short or narrow window would push panels off screen or onto
+// each other. The automatic setting never reaches either bound on a window
+// of the game's minimum size or more, so it is unchanged.
+float HUDLayout_GetScale(int setting, int W, int H);
 
 // The stable name of a rectangle ("speed_2x", "drawer_handle", ...).
 const char *HUDLayout_RectName(int id);

@@ -48,7 +48,7 @@ struct HUDState {
     bool settingsRequested;
     float matchTime;   // simulated seconds of the match
     float spinAngle;   // degrees, 0 <= angle < 360
-    Vector2 radarPings[HUD_MAX_PINGS];
+    Vector2 radarPings[HUD_MAX_PINGS];  // on the radar map, 0..1 across and down
     float radarPingLife[HUD_MAX_PINGS];
     int32_t radarPingCount;
     int32_t commsTab;  // 0 intel, 1 chat
