@@ -448,6 +448,9 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     DrawRectangleRounded(panel, 0.12f, 4, {10, 16, 26, 248});
     DrawRectangleRoundedLines(panel, 0.12f, 4, 1.0f, {0, 180, 240, 180});
     DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, COLOUR_CYAN);
+    // The divider runs under the header's buttons, not across them.
+    const float divY = panel.y + 26 * s;
+    DrawLineV({panel.x + 4 * s, divY}, {panel.x + panel.width - 4 * s, divY}, {0, 140, 200, 100});
     DrawHeaderTab(l, HUD_RECT_COMMS_INTEL_TAB, "★ 信息获取", hud->commsTab == 0);
     DrawHeaderTab(l, HUD_RECT_COMMS_CHAT_TAB, "💬 加密频率", hud->commsTab == 1);
     const Rectangle fold = l->rects[HUD_RECT_COMMS_COLLAPSE].rect;
@@ -455,8 +458,6 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     DrawRectangleRounded(fold, 0.2f, 4, hot ? Color{30, 48, 70, 220} : Color{18, 28, 44, 200});
     DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? Color{0, 240, 255, 255} : Color{0, 90, 160, 255});
     HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? COLOUR_WHITE : COLOUR_CYAN);
-    const float divY = panel.y + 26 * s;
-    DrawLineV({panel.x + 4 * s, divY}, {panel.x + panel.width - 4 * s, divY}, {0, 140, 200, 100});
     if (hud->commsTab == 1)
         DrawChatPage(hud, l, mouse, panel);
     else
