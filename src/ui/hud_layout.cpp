@@ -34,7 +34,7 @@ const char *HUDLayout_RectName(int id) { return id >= 0 && id < HUD_RECT_COUNT ?
 
 float HUDLayout_GetScale(int setting, int W, int H) {
     float s = Config_GetUIScale(setting, W, H);
-    const float byHeight = (float)H / 560.0f, byWidth = (float)W / 1030.0f;
+    const float byHeight = (float)H / 560.0f, byWidth = (float)W / 1050.0f;
     if (byHeight > 0.0f && s > byHeight) s = byHeight;
     if (byWidth > 0.0f && s > byWidth) s = byWidth;
     return s;

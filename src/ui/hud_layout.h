@@ -96,7 +96,7 @@ struct HUDLayout {
 };
 
 // The UI scale the HUD is laid out at: the setting's scale, but never more
-// than the screen's height (H / 560) and width (W / 1030) leave room for:
+// than the screen's height (H / 560) and width (W / 1050) leave room for:
 // a preset on a short or narrow window would push panels off screen or onto
 // each other. The automatic setting never reaches either bound on a window
 // of the game's minimum size or more, so it is unchanged.
