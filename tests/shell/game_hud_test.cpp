@@ -54,7 +54,8 @@ protected:
 // With the mouse in the top bar the ghost's tile would hang below the bar
 // into the world; it is not drawn there. Over the world it is.
 TEST_F(GameHudTest, PlacementGhostHidesWhileTheMouseIsOverTheHud) {
-    g_hud.paused = true;  // a still world between the frames compared
+    for (int i = 0; i < 3; i++) Run();  // the fog lifts around the base
+    g_hud.paused = true;                // then a still world between the frames compared
     MoveMouse(700, 40);
     const Frame plain = Run();
     HUDView_StartPlacement(&g_hud, BUILDING_FUSION_PLANT);
