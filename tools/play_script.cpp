@@ -23,6 +23,7 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "shell/world_hash.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
@@ -88,12 +89,22 @@ State JSON (fields appear as their parts of the game exist):
   fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
   mapSizeTiles,
   factions: [{faction, chips, compute, power, chipCap, computeCap, powerCap,
-              chipRate, computeRate, powerNet, hqLevel,
+              chipRate, computeRate, powerNet, hqLevel, queued (production
+              queue entries over all its buildings),
               units {typeIndex: count}, buildings {typeIndex: count},
               buildingsUnderConstruction {typeIndex: count}}]
             (the economy fields for the local faction and its opponent),
-  selection {units: [ids]},
-  hud {toast, toastTime},
+  selection {units: [ids], orders: [{id, type, faction, order, targetX,
+             targetY, targetUnit, targetBuilding}] (the selected units),
+             building (id, -1 none), buildingType, buildingQueue},
+  hud {toast, toastTime,
+       drawer {closed, slide, masterDeck, activeTab, builderTab, deck
+               (0 none, 1 master, 2 compiler, 3 tactics, 4 production),
+               hoverCard},
+       placing, placingType, openPopover,
+       strike {charge, max, ready, targeting, shotsInFlight},
+       comms {minimized, tab, alert, chatFocused, chatInput},
+       tacticFlash, radarPings, boxSelecting},
   tutorial {active, step},
   worldHash (hex string).
 
@@ -374,7 +385,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
     int unitsByType[UNIT_TYPE_COUNT] = {};
     int done[BUILDING_TYPE_COUNT] = {};
     int building[BUILDING_TYPE_COUNT] = {};
-    int hqLevel = 0;
+    int hqLevel = 0, queued = 0;
     for (int i = 0; i < unitCount; i++)
         if (units[i].active && units[i].faction == faction && units[i].type >= 0 && units[i].type < UNIT_TYPE_COUNT)
             unitsByType[units[i].type]++;
@@ -383,6 +394,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         if (!b.active || b.faction != faction || b.type < 0 || b.type >= BUILDING_TYPE_COUNT) continue;
         if (b.underConstruction) building[b.type]++;
         else done[b.type]++;
+        queued += b.queueCount;
         if (b.type == BUILDING_SUPERCOMPUTE_HQ && !b.underConstruction && b.hqLevel > hqLevel) hqLevel = b.hqLevel;
     }
     std::string s = "{\"faction\": " + std::to_string(faction);
@@ -395,7 +407,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         s += ", \"chipRate\": " + Num(e->chipRate) + ", \"computeRate\": " + Num(e->computeRate) +
              ", \"powerNet\": " + Num(e->powerNet);
     }
-    s += ", \"hqLevel\": " + std::to_string(hqLevel);
+    s += ", \"hqLevel\": " + std::to_string(hqLevel) + ", \"queued\": " + std::to_string(queued);
     s += ", \"units\": " + CountsJson(unitsByType, UNIT_TYPE_COUNT);
     s += ", \"buildings\": " + CountsJson(done, BUILDING_TYPE_COUNT);
     s += ", \"buildingsUnderConstruction\": " + CountsJson(building, BUILDING_TYPE_COUNT);
@@ -410,8 +422,8 @@ std::string StateJson() {
     s += "  \"frame\": " + std::to_string(s_run.frame) + ",\n";
     s += "  \"screen\": \"" + ScreenName() + "\",\n";
     s += "  \"matchTime\": " + Num(g_hud.matchTime) + ",\n";
-    s += "  \"gameSpeed\": " + std::to_string((int)g_hud.gameSpeed) + ",\n";
-    s += "  \"paused\": false,\n";
+    s += "  \"gameSpeed\": " + Num(g_hud.gameSpeed) + ",\n";
+    s += std::string("  \"paused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
     s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
     s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";
     s += std::string("  \"playerWon\": ") + (g_playerWon ? "true" : "false") + ",\n";
@@ -434,15 +446,47 @@ std::string StateJson() {
         s += f < FACTION_YELLOW ? ",\n" : "\n";
     }
     s += "  ],\n";
-    std::string sel;
+    std::string sel, orders;
     for (int i = 0; i < unitCount; i++) {
-        if (!units[i].active || !units[i].selected) continue;
-        if (!sel.empty()) sel += ", ";
-        sel += std::to_string(units[i].id);
+        const Unit &u = units[i];
+        if (!u.active || !u.selected) continue;
+        if (!sel.empty()) sel += ", ", orders += ",\n    ";
+        sel += std::to_string(u.id);
+        orders += "{\"id\": " + std::to_string(u.id) + ", \"type\": " + std::to_string(u.type) +
+                  ", \"faction\": " + std::to_string(u.faction) + ", \"order\": " + std::to_string(u.order) +
+                  ", \"targetX\": " + Num(u.orderTarget.x) + ", \"targetY\": " + Num(u.orderTarget.y) +
+                  ", \"targetUnit\": " + std::to_string(u.targetUnitId) +
+                  ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) + "}";
     }
-    s += "  \"selection\": {\"units\": [" + sel + "]},\n";
-    s += "  \"hud\": {\"toast\": " + JsonString(g_hud.toastTime > 0.0f ? g_hud.toastText : "") +
-         ", \"toastTime\": " + Num(g_hud.toastTime > 0.0f ? g_hud.toastTime : 0.0f) + "},\n";
+    const Building *selB = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount);
+    s += "  \"selection\": {\"units\": [" + sel + "], \"orders\": [" + orders + "]" +
+         ", \"building\": " + std::to_string(selB ? selB->id : -1) +
+         ", \"buildingType\": " + std::to_string(selB ? selB->type : -1) +
+         ", \"buildingQueue\": " + std::to_string(selB ? selB->queueCount : 0) + "},\n";
+    int strikeShots = 0, projectileCount = 0;
+    const Projectile *projectiles = Combat_GetProjectiles(&projectileCount);
+    for (int i = 0; projectiles && i < projectileCount; i++)
+        strikeShots += projectiles[i].active && projectiles[i].kind == 4 && projectiles[i].faction == g_localPlayerFaction;
+    const HUDState &h = g_hud;
+    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+    s += "  \"hud\": {\"toast\": " + JsonString(h.toastTime > 0.0f ? h.toastText : "") +
+         ", \"toastTime\": " + Num(h.toastTime > 0.0f ? h.toastTime : 0.0f) +
+         ",\n    \"drawer\": {\"closed\": " + b(h.sidebarClosed) + ", \"slide\": " + Num(h.sidebarSlide) +
+         ", \"masterDeck\": " + b(h.masterDeck) + ", \"activeTab\": " + std::to_string(h.activeTab) +
+         ", \"builderTab\": " + std::to_string(h.builderTab) +
+         ", \"deck\": " + std::to_string(HUDView_GetLastLayout()->deck) +
+         ", \"hoverCard\": " + std::to_string(h.hoverCard) + "}" +
+         ",\n    \"placing\": " + b(h.placing) + ", \"placingType\": " + std::to_string(h.placingType) +
+         ", \"openPopover\": " + std::to_string(h.openPopover) +
+         ",\n    \"strike\": {\"charge\": " + Num(h.strikeCharge) + ", \"max\": " + Num(h.strikeChargeMax) +
+         ", \"ready\": " + b(h.strikeReady) + ", \"targeting\": " + b(h.strikeTargeting) +
+         ", \"shotsInFlight\": " + std::to_string(strikeShots) + "}" +
+         ",\n    \"comms\": {\"minimized\": " + b(h.commsMinimized) + ", \"tab\": " + std::to_string(h.commsTab) +
+         ", \"alert\": " + b(h.commsAlert) + ", \"chatFocused\": " + b(h.chatFocused) +
+         ", \"chatInput\": " + JsonString(h.chatInput) + "}" +
+         ",\n    \"tacticFlash\": " + std::to_string(h.tacticFlash) +
+         ", \"radarPings\": " + std::to_string(h.radarPingCount) +
+         ", \"boxSelecting\": " + b(g_isBoxSelecting) + "},\n";
     s += std::string("  \"tutorial\": {\"active\": ") + (g_hud.tutorial.active ? "true" : "false") +
          ", \"step\": " + std::to_string(g_hud.tutorial.step) + "},\n";
     char hash[32];

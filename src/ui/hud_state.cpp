@@ -357,8 +357,10 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
     if (fabsf(hud->sidebarSlide - target) < DRAWER_SNAP) hud->sidebarSlide = target;
 
     // 4. Decoration.
-    hud->spinAngle += SPIN_RATE * realDt;
-    while (hud->spinAngle >= 360.0f) hud->spinAngle -= 360.0f;
+    // fmod, not a loop: a huge step would never get back under 360 by
+    // subtraction.
+    hud->spinAngle = fmodf(hud->spinAngle + SPIN_RATE * realDt, 360.0f);
+    if (!(hud->spinAngle >= 0.0f)) hud->spinAngle = 0.0f;
 
     // 5. Pings fade; the last one (not yet faded this frame) fills a freed
     //    slot, which is looked at again.

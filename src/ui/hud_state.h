@@ -162,8 +162,9 @@ void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int bui
 // game speed; 0 while paused or once the match is decided): the match clock,
 // the strike charge and the tutorial run on it. `realDt` is the clamped
 // frame time: the drawer, the spin, the pings, the toast and the tactic
-// flash run on it, so they move while paused, stop nothing once the match
-// is decided and last as long at 4x as at 1x.
+// flash run on it, so they keep moving while paused and once the match is
+// decided, and last as long at 4x as at 1x. The shell calls it every match
+// frame.
 void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, Building *buildings,
                     int buildingCount, Unit *units, int unitCount, RelayNode *nodes, int nodeCount);
 

@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "shell/world_input.h"
+#include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -610,6 +611,17 @@ TEST_F(WorldInputTest, ChatTypedInChinese) {
     Move(800, 450);  // off the terminal, which holds keys while the mouse is on it
     Key(KEY_TAB);    // no longer typing: Tab opens the Master Deck
     EXPECT_TRUE(g_hud.masterDeck);
+    // A press outside the input box ends typing too, and so does folding.
+    ClickNamed("comms_chat_tab");
+    ClickNamed("chat_input");
+    ASSERT_TRUE(g_hud.chatFocused);
+    Click(800, 450);
+    EXPECT_FALSE(g_hud.chatFocused);
+    ClickNamed("chat_input");
+    ASSERT_TRUE(g_hud.chatFocused);
+    ClickNamed("comms_collapse");
+    EXPECT_TRUE(g_hud.commsMinimized);
+    EXPECT_FALSE(g_hud.chatFocused);
 }
 
 // R restarts a decided match only when it is not a letter of the chat line.
@@ -657,6 +669,74 @@ TEST_F(WorldInputTest, RadarDragNeedsAPressOnTheRadar) {
     const float m = Config_GetMapSizeTiles() * 48.0f;
     EXPECT_NEAR(g_cam.target.x, m / 2, m / 100);
     EXPECT_EQ(g_hud.radarPingCount, 1);
+}
+
+
+// Every tile of every map size can be brought into view at every zoom, clear
+// of the HUD: pushed as far as it goes toward each corner, the camera shows
+// the corner tile on screen and not under a HUD panel.
+TEST_F(WorldInputTest, EveryCornerTileCanBeBroughtIntoView) {
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    for (int n : {32, 48, 64}) {
+        Config_SetMapSizeTiles(n);
+        for (float zoom : {0.45f, 1.0f, 2.2f}) {
+            for (int corner = 0; corner < 4; corner++) {
+                SCOPED_TRACE(::testing::Message() << "map " << n << " zoom " << zoom << " corner " << corner);
+                const float far = 1e6f;
+                g_cam.zoom = zoom;
+                g_cam.target = {corner % 2 ? far : -far, corner / 2 ? far : -far};
+                WorldView_HandleKeysAndCamera(0.0f, w, h);
+                const Vector2 tile = {(corner % 2 ? n - 0.5f : 0.5f) * 48, (corner / 2 ? n - 0.5f : 0.5f) * 48};
+                const Vector2 p = GetWorldToScreen2D(tile, g_cam);
+                EXPECT_TRUE(p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) << p.x << "," << p.y;
+                EXPECT_FALSE(HUDView_IsMouseOverHUD(&g_hud, p, nullptr, 0, nullptr, 0, w, h)) << p.x << "," << p.y;
+            }
+        }
+    }
+    Config_SetMapSizeTiles(48);
+}
+
+TEST_F(WorldInputTest, TheHudHoldsTheMouseOnlyOverItsPanels) {
+    const int w = GetScreenWidth(), h = GetScreenHeight();
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    struct Case {
+        const char *name;
+        Vector2 at;
+        bool over;
+    };
+    const Case cases[] = {
+        {"top bar", {800, 10}, true},        {"mid-screen", {800, 450}, false},
+        {"radar", Centre("radar"), true},    {"selection panel", Centre("selection_panel"), true},
+        {"comms", {100, 150}, true},         {"drawer handle", Centre("drawer_handle"), true},
+        {"right edge below the handle", {(float)w - 5, 400}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HUDView_IsMouseOverHUD(&g_hud, c.at, b, n, nullptr, 0, w, h), c.over) << c.name;
+    HUDView_OpenMasterDeck(&g_hud);
+    g_hud.sidebarSlide = 1.0f;
+    EXPECT_TRUE(HUDView_IsMouseOverHUD(&g_hud, {(float)w - 5, 400}, b, n, nullptr, 0, w, h));
+}
+
+// A queue count past its 8 slots (a broken record) is refused, not indexed.
+TEST_F(WorldInputTest, AnOverfullQueueIsRefused) {
+    g_hud.paused = true;
+    int n = 0;
+    Building *all = EntityManager_GetAllBuildings(&n);
+    Building *hq = nullptr;
+    for (int i = 0; i < n; i++)
+        if (all[i].active && all[i].faction == FACTION_BLUE) hq = &all[i];
+    ASSERT_NE(hq, nullptr);
+    hq->queueCount = 12;
+    const Vector2 p = ToScreen({9.5f * 48, 9.5f * 48});
+    Click(p.x, p.y);
+    for (int i = 0; i < 40; i++) Frame();
+    const float compute = g_playerEcon.compute;
+    ClickNamed("card_unit_6");
+    EXPECT_EQ(hq->queueCount, 12);
+    EXPECT_FLOAT_EQ(g_playerEcon.compute, compute);
+    EXPECT_STREQ(g_hud.toastText, "设施停机或产线已满！");
+    hq->queueCount = 0;
 }
 
 }  // namespace

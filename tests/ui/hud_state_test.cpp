@@ -308,6 +308,18 @@ TEST(HudUpdate, ASelectionDoesNotJumpToAReusedSlot) {
     EXPECT_EQ(hud.selectedBuilding, -1);
 }
 
+// Broken frame times neither run time backwards nor hang the spin.
+TEST(HudUpdate, BrokenFrameTimesAreHarmless) {
+    HUDState hud;
+    HUDView_Init(&hud);
+    for (float dt : {NAN, -1.0f, INFINITY, 1e30f}) {
+        HUDView_Update(&hud, dt, dt, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+        EXPECT_TRUE(hud.spinAngle >= 0.0f && hud.spinAngle < 360.0f) << dt;
+        EXPECT_TRUE(std::isfinite(hud.matchTime)) << dt;
+        EXPECT_GE(hud.matchTime, 0.0f) << dt;
+    }
+}
+
 TEST(HudUpdate, PingsFadeAndTheLastFillsTheGap) {
     HUDState hud;
     HUDView_Init(&hud);
