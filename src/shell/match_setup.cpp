@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
@@ -77,6 +78,7 @@ static void CommonReset(int mapSizeTiles) {
     Combat_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     Combat_SetUnitKilledCallback(OnCombatUnitKilled);
+    HqUpgrade_SetCompletedCallback(OnHqUpgraded);
     Territory_Init();
     AI_Init();
     AI_Reset();
@@ -176,4 +178,9 @@ void OnCombatExplosion(Vector2 position, float radius, Color colour, float durat
 void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
     if (victimFaction == FACTION_RED && killerFaction == FACTION_BLUE)
         Tutorial_NotifyEnemyKilled(&g_hud.tutorial, victimId);
+}
+
+void OnHqUpgraded(int buildingId, int faction, int newLevel) {
+    (void)buildingId;
+    if (HUDView_NotifyHqUpgraded(&g_hud, faction, newLevel)) AudioSystem_PlaySFX(SFX_PLACE);
 }

@@ -26,3 +26,7 @@ void OnCombatImpact(Vector2 position, int projectileKind, float damage, float sp
 void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration);
 // A kill: only faction 1 killing faction 2 reaches the tutorial.
 void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
+
+// A headquarters finished an upgrade: the local player's gets the green
+// toast naming the level and what it unlocks, with the placement chime.
+void OnHqUpgraded(int buildingId, int faction, int newLevel);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/hq_upgrade.h"
 #include "ui/hud_widgets.h"
 
 static const Color COLOUR_CYAN = {0, 220, 255, 255};
@@ -102,7 +103,12 @@ static void DrawHeader(const HUDLayout *l, const HUDState *hud, const HUDFacts *
             tx = 108;
             titleSize = 14;
             const int q = buildings && f->ownSelectedBuilding >= 0 ? buildings[f->ownSelectedBuilding].queueCount : 0;
-            snprintf(sub, sizeof sub, "设施产线载荷 // 队列: %d/%d", q, MAX_QUEUE);
+            if (t == BUILDING_SUPERCOMPUTE_HQ && buildings && f->ownSelectedBuilding >= 0) {
+                const int lv = buildings[f->ownSelectedBuilding].hqLevel;
+                snprintf(sub, sizeof sub, "科技等级 Lv.%d // 队列: %d/%d", lv < 1 ? 1 : lv, q, MAX_QUEUE);
+            } else {
+                snprintf(sub, sizeof sub, "设施产线载荷 // 队列: %d/%d", q, MAX_QUEUE);
+            }
             break;
         }
         default: return;
@@ -234,6 +240,51 @@ static void DrawTacticButton(const HUDLayout *l, const HudCard &c, const HUDStat
     HUDText_Draw(S_TACTIC_TEXTS[t], r.x + 42 * s, r.y + 28 * s, 11.5f * s, {150, 185, 215, 200});
 }
 
+// The HQ's upgrade card: the next level with its price, time and unlocks;
+// while an upgrade runs its progress; at the top level an inert notice.
+static void DrawHqUpgradeCard(const HUDLayout *l, const HudCard &c, const Building *buildings, int buildingCount,
+                              Vector2 mouse) {
+    if (!buildings || c.value < 0 || c.value >= buildingCount) return;
+    const Building &hq = buildings[c.value];
+    const float s = l->s;
+    const Rectangle r = c.rect;
+    const int level = hq.hqLevel < 1 ? 1 : hq.hqLevel;
+    const HqUpgradeStep *step = HqUpgrade_GetStep(level + 1);
+    const bool inert = !step && !hq.upgrading;
+    const CardLook look = LookOf(!inert && HUDLayout_Contains(r, mouse), inert);
+    CardFrame(r, look, s);
+    DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 44 * s, 44 * s, false, BUILDING_SUPERCOMPUTE_HQ);
+    KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
+    char line[96], unlocks[80];
+    snprintf(line, sizeof line, "当前 Lv.%d", level);
+    HUDText_DrawRight(line, r.x + 256 * s, r.y + 8 * s, 12 * s, COLOUR_TAG);
+    if (inert) {
+        HUDText_Draw("已达最高等级 Lv.3", r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
+        HUDText_Draw("全部高阶军工与防御设施已解锁", r.x + 58 * s, r.y + 36 * s, 12 * s, look.stats);
+        return;
+    }
+    if (hq.upgrading) {
+        const float p = HqUpgrade_GetProgress(&hq);
+        snprintf(line, sizeof line, "升级中 %d%%", (int)(p * 100.0f));
+        HUDText_Draw(line, r.x + 84 * s, r.y + 7 * s, 15 * s, COLOUR_GREEN);
+        const Rectangle bar = {r.x + 58 * s, r.y + 36 * s, 198 * s, 12 * s};
+        DrawRectangleRec(bar, {8, 12, 18, 255});
+        DrawRectangleRec({bar.x, bar.y, bar.width * p, bar.height}, COLOUR_GREEN);
+        DrawRectangleLinesEx(bar, 1.0f, COLOUR_NAVY);
+        float left = hq.upgradeDuration - hq.upgradeElapsed;
+        if (!(left > 0)) left = 0;
+        snprintf(line, sizeof line, "→ Lv.%d  剩余 %.0fs", level + 1, (double)left);
+        HUDText_Draw(line, r.x + 58 * s, r.y + 51 * s, 11 * s, COLOUR_SUBTITLE);
+        return;
+    }
+    snprintf(line, sizeof line, "升级至 Lv.%d", step->toLevel);
+    HUDText_Draw(line, r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
+    snprintf(line, sizeof line, "⚙%.0f C  ✦%.0f H  ⏱%.0fs", step->costChips, step->costCompute, step->duration);
+    HUDText_Draw(line, r.x + 58 * s, r.y + 30 * s, 12.5f * s, {120, 230, 255, 220});
+    snprintf(line, sizeof line, "解锁: %s", HUDView_FormatHqUnlocks(step->toLevel, unlocks, (int)sizeof unlocks));
+    HUDText_Draw(line, r.x + 58 * s, r.y + 48 * s, 11 * s, COLOUR_AMBER);
+}
+
 // ---------------------------------------------------------------- strike panel and queue
 
 static void DrawStrikePanel(const HUDLayout *l, const HUDState *hud) {
@@ -315,7 +366,6 @@ static void DrawQueue(const HUDLayout *l, const HUDFacts *f, const Building *bui
 
 void CommandDrawer_Draw(const HUDState *hud, const HUDLayout *l, const HUDFacts *f, const Building *buildings,
                         int buildingCount, Vector2 mouse) {
-    (void)buildingCount;
     if (!hud || !l || !f) return;
     if (Visible(l, HUD_RECT_DRAWER_HANDLE)) DrawHandle(l, mouse);
     if (!Visible(l, HUD_RECT_DRAWER)) return;
@@ -328,6 +378,7 @@ void CommandDrawer_Draw(const HUDState *hud, const HUDLayout *l, const HUDFacts 
         if (c.kind == HUD_CARD_BUILDING) DrawBuildingCard(l, c, hud->hoverCard);
         if (c.kind == HUD_CARD_UNIT) DrawUnitCard(l, c, hud->hoverCard, l->deck == HUD_DECK_PRODUCTION);
         if (c.kind == HUD_CARD_TACTIC) DrawTacticButton(l, c, hud, mouse);
+        if (c.kind == HUD_CARD_HQ_UPGRADE) DrawHqUpgradeCard(l, c, buildings, buildingCount, mouse);
     }
     if (l->deck == HUD_DECK_MASTER) DrawStrikePanel(l, hud);
     if (l->deck == HUD_DECK_PRODUCTION) DrawQueue(l, f, buildings);

@@ -8,6 +8,7 @@
 
 #include "core/config.h"
 #include "render/font_renderer.h"
+#include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
 #include "ui/command_drawer.h"
 #include "ui/hud_input.h"
@@ -348,7 +349,16 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Bu
         if (own) {
             snprintf(line, sizeof line, "%s %s", cfg.nameZh, d->tag);
             HUDText_Draw(line, x1, Y(84), FitSize(line, 16 * s, col1), COLOUR_CYAN);
-            HUDText_Draw(d->summary, x1, Y(62), FitSize(d->summary, 12 * s, col1), {160, 200, 230, 200});
+            const char *second = d->summary;
+            if (b->type == BUILDING_SUPERCOMPUTE_HQ) {
+                const int lv = b->hqLevel < 1 ? 1 : b->hqLevel;
+                if (b->upgrading)
+                    snprintf(line, sizeof line, "科技等级 Lv.%d · 升级中 %d%%", lv, (int)(HqUpgrade_GetProgress(b) * 100.0f));
+                else
+                    snprintf(line, sizeof line, "科技等级 Lv.%d", lv);
+                second = line;
+            }
+            HUDText_Draw(second, x1, Y(62), FitSize(second, 12 * s, col1), {160, 200, 230, 200});
             const char *state = b->underConstruction ? "BUILDING" : (b->offline ? "OFFLINE" : "ONLINE");
             const Color c = b->offline ? COLOUR_RED : COLOUR_GREEN;
             Badge({x1, Y(42), 68 * s, 18 * s}, {0, 45, 75, 200}, c, state, c, s);

@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 
 static HUDLayout s_layout = {};
 
@@ -40,6 +41,7 @@ static const char *const TOAST_FACTORY_DOWN = "设施停机或产线已满！";
 static const char *const TOAST_QUEUED = "生产任务已加入产线队列";
 static const char *const TOAST_QUEUE_FULL = "产线队列已满！";
 static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先建造并完成 [%s]";
+static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv.%d";
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
 static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
@@ -308,6 +310,25 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     return true;
 }
 
+// The upgrade card: the one upgrade order (HqUpgrade_Apply) with the local
+// faction and its stocks; a refusal is a crimson toast and the denial sound,
+// as the production cards refuse.
+static bool HqUpgradeRule(const InputFrame &in, int index) {
+    HUDState *hud = in.hud;
+    Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
+    const int result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
+    if (result != HQ_UPGRADE_STARTED) {
+        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
+        AudioSystem_PlaySFX(SFX_DENIED);
+        return true;
+    }
+    char text[64];
+    snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
+    HUDView_ShowToast(hud, text, COLOUR_CYAN);
+    Click();
+    return true;
+}
+
 static bool StrikeRule(HUDState *hud) {
     if (hud->strikeReady) {
         HUDView_StartStrikeTargeting(hud);
@@ -357,6 +378,7 @@ static bool HandleDeck(const InputFrame &in) {
             case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
             case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
             case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
+            case HUD_RULE_HQ_UPGRADE: return HqUpgradeRule(in, c.value);
             default: return true;
         }
     }

@@ -167,8 +167,14 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
             break;
         case HUD_DECK_PRODUCTION: {
             const int type = facts->ownSelectedBuildingType;
-            if (type == BUILDING_SUPERCOMPUTE_HQ)
+            if (type == BUILDING_SUPERCOMPUTE_HQ) {
                 AddCards(l, S_HQ_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
+                // The upgrade card follows the unit cards, one step further down.
+                const int k = l->cardCount;
+                HudCard &c = l->cards[l->cardCount++];
+                c = {{cx, 102 * s + 76 * s * (float)k, 264 * s, 68 * s}, HUD_CARD_HQ_UPGRADE,
+                     facts->ownSelectedBuilding, HUD_RULE_HQ_UPGRADE, k, false};
+            }
             if (type == BUILDING_ROBOTICS_FACTORY)
                 AddCards(l, S_LIGHT_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
             if (type == BUILDING_HEAVY_WAR_FACTORY)
@@ -210,6 +216,8 @@ void HUDLayout_ToNamedList(const HUDLayout *layout, UiLayoutList *out) {
             UiLayout_AddF(out, c.rect, "card_building_%d", c.value);
         else if (c.kind == HUD_CARD_UNIT)
             UiLayout_AddF(out, c.rect, "card_unit_%d", c.value);
+        else if (c.kind == HUD_CARD_HQ_UPGRADE)
+            UiLayout_Add(out, "card_hq_upgrade", c.rect);
         else if (c.value >= 1 && c.value <= 4)
             UiLayout_Add(out, S_TACTIC_NAMES[c.value], c.rect);
     }

@@ -63,17 +63,23 @@ enum HudRectId : int {
 // What the drawer shows.
 enum HudDeck : int { HUD_DECK_NONE, HUD_DECK_MASTER, HUD_DECK_COMPILER, HUD_DECK_TACTICS, HUD_DECK_PRODUCTION };
 
-enum HudCardKind : int { HUD_CARD_BUILDING, HUD_CARD_UNIT, HUD_CARD_TACTIC };
+enum HudCardKind : int { HUD_CARD_BUILDING, HUD_CARD_UNIT, HUD_CARD_TACTIC, HUD_CARD_HQ_UPGRADE };
 
 // The rule a card's click applies.
-enum HudCardRule : int { HUD_RULE_PLACE, HUD_RULE_AUTO_PRODUCE, HUD_RULE_FACTORY_PRODUCE, HUD_RULE_TACTIC };
+enum HudCardRule : int {
+    HUD_RULE_PLACE,
+    HUD_RULE_AUTO_PRODUCE,
+    HUD_RULE_FACTORY_PRODUCE,
+    HUD_RULE_TACTIC,
+    HUD_RULE_HQ_UPGRADE,
+};
 
 constexpr int HUD_MAX_CARDS = 8;
 
 struct HudCard {
     Rectangle rect;
     int kind;   // HudCardKind
-    int value;  // building type, unit type or tactic number
+    int value;  // building type, unit type, tactic number, or the HQ's pool index
     int rule;   // HudCardRule
     int position;  // 0.. from the top; its key label letter
     bool locked;
@@ -112,7 +118,8 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
 
 // The visible rectangles and cards under their names: rectangles by
 // HUDLayout_RectName, cards as "card_building_<type>", "card_unit_<type>"
-// and "tactic_move" / "tactic_stop" / "tactic_attack" / "tactic_patrol".
+// "tactic_move" / "tactic_stop" / "tactic_attack" / "tactic_patrol", and the
+// HQ's upgrade card as "card_hq_upgrade".
 void HUDLayout_ToNamedList(const HUDLayout *layout, UiLayoutList *out);
 
 // True when `p` lies in the rectangle (left and top edges in, right and
