@@ -433,7 +433,10 @@ const char *HUDView_FormatHqUnlocks(int level, char *out, int size) {
         if (t == BUILDING_SUPERCOMPUTE_HQ || HUDView_GetBuildingRequiredHqLevel(t) != level) continue;
         const int n = snprintf(out + used, (size_t)(size - used), "%s%s", used ? " / " : "",
                                S_BUILDING_UI_DEFS[t].cardName);
-        if (n < 0 || used + n >= size) break;
+        if (n < 0 || used + n >= size) {
+            out[used] = '\0';  // a name that does not fit is left out whole, never cut
+            break;
+        }
         used += n;
     }
     return out;
