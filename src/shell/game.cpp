@@ -25,6 +25,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "ui/hud_widgets.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -63,6 +64,15 @@ static HUDLayout s_collected;
 // HUD brings the match clock back to 0 and the speed to 1x, also after R at 4x.
 static void StartSinglePlayerMatch(bool tutorial) { ResetGame(tutorial); }
 
+// The comms terminal reads the LAN chat log through this.
+static bool ChatLineForHud(int index, const char **sender, const char **text) {
+    const LanChatLine *line = Lan_GetChatMessage(index);
+    if (!line) return false;
+    *sender = line->sender;
+    *text = line->text;
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
@@ -84,6 +94,7 @@ void Game_Init(void) {
     AI_Init();
     HUDView_Init(&g_hud);
     Lan_Init();
+    HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
