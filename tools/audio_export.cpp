@@ -33,7 +33,7 @@
 #include "platform/platform_audio_test.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
-#include "ui/hud_view.h"
+#include "ui/hud_state.h"
 #include "sim/entity_manager.h"
 
 static const char *const EFFECT_NAMES[AUDIO_SFX_COUNT] = {"heavy_shot", "laser", "shot",  "explosion", "pulse",

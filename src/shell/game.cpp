@@ -10,10 +10,12 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
 #include "core/config.h"
+#include "shell/lan_commands.h"
 #include "shell/match_setup.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
@@ -23,6 +25,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "ui/hud_widgets.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -61,6 +64,15 @@ static HUDLayout s_collected;
 // HUD brings the match clock back to 0 and the speed to 1x, also after R at 4x.
 static void StartSinglePlayerMatch(bool tutorial) { ResetGame(tutorial); }
 
+// The comms terminal reads the LAN chat log through this.
+static bool ChatLineForHud(int index, const char **sender, const char **text) {
+    const LanChatLine *line = Lan_GetChatMessage(index);
+    if (!line) return false;
+    *sender = line->sender;
+    *text = line->text;
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
@@ -68,8 +80,8 @@ void Game_Init(void) {
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
 
-    // Start-up order. Still to join, each at its place: MainMenu_Init(g_menu)
-    // after AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
+    // Start-up order. Still to join, at its place: MainMenu_Init(g_menu)
+    // after AI_Init; the main menu opens last.
     FontRenderer_Init();
     AudioSystem_Init();
     TerrainGrid_Init();
@@ -81,12 +93,16 @@ void Game_Init(void) {
     Territory_Init();
     AI_Init();
     HUDView_Init(&g_hud);
+    Lan_Init();
+    HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // Orders the local player gives travel to the other seats of a LAN match.
+    WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     StartSinglePlayerMatch(false);
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown comes first.
+    Lan_Shutdown();
     SpriteSheet_Close();
     TerrainGrid_Close();
     FXManager_Close();
@@ -143,8 +159,8 @@ void Game_StepSimulation(float sdt) {
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,
-    // in a LAN match on the host (that check joins with the LAN module).
-    if (!g_isMultiplayerActive) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    // in a LAN match on the host.
+    if (!g_isMultiplayerActive || Lan_IsHost()) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
@@ -203,7 +219,8 @@ static void MatchFrame(float dt) {
     //    offset at half the screen.
     WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
-    // 3. LAN commands of the other seats join here.
+    // 3. During a LAN match: the connection, and the other seats' commands.
+    if (g_isMultiplayerActive) LanCommands_MatchFrame(dt);
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.

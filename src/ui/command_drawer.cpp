@@ -406,34 +406,38 @@ void CommandDrawer_DrawTooltip(const HUDState *hud, const HUDLayout *l, const HU
     const char *name = unit ? G_UNIT_CFG[type].nameZh : G_BUILDING_CFG[type].nameZh;
     HUDText_Draw(name, x + 14 * s, y + 10 * s, 16 * s, locked ? Color{255, 140, 100, 255} : COLOUR_CYAN);
     DrawLineV({x + 14 * s, y + 32 * s}, {x + 286 * s, y + 32 * s}, locked ? Color{90, 50, 50, 200} : COLOUR_NAVY);
-    const float tx = x + 14 * s;
+    const float tx = x + 14 * s, inner = 272 * s;
+    // Lines keep inside the box: a long one is drawn smaller.
+    auto Line = [&](const char *text, float row, float size, Color c) {
+        HUDText_Draw(text, tx, y + row * s, HUDText_FitSize(text, size * s, inner), c);
+    };
     char line[128];
     if (unit) {
         const UnitConfig &c = G_UNIT_CFG[type];
         snprintf(line, sizeof line, "生命: %.0f HP    伤害: %.0f", c.maxHp, c.damage);
-        HUDText_Draw(line, tx, y + 42 * s, 12 * s, COLOUR_WHITE);
+        Line(line, 42, 12, COLOUR_WHITE);
         snprintf(line, sizeof line, "射程: %.0f    移速: %.1f    视野: %.0f", c.attackRange, c.speed, c.sightTiles);
-        HUDText_Draw(line, tx, y + 66 * s, 12 * s, COLOUR_WHITE);
+        Line(line, 66, 12, COLOUR_WHITE);
         snprintf(line, sizeof line, "维运: %.0f E/s    生产: %.1fs", c.powerUpkeep, c.buildTime);
-        HUDText_Draw(line, tx, y + 90 * s, 12 * s, COLOUR_GREEN);
+        Line(line, 90, 12, COLOUR_GREEN);
     } else {
         const BuildingConfig &c = G_BUILDING_CFG[type];
         const BuildingUiDef *d = HUDView_GetBuildingUiDef(type);
         snprintf(line, sizeof line, "生命: %.0f HP    占地: %dx%d 格    耗时: %.0fs", c.maxHp, (int)c.widthTiles,
                  (int)c.heightTiles, c.buildTime);
-        HUDText_Draw(line, tx, y + 42 * s, 12 * s, COLOUR_WHITE);
+        Line(line, 42, 12, COLOUR_WHITE);
         snprintf(line, sizeof line, "指标: %s  (%s)", d->summary, d->load);
-        HUDText_Draw(line, tx, y + 66 * s, 12 * s, COLOUR_AMBER);
-        HUDText_Draw(d->tooltip, tx, y + 90 * s, 12.5f * s, {170, 215, 245, 230});
+        Line(line, 66, 12, COLOUR_AMBER);
+        Line(d->tooltip, 90, 12.5f, {170, 215, 245, 230});
     }
     if (locked) {
         const int pre = unit ? HUDView_GetUnitPrerequisite(type) : HUDView_GetBuildingPrerequisite(type);
         snprintf(line, sizeof line, "【🔒 前置科技未满足】需先建造: %s", HUDView_GetPrerequisiteFullName(pre));
-        HUDText_Draw(line, tx, y + 116 * s, 12 * s, {255, 90, 90, 255});
+        Line(line, 116, 12, {255, 90, 90, 255});
     } else if (unit) {
-        HUDText_Draw(G_UNIT_CFG[type].isAir ? "单位特性: 空天编队，越过地形" : "单位特性: 地面机动渗透", tx, y + 116 * s,
-                     12 * s, {160, 200, 230, 200});
+        Line(G_UNIT_CFG[type].isAir ? "单位特性: 空天编队，越过地形" : "单位特性: 地面机动渗透", 116, 12,
+             {160, 200, 230, 200});
     } else {
-        HUDText_Draw("建造提示: 左键点击后在己方领地网格内放置", tx, y + 116 * s, 12 * s, {160, 200, 230, 200});
+        Line("建造提示: 左键点击后在己方领地网格内放置", 116, 12, {160, 200, 230, 200});
     }
 }

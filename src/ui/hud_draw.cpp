@@ -279,13 +279,6 @@ static void HealthBar(float x, float y, float s, float hp, float maxHp, Color fi
     DrawRectangleLinesEx(bar, 1.0f, COLOUR_NAVY);
 }
 
-// The size at which `text` fits `width`: `size`, or smaller for a long
-// name (an HQ's name and tag would run into the hit-point column).
-static float FitSize(const char *text, float size, float width) {
-    const float w = FontRenderer_MeasureText(text, size);
-    return w > width && w > 0 ? size * width / w : size;
-}
-
 static void Badge(Rectangle r, Color fill, Color edge, const char *text, Color textColour, float s) {
     DrawRectangleRec(r, fill);
     DrawRectangleLinesEx(r, 1.0f, edge);
@@ -323,13 +316,13 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Bu
                 snprintf(line, sizeof line, "%s (x%d)", cfg.nameZh, count);
             else
                 snprintf(line, sizeof line, "%s", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), FitSize(line, 17 * s, col1), COLOUR_CYAN);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), COLOUR_CYAN);
             HUDText_Draw(lead->isAir ? "空中战术集群" : "地面作战单位", x1, Y(62), 12 * s, {160, 200, 230, 200});
             const char *state = lead->order == ORDER_MOVE ? "ACTIVE" : (lead->order == ORDER_ATTACK ? "FIRING" : "STANDBY");
             Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, COLOUR_CYAN, state, COLOUR_CYAN, s);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), FitSize(line, 17 * s, col1), COLOUR_CRIMSON);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), COLOUR_CRIMSON);
             HUDText_Draw("敌方作战单位", x1, Y(62), 12 * s, {255, 160, 160, 200});
             Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, COLOUR_CRIMSON, "HOSTILE", COLOUR_CRIMSON, s);
         }
@@ -348,7 +341,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Bu
         const bool own = b->faction == local;
         if (own) {
             snprintf(line, sizeof line, "%s %s", cfg.nameZh, d->tag);
-            HUDText_Draw(line, x1, Y(84), FitSize(line, 16 * s, col1), COLOUR_CYAN);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), COLOUR_CYAN);
             const char *second = d->summary;
             if (b->type == BUILDING_SUPERCOMPUTE_HQ) {
                 const int lv = b->hqLevel < 1 ? 1 : b->hqLevel;
@@ -358,13 +351,13 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Bu
                     snprintf(line, sizeof line, "科技等级 Lv.%d", lv);
                 second = line;
             }
-            HUDText_Draw(second, x1, Y(62), FitSize(second, 12 * s, col1), {160, 200, 230, 200});
+            HUDText_Draw(second, x1, Y(62), HUDText_FitSize(second, 12 * s, col1), {160, 200, 230, 200});
             const char *state = b->underConstruction ? "BUILDING" : (b->offline ? "OFFLINE" : "ONLINE");
             const Color c = b->offline ? COLOUR_RED : COLOUR_GREEN;
             Badge({x1, Y(42), 68 * s, 18 * s}, {0, 45, 75, 200}, c, state, c, s);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), FitSize(line, 16 * s, col1), COLOUR_CRIMSON);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), COLOUR_CRIMSON);
             HUDText_Draw("敌方战略建筑", x1, Y(62), 12 * s, {255, 160, 160, 200});
             Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, COLOUR_CRIMSON, "HOSTILE", COLOUR_CRIMSON, s);
         }

@@ -26,6 +26,11 @@ static bool (*s_tutorialText)(int step, HUDTutorialText *out) = nullptr;
 
 void HUDText_SetObserver(void (*observer)(const char *text)) { s_textObserver = observer; }
 
+float HUDText_FitSize(const char *text, float size, float width) {
+    const float w = FontRenderer_MeasureText(text, size);
+    return w > width && w > 0 ? size * width / w : size;
+}
+
 void HUDText_Draw(const char *text, float x, float y, float size, Color colour) {
     if (s_textObserver && text) s_textObserver(text);
     FontRenderer_DrawText(text, x, y, size, colour);

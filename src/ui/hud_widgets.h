@@ -20,6 +20,9 @@
 void HUDText_Draw(const char *text, float x, float y, float size, Color colour);
 void HUDText_DrawCentered(const char *text, float centreX, float y, float size, Color colour);
 void HUDText_DrawRight(const char *text, float rightX, float y, float size, Color colour);
+// The size at which `text` fits `width` pixels: `size`, or smaller for a
+// text that would run past the edge of its panel.
+float HUDText_FitSize(const char *text, float size, float width);
 // Tests and tools only: every text the HUD draws from now on is also handed
 // to `observer` (null stops it).
 void HUDText_SetObserver(void (*observer)(const char *text));
