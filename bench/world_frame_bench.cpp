@@ -23,6 +23,7 @@
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "ui/hud_layout.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void BM_WorldFrameFullPools(benchmark::State &state) {
         BeginDrawing();
         ClearBackground({14, 20, 28, 255});
         WorldView_DrawWorld(w, h, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
-        WorldView_DrawResultPanel(w, h, 0);
+        WorldView_DrawResultPanel(w, h, HUDLayout_GetScale(0, w, h));
         Platform_FlushDraw();
         state.SetIterationTime(ThreadCpuSeconds() - t0);
         EndDrawing();

@@ -27,6 +27,7 @@
 #include "shell/world_hash.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "support/png_write.h"
@@ -93,7 +94,8 @@ State JSON (fields appear as their parts of the game exist):
   fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
   mapSizeTiles,
   factions: [{faction, chips, compute, power, chipCap, computeCap, powerCap,
-              chipRate, computeRate, powerNet, hqLevel, queued (production
+              chipRate, computeRate, powerNet, hqLevel, hqUpgrade (0..1 of a
+              running HQ upgrade, -1 none), queued (production
               queue entries over all its buildings),
               units {typeIndex: count}, buildings {typeIndex: count},
               buildingsUnderConstruction {typeIndex: count}}]
@@ -396,6 +398,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
     int done[BUILDING_TYPE_COUNT] = {};
     int building[BUILDING_TYPE_COUNT] = {};
     int hqLevel = 0, queued = 0;
+    float hqUpgrade = -1.0f;
     for (int i = 0; i < unitCount; i++)
         if (units[i].active && units[i].faction == faction && units[i].type >= 0 && units[i].type < UNIT_TYPE_COUNT)
             unitsByType[units[i].type]++;
@@ -406,6 +409,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         else done[b.type]++;
         queued += b.queueCount;
         if (b.type == BUILDING_SUPERCOMPUTE_HQ && !b.underConstruction && b.hqLevel > hqLevel) hqLevel = b.hqLevel;
+        if (b.upgrading && HqUpgrade_GetProgress(&b) > hqUpgrade) hqUpgrade = HqUpgrade_GetProgress(&b);
     }
     std::string s = "{\"faction\": " + std::to_string(faction);
     const int enemy = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
@@ -417,7 +421,8 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         s += ", \"chipRate\": " + Num(e->chipRate) + ", \"computeRate\": " + Num(e->computeRate) +
              ", \"powerNet\": " + Num(e->powerNet);
     }
-    s += ", \"hqLevel\": " + std::to_string(hqLevel) + ", \"queued\": " + std::to_string(queued);
+    s += ", \"hqLevel\": " + std::to_string(hqLevel) + ", \"hqUpgrade\": " + Num(hqUpgrade) +
+         ", \"queued\": " + std::to_string(queued);
     s += ", \"units\": " + CountsJson(unitsByType, UNIT_TYPE_COUNT);
     s += ", \"buildings\": " + CountsJson(done, BUILDING_TYPE_COUNT);
     s += ", \"buildingsUnderConstruction\": " + CountsJson(building, BUILDING_TYPE_COUNT);

@@ -12,8 +12,10 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "render/canvas.h"
 #include "render/sprite_sheet.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 
 static constexpr float S_RAD_TO_DEG = 57.2957763671875f;  // 180/pi in single precision
 static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
@@ -172,6 +174,20 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
         DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
 }
 
+// Several building textures carry no faction colour at all, so every
+// building wears its owner's accent as four corner brackets just inside its
+// footprint; the baked textures stay as they are.
+static void DrawOwnerMarks(const Building *b) {
+    const Color c = GetPalette(b->faction).accent;
+    const float x0 = S_TILE * (float)b->tileX + 2.0f, y0 = S_TILE * (float)b->tileY + 2.0f;
+    const float x1 = x0 + S_TILE * (float)b->widthTiles - 4.0f, y1 = y0 + S_TILE * (float)b->heightTiles - 4.0f;
+    const float len = 12.0f;
+    const Rectangle bars[8] = {{x0, y0, len, 2}, {x0, y0, 2, len},           {x1 - len, y0, len, 2}, {x1 - 2, y0, 2, len},
+                               {x0, y1 - 2, len, 2}, {x0, y1 - len, 2, len}, {x1 - len, y1 - 2, len, 2},
+                               {x1 - 2, y1 - len, 2, len}};
+    for (const Rectangle &r : bars) DrawRectangleRec(r, c);
+}
+
 void SpriteSheet_DrawBuilding(const Building *b, float t) {
     if (!b || !b->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)b->type >= (unsigned)BUILDING_TYPE_COUNT) return;
@@ -222,6 +238,8 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         }
     }
 
+    DrawOwnerMarks(b);
+
     const float bx = cx - 44.0f, by = S_TILE * (float)b->tileY - 18.0f;
     if (b->underConstruction) {
         const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
@@ -245,6 +263,37 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         return;
     }
     if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+
+    // An upgrading HQ: a green frame that runs round the footprint as the
+    // upgrade advances, and the construction bar's twin below the building
+    // (the production bar keeps its place above).
+    if (b->upgrading) {
+        const float r = HqUpgrade_GetProgress(b);
+        const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
+        const float fw = w - 8.0f, fh = h - 8.0f;
+        const float pulse = 0.25f * std::sin(6.0f * t) + 0.75f;
+        const Color frame = {45, 250, 110, (unsigned char)(int)(90.0f * pulse)};
+        DrawRectangleLinesEx(Rectangle{x0, y0, fw, fh}, 2.0f, frame);
+        // The lit part of the frame, clockwise from the top-left corner.
+        const Color lit = {45, 250, 110, 230};
+        float run = r * 2.0f * (fw + fh);
+        const float sides[4] = {fw, fh, fw, fh};
+        const Vector2 from[4] = {{x0, y0}, {x0 + fw, y0}, {x0 + fw, y0 + fh}, {x0, y0 + fh}};
+        const Vector2 dir[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (int k = 0; k < 4 && run > 0.0f; k++) {
+            const float len = run < sides[k] ? run : sides[k];
+            DrawLineEx(from[k], Vector2{from[k].x + dir[k].x * len, from[k].y + dir[k].y * len}, 3.0f, lit);
+            run -= len;
+        }
+        float rem = b->upgradeDuration - b->upgradeElapsed;
+        if (!(rem > 0.0f)) rem = 0.0f;
+        const int next = (b->hqLevel < 1 ? 1 : b->hqLevel) + 1;
+        char label[24];
+        std::snprintf(label, sizeof label, "UPGRADING LV.%d", next);
+        DrawProgressBar(bx, S_TILE * (float)(b->tileY + b->heightTiles) + 14.0f, icx, label, r, rem,
+                        Color{45, 250, 110, 255}, Color{30, 200, 90, 200}, Color{45, 250, 110, 255},
+                        Color{200, 240, 210, 220});
+    }
 
     if (b->queueCount > 0) {
         const ProductionSlot &slot = b->queue[0];

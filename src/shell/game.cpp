@@ -29,6 +29,7 @@
 #include "sim/territory.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
+#include "ui/hud_widgets.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -80,6 +81,15 @@ static void LeaveLanMatch(void) {
     g_isMultiplayerActive = false;
 }
 
+// The comms terminal reads the LAN chat log through this.
+static bool ChatLineForHud(int index, const char **sender, const char **text) {
+    const LanChatLine *line = Lan_GetChatMessage(index);
+    if (!line) return false;
+    *sender = line->sender;
+    *text = line->text;
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
@@ -111,6 +121,7 @@ void Game_Init(void) {
     HUDView_Init(&g_hud);
     Lan_Init();
     // The match set-up wires the simulation's effect callbacks.
+    HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     // A match stands behind the title screen; the player's start replaces it.
@@ -197,10 +208,15 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     ClearBackground(BACKDROP);
     // A selection that no longer names its building shows no frame.
     const int selected = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount) ? g_hud.selectedBuilding : -1;
-    const WorldViewHud hud = {selected, g_hud.placing, g_hud.placingType, g_hud.strikeTargeting};
+    // The world's ghost hides where the HUD takes the mouse: a click there
+    // would not place.
+    const bool ghost = g_hud.placing && !HUDView_IsMouseOverHUD(&g_hud, GetMousePosition(), buildings, buildingCount,
+                                                                units, unitCount, screenWidth, screenHeight);
+    const WorldViewHud hud = {selected, ghost, g_hud.placingType, g_hud.strikeTargeting};
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
-    // HUDView_Draw joins here (screen space, under the result panel).
-    WorldView_DrawResultPanel(screenWidth, screenHeight, g_hud.uiScaleSetting);
+    HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
+                 screenWidth, screenHeight, g_globalAnimTime);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight));
     EndDrawing();
 }
 
@@ -380,6 +396,6 @@ void Game_CollectLayout(UiLayoutList *out) {
     const int w = GetScreenWidth(), h = GetScreenHeight();
     HUDFacts facts;
     HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, Config_GetUIScale(g_hud.uiScaleSetting, w, h), &s_collected);
+    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, HUDLayout_GetScale(g_hud.uiScaleSetting, w, h), &s_collected);
     HUDLayout_ToNamedList(&s_collected, out);
 }

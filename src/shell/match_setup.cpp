@@ -21,6 +21,7 @@
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
@@ -84,6 +85,7 @@ static void CommonReset(int mapSizeTiles) {
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     Combat_SetUnitKilledCallback(OnCombatUnitKilled);
     EntityManager_SetConstructionWorkCallback(OnConstructionWork);
+    HqUpgrade_SetCompletedCallback(OnHqUpgraded);
     Territory_Init();
     AI_Init();
     FXManager_Init();
@@ -251,4 +253,9 @@ void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
 
 void OnConstructionWork(Vector2 point) {
     if (PresentRand() % 3 == 0) FXManager_SpawnConstructionSparks(point.x, point.y);
+}
+
+void OnHqUpgraded(int buildingId, int faction, int newLevel) {
+    (void)buildingId;
+    if (HUDView_NotifyHqUpgraded(&g_hud, faction, newLevel)) AudioSystem_PlaySFX(SFX_PLACE);
 }

@@ -40,3 +40,7 @@ void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
 // The entity update's report of a compiler at work on a site: construction
 // sparks there about one frame in three (the presentation's own dice).
 void OnConstructionWork(Vector2 point);
+
+// A headquarters finished an upgrade: the local player's gets the green
+// toast naming the level and what it unlocks, with the placement chime.
+void OnHqUpgraded(int buildingId, int faction, int newLevel);

@@ -278,9 +278,9 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     DrawSelectionBox();
 }
 
-void WorldView_DrawResultPanel(int screenWidth, int screenHeight, int uiScaleSetting) {
+void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
     if (!g_gameOver) return;
-    const float s = Config_GetUIScale(uiScaleSetting, screenWidth, screenHeight);
+    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     const float cx = screenWidth * 0.5f;
     DrawRectangle(0, 0, screenWidth, screenHeight, {0, 0, 0, 160});
     const float panelY = screenHeight * 0.5f - PANEL_HEIGHT * 0.5f * s;

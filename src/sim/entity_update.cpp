@@ -20,6 +20,7 @@
 #include "core/geometry.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 
 // ---------------------------------------------------------------- tuning
@@ -700,6 +701,8 @@ static void UpdateBuilding(Building *b, float dt) {
         }
         return;
     }
+    // The upgrade runs while the HQ stands, power or not, beside its queue.
+    HqUpgrade_Advance(b, dt);
     if (b->offline) return;  // no production, no aura, no fire
 
     AdvanceProduction(b, dt);

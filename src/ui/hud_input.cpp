@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 
 static HUDLayout s_layout = {};
 
@@ -40,6 +41,7 @@ static const char *const TOAST_FACTORY_DOWN = "设施停机或产线已满！";
 static const char *const TOAST_QUEUED = "生产任务已加入产线队列";
 static const char *const TOAST_QUEUE_FULL = "产线队列已满！";
 static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先建造并完成 [%s]";
+static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv.%d";
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
 static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
@@ -308,6 +310,25 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     return true;
 }
 
+// The upgrade card: the one upgrade order (HqUpgrade_Apply) with the local
+// faction and its stocks; a refusal is a crimson toast and the denial sound,
+// as the production cards refuse.
+static bool HqUpgradeRule(const InputFrame &in, int index) {
+    HUDState *hud = in.hud;
+    Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
+    const int result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
+    if (result != HQ_UPGRADE_STARTED) {
+        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
+        AudioSystem_PlaySFX(SFX_DENIED);
+        return true;
+    }
+    char text[64];
+    snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
+    HUDView_ShowToast(hud, text, COLOUR_CYAN);
+    Click();
+    return true;
+}
+
 static bool StrikeRule(HUDState *hud) {
     if (hud->strikeReady) {
         HUDView_StartStrikeTargeting(hud);
@@ -357,6 +378,7 @@ static bool HandleDeck(const InputFrame &in) {
             case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
             case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
             case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
+            case HUD_RULE_HQ_UPGRADE: return HqUpgradeRule(in, c.value);
             default: return true;
         }
     }
@@ -373,7 +395,9 @@ static bool HandleRadar(const InputFrame &in) {
         const float m = (float)Config_GetMapSizeTiles() * TILE_SIZE;
         if (in.camera) in.camera->target = {(in.mouse.x - a.x) / a.width * m, (in.mouse.y - a.y) / a.height * m};
         if (in.left && hud->radarPingCount >= 0 && hud->radarPingCount < HUD_MAX_PINGS) {
-            hud->radarPings[hud->radarPingCount] = in.mouse;
+            // Relative to the map area (0..1), so a resize keeps the ping on
+            // the spot that was clicked.
+            hud->radarPings[hud->radarPingCount] = {(in.mouse.x - a.x) / a.width, (in.mouse.y - a.y) / a.height};
             hud->radarPingLife[hud->radarPingCount] = 1.0f;
             hud->radarPingCount++;
         }
@@ -440,7 +464,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(hud, &facts, economy, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &s_layout);
+    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
     const InputFrame in = {hud, &s_layout, &facts, mouse, leftPressed, rightPressed, economy,
                            buildings, buildingCount, units, unitCount, camera};
     const HUDLayout &l = s_layout;
@@ -520,9 +544,15 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
     // 14. Radar.
     if (Over(in, HUD_RECT_RADAR)) return HandleRadar(in);
 
-    // 15. Drawer handle and collapse tab.
-    const float slide = hud->sidebarSlide;
-    if ((slide < 0.2f || hud->sidebarClosed) && Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
+    // 15. Drawer collapse tab, body and handle, topmost first; each takes
+    //     clicks exactly while the layout shows it.
+    if (Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
+        HUDView_CloseSidebar(hud);
+        Click();
+        return true;
+    }
+    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
+    if (Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
         if (facts.ownSelectedCount > 0 || facts.ownSelectedBuilding >= 0) {
             hud->sidebarClosed = false;
         } else {
@@ -532,12 +562,6 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         Click();
         return true;
     }
-    if (slide > 0.1f && Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
-        HUDView_CloseSidebar(hud);
-        Click();
-        return true;
-    }
-    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
 
     // 20. Selection panel.
     return Over(in, HUD_RECT_SELECTION_PANEL);
@@ -549,7 +573,7 @@ bool HUDView_IsMouseOverHUD(const HUDState *hud, Vector2 mouse, const Building *
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
     HUDLayout l;
-    HUDLayout_Compute(hud, &facts, nullptr, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &l);
+    HUDLayout_Compute(hud, &facts, nullptr, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &l);
     static const int S_BLOCKING[] = {HUD_RECT_COMMS_AREA, HUD_RECT_TOP_BAR, HUD_RECT_POPOVER, HUD_RECT_RADAR,
                                      HUD_RECT_DRAWER_HANDLE, HUD_RECT_DRAWER_COLLAPSE, HUD_RECT_SELECTION_PANEL};
     for (int id : S_BLOCKING)

@@ -4,7 +4,10 @@
 #include "ui/hud_state.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "sim/hq_upgrade.h"
 
 HUDState g_hud = {};
 
@@ -18,6 +21,11 @@ static const float DRAWER_EASE_RATE = 12.0f;
 static const float DRAWER_SNAP = 0.002f;
 static const float SPIN_RATE = 140.0f;  // degrees per second
 static const float PING_FADE_RATE = 1.5f;
+static const char *const TOAST_HQ_UPGRADED = "大本营升级完成：Lv.%d · 已解锁 %s";
+static const char *const TOAST_HQ_NOT_READY = "大本营未就绪，无法升级";
+static const char *const TOAST_HQ_BUSY = "大本营正在升级中";
+static const char *const TOAST_HQ_MAX = "大本营已达最高等级 Lv.3";
+static const char *const TOAST_HQ_CANNOT_AFFORD = "资源不足！无法升级大本营";
 static const char *const TOAST_STRIKE_READY = "⚡ 战略超武【APT零日天基算力奇点】充能就绪！";
 
 const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT] = {
@@ -413,4 +421,42 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
 
     // 11. The terminal's blink clock.
     hud->commsTime += realDt;
+}
+
+// ---------------------------------------------------------------- headquarters upgrade
+
+const char *HUDView_FormatHqUnlocks(int level, char *out, int size) {
+    if (!out || size <= 0) return out;
+    out[0] = '\0';
+    int used = 0;
+    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) {
+        if (t == BUILDING_SUPERCOMPUTE_HQ || HUDView_GetBuildingRequiredHqLevel(t) != level) continue;
+        const int n = snprintf(out + used, (size_t)(size - used), "%s%s", used ? " / " : "",
+                               S_BUILDING_UI_DEFS[t].cardName);
+        if (n < 0 || used + n >= size) {
+            out[used] = '\0';  // a name that does not fit is left out whole, never cut
+            break;
+        }
+        used += n;
+    }
+    return out;
+}
+
+const char *HUDView_GetHqUpgradeRefusal(int result) {
+    switch (result) {
+        case HQ_UPGRADE_NOT_READY: return TOAST_HQ_NOT_READY;
+        case HQ_UPGRADE_BUSY: return TOAST_HQ_BUSY;
+        case HQ_UPGRADE_MAX_LEVEL: return TOAST_HQ_MAX;
+        case HQ_UPGRADE_CANNOT_AFFORD: return TOAST_HQ_CANNOT_AFFORD;
+        default: return nullptr;
+    }
+}
+
+bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level) {
+    if (!hud || faction != hud->localFaction) return false;
+    char unlocks[64], text[2 * HUD_TOAST_SIZE];
+    HUDView_FormatHqUnlocks(level, unlocks, (int)sizeof unlocks);
+    snprintf(text, sizeof text, TOAST_HQ_UPGRADED, level, unlocks);
+    HUDView_ShowToast(hud, text, COLOUR_GREEN);
+    return true;
 }

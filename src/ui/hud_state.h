@@ -48,7 +48,7 @@ struct HUDState {
     bool settingsRequested;
     float matchTime;   // simulated seconds of the match
     float spinAngle;   // degrees, 0 <= angle < 360
-    Vector2 radarPings[HUD_MAX_PINGS];
+    Vector2 radarPings[HUD_MAX_PINGS];  // on the radar map, 0..1 across and down
     float radarPingLife[HUD_MAX_PINGS];
     int32_t radarPingCount;
     int32_t commsTab;  // 0 intel, 1 chat
@@ -178,6 +178,20 @@ int HUDView_GetUnitPrerequisite(int unitType);
 bool HUDView_IsUnitUnlocked(int unitType, const Building *buildings, int count, int faction);
 const char *HUDView_GetPrerequisiteFullName(int type);
 const char *HUDView_GetPrerequisiteShortName(int type);
+
+// ---------------------------------------------------------------- headquarters upgrade
+
+// The card names of the building types that level `level` unlocks, joined
+// by " / " ("量子路由 / 维护中心 / 重工车间" for 2), into `out` (size bytes);
+// empty for a level that unlocks nothing. Returns `out`.
+const char *HUDView_FormatHqUnlocks(int level, char *out, int size);
+// The toast of a refused upgrade order (an HqUpgradeResult other than
+// STARTED); null for STARTED or an unknown result.
+const char *HUDView_GetHqUpgradeRefusal(int result);
+// A finished upgrade of `faction`'s HQ to `level`: for the local faction the
+// green toast "大本营升级完成：Lv.N · 已解锁 ..." and true (the caller plays
+// the chime); false and nothing shown for any other faction.
+bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level);
 
 // Copies `src` into `dst` (size bytes with the NUL) without cutting a UTF-8
 // character; returns the bytes copied.

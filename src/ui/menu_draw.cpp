@@ -2,6 +2,8 @@
 // menu record; nothing here decides what a click does.
 #include "ui/menu_draw.h"
 
+#include "ui/hud_widgets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -81,12 +83,6 @@ static unsigned char ClampByte(float v) {
 
 
 // ---------------------------------------------------------------- shared look
-
-void DrawIconClose(float centerX, float centerY, float size, Color color) {
-    const float d = 0.35f * size;
-    DrawLineEx({centerX - d, centerY - d}, {centerX + d, centerY + d}, 2.5f, color);
-    DrawLineEx({centerX + d, centerY - d}, {centerX - d, centerY + d}, 2.5f, color);
-}
 
 void DrawCyberCornerBrackets(Rectangle rect, float length, float thickness, Color color) {
     const int x0 = (int)(rect.x - 2.0f);

@@ -35,8 +35,6 @@ void DrawCyberButton(Rectangle rect, const char *text, int icon, uint8_t r, uint
 void DrawCyberModalBackdrop(Rectangle rect, Color border, Color fill, float spread);
 // An L of two bars at each corner of the rectangle grown by 2 px.
 void DrawCyberCornerBrackets(Rectangle rect, float length, float thickness, Color color);
-// An X of two 2.5 px lines, 0.7 x size across.
-void DrawIconClose(float centerX, float centerY, float size, Color color);
 
 // The four menu screens, each from its layout and the record.
 void MenuDraw_Title(const MainMenu *menu, const MenuTitleLayout *l, int screenWidth, int screenHeight);

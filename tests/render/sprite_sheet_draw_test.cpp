@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_test.h"
+#include "render/canvas.h"
 #include "render/sprite_sheet.h"
 #include "render/sprite_sheet_draw.h"
 #include "sim/entity_manager.h"
@@ -708,7 +709,8 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     {
         HideTexture base(SPRITE_BUILDING_BASE, 0, 2);
         Building b = MakeBuilding(2, 1, 2, 2);
-        auto isRing = [](Color c) { return c.b > 60; };
+        // The ring, not the owner's opaque corner marks.
+        auto isRing = [](Color c) { return c.b > 60 && !Rgb(c, Color{0, 225, 255, 255}); };
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
         Frame ref = Render(BLACK_C, [&] { DrawCircleLines(144, 144, 10.2f, Color{0, 220, 255, 136}); });
         ASSERT_FALSE(BoxWhere(f, isRing).empty());
@@ -771,4 +773,24 @@ TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
     EXPECT_GT(rowsAbove, 0);
     EXPECT_GT(rowsBelow, 0);
     EntityManager_Init();
+}
+
+// Every building wears its owner's accent in four corner brackets just
+// inside its footprint, also the types whose textures carry no faction
+// colour; the texture itself is drawn as before.
+TEST_F(EntityDrawing, EveryBuildingShowsItsOwnerInItsCorners) {
+    for (int type : {BUILDING_WAFER_FOUNDRY, BUILDING_BATTERY_NEXUS, BUILDING_MAINTENANCE_HUB,
+                     BUILDING_HEAVY_WAR_FACTORY, BUILDING_SUPERCOMPUTE_HQ, BUILDING_LASER_TURRET}) {
+        for (int faction = 1; faction <= 3; faction++) {
+            Building b = MakeBuilding(type, faction, 2, 2);
+            Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+            const int x0 = 96 + 2, y0 = 96 + 2;
+            const int x1 = 96 + 48 * b.widthTiles - 3, y1 = 96 + 48 * b.heightTiles - 3;
+            // The arm of each corner bracket, 6 pixels along its edge.
+            const std::pair<int, int> probes[4] = {{x0 + 6, y0}, {x1 - 6, y0}, {x0 + 6, y1}, {x1 - 6, y1}};
+            for (const auto &q : probes)
+                EXPECT_TRUE(Rgb(f.at(q.first, q.second), GetPalette(faction).accent))
+                    << "type " << type << " faction " << faction << " at " << q.first << "," << q.second;
+        }
+    }
 }

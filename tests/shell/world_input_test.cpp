@@ -708,7 +708,9 @@ TEST_F(WorldInputTest, TheHudHoldsTheMouseOnlyOverItsPanels) {
     const Case cases[] = {
         {"top bar", {800, 10}, true},        {"mid-screen", {800, 450}, false},
         {"radar", Centre("radar"), true},    {"selection panel", Centre("selection_panel"), true},
-        {"comms", {100, 150}, true},         {"drawer handle", Centre("drawer_handle"), true},
+        {"folded terminal's tab", Centre("comms_tab"), true},
+        {"where the folded terminal would open", {100, 150}, false},
+        {"drawer handle", Centre("drawer_handle"), true},
         {"right edge below the handle", {(float)w - 5, 400}, false},
     };
     for (const Case &c : cases)

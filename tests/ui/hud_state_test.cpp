@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/hq_upgrade.h"
 #include "ui/hud_view.h"
 
 namespace {
@@ -422,7 +423,7 @@ TEST(HudLayout, DecksAndCards) {
         {"compiler page 1", false, 0, UNIT_COMPILER, -1, 1, HUD_DECK_COMPILER, 4, 6, 114, 70, 64},
         {"compiler tactics", false, 0, UNIT_COMPILER, -1, 2, HUD_DECK_COMPILER, 3, TACTIC_MOVE, 118, 56, 48},
         {"unit tactics", false, 0, UNIT_WORM_PROBE, -1, 0, HUD_DECK_TACTICS, 4, TACTIC_MOVE, 104, 60, 52},
-        {"HQ production", false, 0, -1, 0, 0, HUD_DECK_PRODUCTION, 2, 6, 102, 76, 68},
+        {"HQ production and upgrade", false, 0, -1, 0, 0, HUD_DECK_PRODUCTION, 3, 6, 102, 76, 68},
         {"heavy production", false, 0, -1, 1, 0, HUD_DECK_PRODUCTION, 3, 3, 102, 76, 68},
     };
     for (const Case &c : cases) {
@@ -479,6 +480,49 @@ TEST(HudLayout, LockedCardsFollowTheFacts) {
     EXPECT_FALSE(l.cards[0].locked);  // compiler, from the HQ
     EXPECT_FALSE(l.cards[1].locked);  // scout
     EXPECT_TRUE(l.cards[2].locked);   // worm, needs a robotics factory
+}
+
+// The HQ's upgrade texts: what each level unlocks (never a name cut short
+// by a small buffer), the refusals, and the completion toast for the local
+// faction only.
+TEST(HudHqUpgrade, UnlockListsRefusalsAndTheCompletionToast) {
+    char out[64];
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(2, out, sizeof out), "量子路由 / 维护中心 / 重工车间");
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(3, out, sizeof out), "防御要塞");
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(4, out, sizeof out), "");
+    char small[20];  // room for the first name and a half
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(2, small, sizeof small), "量子路由");
+    EXPECT_EQ(HUDView_FormatHqUnlocks(2, nullptr, 10), nullptr);
+
+    const struct {
+        int result;
+        const char *text;
+    } refusals[] = {{HQ_UPGRADE_STARTED, nullptr},
+                    {HQ_UPGRADE_NOT_READY, "大本营未就绪，无法升级"},
+                    {HQ_UPGRADE_BUSY, "大本营正在升级中"},
+                    {HQ_UPGRADE_MAX_LEVEL, "大本营已达最高等级 Lv.3"},
+                    {HQ_UPGRADE_CANNOT_AFFORD, "资源不足！无法升级大本营"},
+                    {99, nullptr}};
+    for (const auto &r : refusals) {
+        const char *t = HUDView_GetHqUpgradeRefusal(r.result);
+        if (!r.text)
+            EXPECT_EQ(t, nullptr) << r.result;
+        else
+            EXPECT_STREQ(t, r.text) << r.result;
+    }
+
+    HUDState hud;
+    HUDView_Init(&hud);
+    EXPECT_FALSE(HUDView_NotifyHqUpgraded(&hud, FACTION_RED, 2));
+    EXPECT_STREQ(hud.toastText, "");
+    EXPECT_TRUE(HUDView_NotifyHqUpgraded(&hud, FACTION_BLUE, 2));
+    EXPECT_STREQ(hud.toastText, "大本营升级完成：Lv.2 · 已解锁 量子路由 / 维护中心 / 重工车间");
+    EXPECT_EQ(hud.toastColor.r, 45);
+    EXPECT_EQ(hud.toastColor.g, 250);
+    EXPECT_EQ(hud.toastColor.b, 110);
+    EXPECT_TRUE(HUDView_NotifyHqUpgraded(&hud, FACTION_BLUE, 3));
+    EXPECT_STREQ(hud.toastText, "大本营升级完成：Lv.3 · 已解锁 防御要塞");
+    EXPECT_FALSE(HUDView_NotifyHqUpgraded(nullptr, FACTION_BLUE, 2));
 }
 
 }  // namespace
