@@ -8,6 +8,7 @@
 
 #include "audio/audio_synth.h"
 #include "platform/platform.h"
+#include "platform/platform_audio_limiter.h"
 #include "platform/platform_sys.h"
 
 static void RenderAllEffects(std::vector<int16_t> *buffers) {
@@ -28,7 +29,7 @@ static void BM_AudioInitSynthesis(benchmark::State &state) {
     std::vector<int16_t> effects[AUDIO_SFX_COUNT];
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
     for (auto _ : state) {
-        GameRand_Reset();
+        PresentRand_Reset();
         RenderAllEffects(effects);
         RenderLoop();
         benchmark::ClobberMemory();
@@ -40,7 +41,7 @@ static void BM_AudioEffectsOnly(benchmark::State &state) {
     std::vector<int16_t> effects[AUDIO_SFX_COUNT];
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) effects[id].resize((size_t)AudioSynth_SfxFrameCount(id));
     for (auto _ : state) {
-        GameRand_Reset();
+        PresentRand_Reset();
         RenderAllEffects(effects);
         benchmark::ClobberMemory();
     }
@@ -57,7 +58,7 @@ static void BM_AudioMusicPart(benchmark::State &state) {
         state.PauseTiming();
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
-        GameRand_Reset();
+        PresentRand_Reset();
         state.ResumeTiming();
         AudioSynth_MusicRenderParts(left.data(), right.data(), part);
         benchmark::ClobberMemory();
@@ -83,3 +84,20 @@ static void BM_AudioMusicCallbackCopy(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_AudioMusicCallbackCopy);
+
+// The master stage on the audio thread: one device buffer (1024 stereo
+// frames) through the limiter, quiet (passing untouched) and loud (turned
+// down all the way through).
+static void BM_AudioMasterStage(benchmark::State &state) {
+    static AudioLimiter limiter;
+    AudioLimiter_Init(&limiter, 44100, 2);
+    float level = state.range(0) ? 4.0f : 0.5f;
+    std::vector<float> source(2 * 1024), buffer(2 * 1024);
+    for (size_t i = 0; i < source.size(); i++) source[i] = level * (float)((int)(i * 7919u % 2001u) - 1000) / 1000.0f;
+    for (auto _ : state) {
+        buffer = source;
+        AudioLimiter_Process(&limiter, buffer.data(), 1024);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioMasterStage)->Arg(0)->Arg(1);

@@ -6,8 +6,9 @@
 // the audio system itself, its tests, tools and benchmarks include this
 // header; gameplay code uses audio_system.h.
 //
-// Noise comes from the game's shared 15-bit sequence (GameRand), drawn in a
-// fixed order, so the same generator state always yields the same samples.
+// Noise comes from the presentation's 15-bit sequence (PresentRand, never the
+// simulation's GameRand), drawn in a fixed order, so the same generator state
+// always yields the same samples and sound never moves the simulation.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,9 @@ int AudioSynth_SfxFrameCount(int id);
 // Renders effect `id` into `out` (mono, 16-bit, 44 100 Hz). Writes
 // min(frames, AudioSynth_SfxFrameCount(id)) samples and returns that count;
 // an unknown id, a null buffer or frames <= 0 write nothing and return 0.
-// Every sample lies within -28 000..28 000.
+// Every sample lies within -28 000..28 000. An effect whose recipe starts or
+// ends away from zero is faded in over 1 ms and out over 2 ms there, so that
+// no voice clicks when it starts or stops.
 int AudioSynth_RenderSfx(int id, int16_t *out, int frames);
 
 // ---------------------------------------------------------------- music

@@ -1,6 +1,6 @@
 // Owns the audio device, the nine effect sounds with their voices, the
 // volumes and the mute switch, the rendered music loop and its stream.
-// The samples themselves come from audio_synth.cpp.
+// The samples themselves come from the synthesis (audio_synth_*.cpp).
 //
 // Threads: the audio device's thread calls AudioSystem_MusicCallback. It
 // shares only 32-bit values with the game thread (ready flag, mute flag,

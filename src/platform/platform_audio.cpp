@@ -14,6 +14,12 @@
 // for frames (exactly the frames the device wants when the rates match, in
 // fixed blocks through a linear resampler when they do not), converts the
 // channel count and adds the result with the stream's and the master volume.
+//
+// The mix is in 32-bit float (int16 sample s reads as s / 32768), so the sum
+// of the music and many effects keeps its true size instead of clipping at
+// every addition; the master stage installed with Mix_SetPostMix (a
+// look-ahead limiter, platform_audio_limiter.h) then brings it within full
+// scale, and SDL converts the result for the hardware.
 // The game thread shares only plain atomics with it. Re-installing the hook
 // takes SDL_mixer's device lock, so doing it after clearing a stream's
 // playing flag guarantees the callback is not running and will not run
@@ -22,6 +28,7 @@
 // Without a device every call is silent: loads return invalid handles and
 // the rest do nothing.
 #include "platform/platform.h"
+#include "platform/platform_audio_limiter.h"
 #include "platform/platform_audio_test.h"
 
 #include <SDL.h>
@@ -42,6 +49,7 @@ static constexpr int MAX_STREAMS = 4;
 static constexpr int MAX_STREAM_CHANNELS = 2;
 static constexpr int STREAM_SCRATCH_FRAMES = 4096;
 static constexpr int RESAMPLE_BLOCK_FRAMES = 512;
+static constexpr int LIMITER_BLOCK_FRAMES = 256;
 
 // ---------------------------------------------------------------- state
 
@@ -79,14 +87,21 @@ static uintptr_t s_nextGen = 1;
 static Voice s_voices[MAX_VOICES];
 static StreamSlot s_streams[MAX_STREAMS];
 static int16_t s_scratch[STREAM_SCRATCH_FRAMES * MAX_STREAM_CHANNELS];  // audio thread only
+static AudioLimiter s_limiter;  // audio thread only once the device is open
 
-// Output capture for tests: the game thread asks for a reset, the audio
-// thread performs it at the start of its next buffer and owns the figures.
+// Output capture for tests and tools: the game thread asks for a reset, the
+// audio thread performs it at the start of its next buffer and owns the
+// figures (and the recording buffer until the capture stops).
 static std::atomic<bool> s_captureOn{false};
 static std::atomic<bool> s_captureReset{false};
 static std::atomic<long> s_captureFrames{0};
 static std::atomic<int> s_captureMin[2];
 static std::atomic<int> s_captureMax[2];
+static std::atomic<long> s_captureClipped{0};
+static std::atomic<float> s_captureMinGain{1.0f};
+static std::atomic<int16_t *> s_recordBuffer{nullptr};
+static std::atomic<long> s_recordCapacity{0};
+static std::atomic<long> s_recordFrames{0};
 
 // ---------------------------------------------------------------- helpers
 
@@ -152,12 +167,7 @@ static StreamSlot *StreamOf(AudioStream stream) {
 
 // ---------------------------------------------------------------- stream mixing (audio thread)
 
-static inline int16_t ClipAdd(int16_t base, float add) {
-    long v = (long)base + lroundf(add);
-    if (v > 32767) v = 32767;
-    if (v < -32768) v = -32768;
-    return (int16_t)v;
-}
+static constexpr float INT16_TO_FLOAT = 1.0f / 32768.0f;
 
 // Reads output channel `oc` of a source frame with `channels` channels:
 // mono is copied to every output, stereo folds to mono by averaging.
@@ -167,24 +177,23 @@ static inline float SourceSample(const int16_t *frame, int channels, int oc, int
     return (float)frame[oc < channels ? oc : channels - 1];
 }
 
-static void MixStreamSameRate(StreamSlot &s, AudioCallback cb, int16_t *out, int frames, float gain) {
+static void MixStreamSameRate(StreamSlot &s, AudioCallback cb, float *out, int frames, float gain) {
     int ch = (int)s.channels;
     for (int done = 0; done < frames;) {
         int n = frames - done < STREAM_SCRATCH_FRAMES ? frames - done : STREAM_SCRATCH_FRAMES;
         memset(s_scratch, 0, (size_t)n * (size_t)ch * sizeof(int16_t));
         cb(s_scratch, (unsigned int)n);
-        int16_t *dst = out + (size_t)done * (size_t)s_deviceChannels;
+        float *dst = out + (size_t)done * (size_t)s_deviceChannels;
         for (int i = 0; i < n; ++i) {
             for (int oc = 0; oc < s_deviceChannels; ++oc) {
-                dst[i * s_deviceChannels + oc] =
-                    ClipAdd(dst[i * s_deviceChannels + oc], SourceSample(s_scratch + i * ch, ch, oc, s_deviceChannels) * gain);
+                dst[i * s_deviceChannels + oc] += SourceSample(s_scratch + i * ch, ch, oc, s_deviceChannels) * gain;
             }
         }
         done += n;
     }
 }
 
-static void MixStreamResampled(StreamSlot &s, AudioCallback cb, int16_t *out, int frames, float gain) {
+static void MixStreamResampled(StreamSlot &s, AudioCallback cb, float *out, int frames, float gain) {
     int ch = (int)s.channels;
     double step = (double)s.sampleRate / (double)s_deviceRate;
     for (int i = 0; i < frames; ++i) {
@@ -210,7 +219,7 @@ static void MixStreamResampled(StreamSlot &s, AudioCallback cb, int16_t *out, in
         for (int oc = 0; oc < s_deviceChannels; ++oc) {
             float va = SourceSample(a, ch, oc, s_deviceChannels);
             float vb = SourceSample(b, ch, oc, s_deviceChannels);
-            out[i * s_deviceChannels + oc] = ClipAdd(out[i * s_deviceChannels + oc], (va + (vb - va) * frac) * gain);
+            out[i * s_deviceChannels + oc] += (va + (vb - va) * frac) * gain;
         }
         s.heldPos += step;
     }
@@ -218,9 +227,10 @@ static void MixStreamResampled(StreamSlot &s, AudioCallback cb, int16_t *out, in
 
 static void SDLCALL MixStreams(void *, Uint8 *stream, int len) {
     if (stream == nullptr || len <= 0 || s_deviceChannels <= 0) return;
-    int16_t *out = (int16_t *)stream;
-    int frames = len / (int)(sizeof(int16_t) * (size_t)s_deviceChannels);
-    float master = Clamp01(s_masterVolume.load(std::memory_order_relaxed));
+    float *out = (float *)stream;
+    int frames = len / (int)(sizeof(float) * (size_t)s_deviceChannels);
+    // Samples arrive as int16 values; the conversion rides on the gain.
+    float master = Clamp01(s_masterVolume.load(std::memory_order_relaxed)) * INT16_TO_FLOAT;
     for (StreamSlot &s : s_streams) {
         if (!s.playing.load(std::memory_order_acquire)) continue;
         AudioCallback cb = s.callback.load(std::memory_order_acquire);
@@ -231,37 +241,97 @@ static void SDLCALL MixStreams(void *, Uint8 *stream, int len) {
     }
 }
 
-static void SDLCALL CaptureOutput(void *, Uint8 *stream, int len) {
-    if (!s_captureOn.load(std::memory_order_acquire) || stream == nullptr || s_deviceChannels <= 0) return;
+// A float sample as the 16-bit value it stands for (s / 32768 read back).
+static inline int Int16View(float x) {
+    long v = lrintf(x * 32768.0f);
+    return v > 32767 ? 32767 : (v < -32768 ? -32768 : (int)v);
+}
+
+// The first frames out after a reset were mixed before it (they waited in
+// the limiter's look-ahead): they are skipped, so that everything measured
+// was mixed after the capture started.
+static int s_captureSkip = 0;  // audio thread only
+
+static void CaptureOutput(const float *in, int frames, float gain) {
     if (s_captureReset.exchange(false)) {
+        s_captureSkip = AudioLimiter_Latency(&s_limiter);
         s_captureFrames.store(0);
+        s_captureClipped.store(0);
+        s_captureMinGain.store(1.0f);
+        s_recordFrames.store(0);
         for (int c = 0; c < 2; ++c) {
             s_captureMin[c].store(32767);
             s_captureMax[c].store(-32768);
         }
     }
-    const int16_t *in = (const int16_t *)stream;
-    int frames = len / (int)(sizeof(int16_t) * (size_t)s_deviceChannels);
+    int skip = s_captureSkip < frames ? s_captureSkip : frames;
+    s_captureSkip -= skip;
+    in += (size_t)skip * (size_t)s_deviceChannels;
+    frames -= skip;
     int channels = s_deviceChannels < 2 ? s_deviceChannels : 2;
+    long clipped = 0;
     for (int c = 0; c < channels; ++c) {
         int lo = s_captureMin[c].load(), hi = s_captureMax[c].load();
         for (int i = 0; i < frames; ++i) {
-            int v = in[i * s_deviceChannels + c];
+            int v = Int16View(in[i * s_deviceChannels + c]);
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
+            clipped += v >= 32767 || v <= -32767;
         }
         s_captureMin[c].store(lo);
         s_captureMax[c].store(hi);
     }
+    s_captureClipped.fetch_add(clipped);
+    if (gain < s_captureMinGain.load()) s_captureMinGain.store(gain);
+    int16_t *record = s_recordBuffer.load(std::memory_order_acquire);
+    if (record != nullptr) {
+        long at = s_recordFrames.load(), room = s_recordCapacity.load() - at;
+        long n = frames < room ? frames : room;
+        for (long i = 0; i < n; ++i) {
+            for (int c = 0; c < 2; ++c) {
+                int src = c < channels ? c : 0;  // a mono device fills both channels
+                record[2 * (at + i) + c] = (int16_t)Int16View(in[i * s_deviceChannels + src]);
+            }
+        }
+        if (n > 0) s_recordFrames.store(at + n);
+    }
     s_captureFrames.fetch_add(frames);
 }
 
-// Installing the post-mix hook takes the mixer's lock, so a buffer being
-// mixed with settings from before this call is finished before the reset is
-// requested: everything measured afterwards was mixed after the call.
+// The master stage, after SDL_mixer has summed the music hook and every
+// voice: the limiter, then the capture of what goes to the device.
+static void SDLCALL MasterStage(void *, Uint8 *stream, int len) {
+    if (stream == nullptr || len <= 0 || s_deviceChannels <= 0) return;
+    float *out = (float *)stream;
+    int frames = len / (int)(sizeof(float) * (size_t)s_deviceChannels);
+    // In short blocks, so the capture can report the lowest gain applied.
+    float lowest = 1.0f;
+    for (int done = 0; done < frames; done += LIMITER_BLOCK_FRAMES) {
+        int n = frames - done < LIMITER_BLOCK_FRAMES ? frames - done : LIMITER_BLOCK_FRAMES;
+        AudioLimiter_Process(&s_limiter, out + (size_t)done * (size_t)s_deviceChannels, n);
+        lowest = s_limiter.lowestGain < lowest ? s_limiter.lowestGain : lowest;
+    }
+    if (s_captureOn.load(std::memory_order_acquire)) CaptureOutput(out, frames, lowest);
+}
+
+// Re-installing the master stage takes the mixer's lock: once it returns, no
+// buffer is being mixed with settings from before the call.
+static void MixerBarrier(void) {
+    if (s_ready) Mix_SetPostMix(MasterStage, nullptr);
+}
+
 void Platform_AudioCaptureStart(void) {
+    Platform_AudioCaptureStartRecording(nullptr, 0);
+}
+
+void Platform_AudioCaptureStartRecording(int16_t *stereo, long capacityFrames) {
     if (!s_ready) return;
-    Mix_SetPostMix(CaptureOutput, nullptr);
+    s_captureOn.store(false);
+    MixerBarrier();  // the audio thread is done with any earlier recording buffer
+    bool record = stereo != nullptr && capacityFrames > 0;
+    s_recordBuffer.store(record ? stereo : nullptr, std::memory_order_release);
+    s_recordCapacity.store(record ? capacityFrames : 0);
+    s_recordFrames.store(0);
     s_captureFrames.store(0);
     s_captureReset.store(true);
     s_captureOn.store(true, std::memory_order_release);
@@ -272,6 +342,9 @@ bool Platform_AudioCaptureRead(PlatformAudioCapture *out) {
     // Figures of a reset not yet performed by the audio thread read as empty.
     bool pending = s_captureReset.load();
     out->frames = pending ? 0 : s_captureFrames.load();
+    out->clippedSamples = pending ? 0 : s_captureClipped.load();
+    out->minGain = pending ? 1.0f : s_captureMinGain.load();
+    out->recordedFrames = pending ? 0 : s_recordFrames.load();
     for (int c = 0; c < 2; ++c) {
         out->minSample[c] = pending ? 0 : s_captureMin[c].load();
         out->maxSample[c] = pending ? 0 : s_captureMax[c].load();
@@ -281,7 +354,8 @@ bool Platform_AudioCaptureRead(PlatformAudioCapture *out) {
 
 void Platform_AudioCaptureStop(void) {
     s_captureOn.store(false);
-    if (s_ready) Mix_SetPostMix(nullptr, nullptr);
+    MixerBarrier();  // after this the recording buffer is the caller's again
+    s_recordBuffer.store(nullptr);
 }
 
 // Waits out a running MixStreams call (see the file comment).
@@ -291,15 +365,16 @@ static void StreamBarrier(void) {
 
 // ---------------------------------------------------------------- device
 
-// 44.1 kHz, 16-bit, stereo, exactly: SDL converts for the hardware, so the
-// stream mixer can write int16 frames without asking what it got.
+// 44.1 kHz, 32-bit float, stereo, exactly: SDL converts for the hardware,
+// so the stream mixer and the master stage work on float frames without
+// asking what they got.
 void InitAudioDevice(void) {
     if (s_ready) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         TraceLog(LOG_WARNING, "AUDIO: no audio driver (%s); sound is off", SDL_GetError());
         return;
     }
-    if (Mix_OpenAudioDevice(AUDIO_DEVICE_RATE, AUDIO_S16SYS, AUDIO_DEVICE_CHANNELS, AUDIO_CHUNK_FRAMES, nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(AUDIO_DEVICE_RATE, AUDIO_F32SYS, AUDIO_DEVICE_CHANNELS, AUDIO_CHUNK_FRAMES, nullptr, 0) != 0) {
         TraceLog(LOG_WARNING, "AUDIO: the audio device could not be opened (%s); sound is off", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -307,7 +382,7 @@ void InitAudioDevice(void) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    if (format != AUDIO_S16SYS || channels < 1 || rate <= 0) {
+    if (format != AUDIO_F32SYS || channels < 1 || channels > AUDIO_LIMITER_MAX_CHANNELS || rate <= 0) {
         TraceLog(LOG_WARNING, "AUDIO: unexpected device format; sound is off");
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -320,9 +395,11 @@ void InitAudioDevice(void) {
     for (int i = 0; i < MAX_VOICES; ++i) {
         if (s_voices[i].used) Mix_Volume(i, MixVolume(s_voices[i].volume));
     }
+    AudioLimiter_Init(&s_limiter, rate, channels);
     s_ready = true;
     Mix_HookMusic(MixStreams, nullptr);
-    TraceLog(LOG_INFO, "AUDIO: device ready (%d Hz, 16-bit, %d channels, %d voices)", rate, channels, MAX_VOICES);
+    Mix_SetPostMix(MasterStage, nullptr);
+    TraceLog(LOG_INFO, "AUDIO: device ready (%d Hz, float mix, %d channels, %d voices)", rate, channels, MAX_VOICES);
 }
 
 // Sounds and streams stay loaded (their handles stay valid) but fall silent;
@@ -332,6 +409,7 @@ void CloseAudioDevice(void) {
     for (StreamSlot &s : s_streams) s.playing.store(false, std::memory_order_release);
     s_captureOn.store(false);
     Mix_SetPostMix(nullptr, nullptr);
+    s_recordBuffer.store(nullptr);
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_CloseAudio();

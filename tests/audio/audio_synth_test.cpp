@@ -19,27 +19,27 @@ constexpr int SFX_ORDER_ID = 7;
 
 // ---------------------------------------------------------------- helpers
 
-// How many values of the shared sequence a call consumed: the values that
+// How many values of the presentation sequence a call consumed: the values that
 // follow it are matched against the fresh sequence at each candidate offset.
 template <typename Fn>
 int DrawsConsumed(Fn fn, int lo, int hi) {
-    GameRand_Reset();
+    PresentRand_Reset();
     fn();
     int next[6];
-    for (int &v : next) v = GameRand();
+    for (int &v : next) v = PresentRand();
     for (int m = lo; m <= hi; m++) {
-        GameRand_Reset();
-        for (int i = 0; i < m; i++) GameRand();
+        PresentRand_Reset();
+        for (int i = 0; i < m; i++) PresentRand();
         bool same = true;
-        for (int v : next) same = same && GameRand() == v;
+        for (int v : next) same = same && PresentRand() == v;
         if (same) return m;
     }
     return -1;
 }
 
 std::vector<int16_t> RenderEffect(int id, int advanceBefore) {
-    GameRand_Reset();
-    for (int i = 0; i < advanceBefore; i++) GameRand();
+    PresentRand_Reset();
+    for (int i = 0; i < advanceBefore; i++) PresentRand();
     std::vector<int16_t> out((size_t)AudioSynth_SfxFrameCount(id));
     AudioSynth_RenderSfx(id, out.data(), (int)out.size());
     return out;
@@ -58,7 +58,7 @@ TEST(AudioSfxSynth, WritesExactlyItsFramesWithinRangeAndAudible) {
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
         int frames = AudioSynth_SfxFrameCount(id);
         std::vector<int16_t> out((size_t)frames + 8, (int16_t)0x7A7A);
-        GameRand_Reset();
+        PresentRand_Reset();
         ASSERT_EQ(AudioSynth_RenderSfx(id, out.data(), frames + 8), frames) << "id " << id;
         int peak = 0;
         for (int i = 0; i < frames; i++) {
@@ -100,6 +100,55 @@ TEST(AudioSfxSynth, NoiseDrawsPerEffect) {
         int used = DrawsConsumed([&] { AudioSynth_RenderSfx(c.id, buf.data(), (int)buf.size()); }, c.lo, c.hi);
         EXPECT_GE(used, c.lo) << "effect " << c.id << " drew an unexpected number of noise values";
     }
+}
+
+// Sound draws only from the presentation sequence: synthesising every effect
+// and the whole loop leaves the simulation's sequence where it was, and the
+// presentation sequence started fresh gives the same samples whatever the
+// simulation has drawn before.
+TEST(AudioSfxSynth, NeverMovesTheSimulationSequence) {
+    GameRand_Reset();
+    for (int i = 0; i < 17; i++) GameRand();
+    int expected[4];
+    for (int &v : expected) v = GameRand();
+
+    std::vector<int16_t> first = RenderEffect(3, 0);
+    GameRand_Reset();
+    for (int i = 0; i < 17; i++) GameRand();
+    for (int i = 0; i < 500; i++) GameRand();  // the simulation has moved on: no matter
+    std::vector<int16_t> again = RenderEffect(3, 0);
+    EXPECT_EQ(first, again);
+
+    GameRand_Reset();
+    for (int i = 0; i < 17; i++) GameRand();
+    PresentRand_Reset();
+    std::vector<int16_t> buf(40000);
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) AudioSynth_RenderSfx(id, buf.data(), (int)buf.size());
+    std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
+    ASSERT_TRUE(AudioSynth_RenderMusic(loop.data(), MUSIC_PART_ALL));
+    for (int v : expected) EXPECT_EQ(GameRand(), v);
+}
+
+// No effect clicks when its voice starts or stops: every one begins and ends
+// next to zero, and still rises to full swing within its first 3 ms (the
+// shot and the buzzer, which ramp up by recipe, a little later). The fade-out
+// belongs to the effect's own end: a buffer that stops inside it holds the
+// same samples as the head of the whole effect.
+TEST(AudioSfxSynth, StartsAndEndsWithoutAClick) {
+    for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
+        std::vector<int16_t> x = RenderEffect(id, 0);
+        EXPECT_LE(std::abs((int)x.front()), 32) << "effect " << id << " starts on a large sample";
+        EXPECT_LE(std::abs((int)x.back()), 32) << "effect " << id << " stops on a large sample";
+        int early = 0;
+        int window = id == 2 || id == 8 ? 441 : 132;
+        for (int i = 0; i < window; i++) early = std::max(early, std::abs((int)x[(size_t)i]));
+        EXPECT_GT(early, 2000) << "effect " << id << " starts too softly";
+    }
+    const int frames = AudioSynth_SfxFrameCount(8);
+    std::vector<int16_t> whole = RenderEffect(8, 0), cut(whole.size(), 0);
+    PresentRand_Reset();
+    EXPECT_EQ(AudioSynth_RenderSfx(8, cut.data(), frames - 50), frames - 50);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + (frames - 50), whole.begin()));
 }
 
 // The click's noise burst lasts 3 ms (frames 0..132); the denied tone has
@@ -157,7 +206,7 @@ struct Svf {
     }
 };
 double S(double x) { return x < -3 ? -1.0 : (x > 3 ? 1.0 : std::tanh(x)); }
-double N() { return (double)(GameRand() % 32768) / 16384.0 - 1.0; }
+double N() { return (double)(PresentRand() % 32768) / 16384.0 - 1.0; }
 double K(double fc) { return std::clamp(2.0 * std::sin(M_PI * fc / 44100.0), 0.001, 0.85); }
 // Phase step in float, as the game's oscillators carry it.
 void Advance(float &phase, double hz, bool wrap) {
@@ -249,6 +298,20 @@ std::vector<int16_t> Render(int id) {
         }
         out.push_back((int16_t)(S(v) * 28000));
     }
+    // The edge fades: 44 frames in and 88 out along sin squared, where the
+    // recipe starts or ends away from zero.
+    const int fadeIn[9] = {44, 44, 0, 44, 44, 44, 44, 44, 0};
+    const int fadeOut[9] = {88, 88, 0, 88, 88, 88, 88, 88, 88};
+    auto weight = [](int k, int n) {
+        float w = sinf(0.5f * 3.14159265f * (float)(k + 1) / (float)(n + 1));
+        return w * w;
+    };
+    int frames = (int)out.size();
+    for (int k = 0; k < fadeIn[id]; k++) out[(size_t)k] = (int16_t)lrintf((float)out[(size_t)k] * weight(k, fadeIn[id]));
+    for (int k = 0; k < fadeOut[id]; k++) {
+        int16_t &x = out[(size_t)(frames - 1 - k)];
+        x = (int16_t)lrintf((float)x * weight(k, fadeOut[id]));
+    }
     return out;
 }
 
@@ -256,7 +319,7 @@ std::vector<int16_t> Render(int id) {
 
 TEST(AudioSfxSynth, EachRecipeFollowsItsDescription) {
     for (int id = 0; id < AUDIO_SFX_COUNT; id++) {
-        GameRand_Reset();
+        PresentRand_Reset();
         std::vector<int16_t> expect = sfxref::Render(id);
         std::vector<int16_t> got = RenderEffect(id, 0);
         ASSERT_EQ(got.size(), expect.size()) << "id " << id;
@@ -280,7 +343,7 @@ constexpr float PI = 3.14159265f;
 constexpr float TWO_PI = 6.28318531f;
 constexpr float SR = 44100.0f;
 
-float Noise() { return (float)(GameRand() % 32768) / 16384.0f - 1.0f; }
+float Noise() { return (float)(PresentRand() % 32768) / 16384.0f - 1.0f; }
 float S(float x) { return x < -3.0f ? -1.0f : (x > 3.0f ? 1.0f : tanhf(x)); }
 struct Svf {
     float low = 0, band = 0, high = 0;
@@ -432,7 +495,7 @@ protected:
 
     static void SetUpTestSuite() {
         s_loop = new std::vector<int16_t>((size_t)BGM_TOTAL_FRAMES * 2 + 16, (int16_t)0x5A5A);
-        GameRand_Reset();
+        PresentRand_Reset();
         ASSERT_TRUE(AudioSynth_RenderMusic(s_loop->data(), MUSIC_PART_ALL));
     }
     static void TearDownTestSuite() {
@@ -446,7 +509,7 @@ protected:
     static void RenderPart(unsigned part, std::vector<float> &left, std::vector<float> &right) {
         left.assign((size_t)BGM_WORK_FRAMES, 0.0f);
         right.assign((size_t)BGM_WORK_FRAMES, 0.0f);
-        GameRand_Reset();
+        PresentRand_Reset();
         ASSERT_TRUE(AudioSynth_MusicRenderParts(left.data(), right.data(), part));
     }
 };
@@ -473,7 +536,7 @@ TEST_F(AudioMusicSynth, LoopIsThirtyTwoSecondsAndWithinRange) {
 
 TEST_F(AudioMusicSynth, MatchesTheNoteByNoteRendering) {
     std::vector<float> left((size_t)BGM_WORK_FRAMES, 0.0f), right((size_t)BGM_WORK_FRAMES, 0.0f);
-    GameRand_Reset();
+    PresentRand_Reset();
     ref::Render(left, right);
     for (int k = 0; k < BGM_OVERHANG_FRAMES; k++) {
         left[(size_t)k] += left[(size_t)(BGM_TOTAL_FRAMES + k)];

@@ -262,15 +262,15 @@ TEST_F(AudioSystemOnDevice, MutedCallbackWritesZerosAndUnmutingFadesIn) {
 // volume, across the end without a gap. When a device is back, the frame
 // update restarts the stream and the audio thread pulls music again.
 TEST_F(AudioSystemOnDevice, StreamsTheLoopAndRestartsAfterTheDeviceReturns) {
-    // Start from a known point of the shared sequence so the loop can be
+    // Start from a known point of the presentation sequence so the loop can be
     // rendered here as well.
     AudioSystem_Close();
-    GameRand_Reset();
+    PresentRand_Reset();
     AudioSystem_Init();
     ASSERT_TRUE(AudioSystem_IsReady());
     std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2);
     {
-        GameRand_Reset();
+        PresentRand_Reset();
         std::vector<int16_t> effect(40000);
         for (int id = 0; id < SFX_COUNT; id++) AudioSynth_RenderSfx(id, effect.data(), (int)effect.size());
         AudioSynth_RenderMusic(loop.data(), MUSIC_PART_ALL);

@@ -4,16 +4,19 @@
 // no-device path where every call stays silent and harmless.
 #include "platform/platform.h"
 #include "support/no_audio_device.h"
+#include "platform/platform_audio_limiter.h"
 #include "platform/platform_audio_test.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,104 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(5ms);
     }
     return pred();
+}
+
+// ---------------------------------------------------------------- master stage (no device)
+
+// A frame at a time, so the gain of every frame can be read back.
+struct LimiterRun {
+    std::vector<float> out;   // interleaved stereo
+    std::vector<float> gain;  // per frame
+};
+
+LimiterRun RunLimiter(const std::vector<float> &in) {
+    static AudioLimiter l;  // large: not on the stack
+    AudioLimiter_Init(&l, 44100, 2);
+    LimiterRun r;
+    r.out = in;
+    size_t frames = in.size() / 2;
+    r.gain.resize(frames);
+    for (size_t f = 0; f < frames; f++) {
+        AudioLimiter_Process(&l, &r.out[2 * f], 1);
+        r.gain[f] = l.lowestGain;
+    }
+    return r;
+}
+
+// Stereo noise bursts: `level` times full scale during [from, to) seconds,
+// `quiet` elsewhere, in a fixed pseudo-random pattern.
+std::vector<float> Bursts(double seconds, float quiet, float level, double from, double to) {
+    std::vector<float> x((size_t)(seconds * 44100.0) * 2);
+    uint32_t state = 12345u;
+    for (size_t i = 0; i < x.size(); i++) {
+        state = state * 1103515245u + 12345u;
+        float n = (float)((state >> 8) & 0xFFFF) / 32768.0f - 1.0f;
+        double t = (double)(i / 2) / 44100.0;
+        x[i] = n * (t >= from && t < to ? level : quiet);
+    }
+    return x;
+}
+
+TEST(AudioLimiterStage, BelowTheCeilingEverySampleLeavesUnchangedOneWindowLate) {
+    std::vector<float> in = Bursts(0.5, 0.85f, 0.85f, 0.0, 0.0);
+    LimiterRun r = RunLimiter(in);
+    AudioLimiter l;
+    AudioLimiter_Init(&l, 44100, 2);
+    int late = AudioLimiter_Latency(&l);
+    EXPECT_EQ(late, 88);  // 2 ms
+    for (size_t i = 0; i < 2 * (size_t)late; i++) ASSERT_EQ(r.out[i], 0.0f);
+    for (size_t i = 2 * (size_t)late; i < in.size(); i++) ASSERT_EQ(r.out[i], in[i - 2 * (size_t)late]) << "sample " << i;
+    for (float g : r.gain) ASSERT_EQ(g, 1.0f);
+}
+
+// Loud bursts of several sizes: nothing leaves above the ceiling, the gain
+// never jumps (at most one window's share per frame, a ramp of about 2 ms),
+// it starts falling before the burst comes out, and afterwards it recovers
+// over a few hundred ms to exactly 1.
+TEST(AudioLimiterStage, LoudBurstsAreHeldAtTheCeilingWithSmoothGain) {
+    const double levels[] = {1.2, 3.0, 16.0};
+    for (double level : levels) {
+        SCOPED_TRACE(level);
+        std::vector<float> in = Bursts(2.0, 0.3f, (float)level, 0.5, 0.8);
+        LimiterRun r = RunLimiter(in);
+        float peak = 0.0f;
+        for (float v : r.out) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, AUDIO_LIMITER_CEILING);
+        EXPECT_GT(peak, 0.95f * AUDIO_LIMITER_CEILING) << "the burst is turned down to the ceiling, not below it";
+
+        float step = 0.0f;
+        for (size_t f = 1; f < r.gain.size(); f++) step = std::max(step, std::fabs(r.gain[f] - r.gain[f - 1]));
+        EXPECT_LE(step, 1.0f / 89.0f + 1e-6f);
+
+        // Output frame f carries input frame f - 88: the burst comes out at
+        // 0.5 s + 88 frames, and the gain is already down when it does.
+        size_t onset = (size_t)(0.5 * 44100.0) + 88;
+        EXPECT_EQ(r.gain[onset - 89], 1.0f);
+        EXPECT_LT(r.gain[onset - 1], 1.0f);
+
+        size_t end = (size_t)(0.8 * 44100.0) + 88;
+        EXPECT_LT(r.gain[end + 4410], 0.95f) << "100 ms after the burst the gain is still coming back";
+        EXPECT_EQ(r.gain[end + 44100], 1.0f) << "1 s after the burst the gain is back at exactly 1";
+    }
+}
+
+TEST(AudioLimiterStage, BadSamplesAndArgumentsAreHarmless) {
+    AudioLimiter l;
+    AudioLimiter_Init(&l, 0, 7);  // rate 44 100, two channels
+    EXPECT_EQ(AudioLimiter_Latency(&l), 88);
+    std::vector<float> x(2 * 200, 0.5f);
+    x[10] = NAN;
+    x[11] = INFINITY;
+    AudioLimiter_Process(&l, x.data(), 200);
+    for (float v : x) {
+        ASSERT_TRUE(std::isfinite(v));
+        ASSERT_LE(std::fabs(v), 0.5f);
+    }
+    AudioLimiter_Process(nullptr, x.data(), 200);
+    AudioLimiter_Process(&l, nullptr, 200);
+    AudioLimiter_Process(&l, x.data(), 0);
+    AudioLimiter_Init(nullptr, 44100, 2);
+    EXPECT_EQ(AudioLimiter_Latency(nullptr), 0);
 }
 
 // ---------------------------------------------------------------- no device (runs first)
@@ -336,6 +437,12 @@ PlatformAudioCapture Capture(long frames = 4096) {
     return c;
 }
 
+// After loud output the master stage takes a moment to give back its gain:
+// waits until a whole captured stretch passed untouched.
+bool WaitForFullGain() {
+    return WaitFor([] { return Capture().minGain == 1.0f; }, 3000ms);
+}
+
 void ExpectLevel(const PlatformAudioCapture &c, int level, const char *what) {
     ASSERT_GE(c.frames, 4096) << what;
     for (int ch = 0; ch < 2; ++ch) {
@@ -344,7 +451,7 @@ void ExpectLevel(const PlatformAudioCapture &c, int level, const char *what) {
     }
 }
 
-TEST_F(Audio, MixedOutputFollowsVolumesConversionAndClipping) {
+TEST_F(Audio, MixedOutputFollowsVolumesConversionAndLimiting) {
     AudioStream a = LoadAudioStream(44100, 16, 2);
     AudioStream b = LoadAudioStream(22050, 16, 1);
     ASSERT_TRUE(IsAudioStreamValid(a) && IsAudioStreamValid(b));
@@ -369,20 +476,26 @@ TEST_F(Audio, MixedOutputFollowsVolumesConversionAndClipping) {
     PlayAudioStream(b);
     ExpectLevel(Capture(), -2000, "mono 22 kHz stream at half volume");
 
-    // Two loud streams clip instead of wrapping around.
+    // Two loud streams add up to 1.8 times full scale: the master stage holds
+    // the steady sum at its ceiling instead of clipping or wrapping around.
+    const int ceiling = (int)lrintf(AUDIO_LIMITER_CEILING * 32768.0f);
     g_levelA = 30000;
     g_levelB = 30000;
     SetAudioStreamVolume(a, 1.0f);
     SetAudioStreamVolume(b, 1.0f);
     PlayAudioStream(a);
     // The resampled stream still holds up to one block pulled before the
-    // change: let it drain first.
+    // change, and the limiter's gain settles within its look-ahead: let both
+    // pass first.
     Capture();
-    ExpectLevel(Capture(), 32767, "clipped sum");
+    PlatformAudioCapture loud = Capture();
+    ExpectLevel(loud, ceiling, "limited sum");
+    EXPECT_EQ(loud.clippedSamples, 0);
+    EXPECT_NEAR(loud.minGain, AUDIO_LIMITER_CEILING * 32768.0f / 60000.0f, 1e-4f);
     g_levelA = -30000;
     g_levelB = -30000;
     Capture();
-    ExpectLevel(Capture(), -32768, "clipped negative sum");
+    ExpectLevel(Capture(), -ceiling, "limited negative sum");
 
     StopAudioStream(a);
     StopAudioStream(b);
@@ -397,6 +510,7 @@ TEST_F(Audio, SoundVolumeAndMasterVolumeReachTheOutput) {
     Sound s = LoadSoundFromWave(w);
     UnloadWave(w);
     ASSERT_TRUE(IsSoundValid(s));
+    ASSERT_TRUE(WaitForFullGain());
     PlaySound(s);
     PlatformAudioCapture full = Capture();
     EXPECT_GT(full.maxSample[0], 7000);

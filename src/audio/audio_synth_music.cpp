@@ -1,7 +1,6 @@
-// The game's sounds, computed sample by sample: nine short effects and the
-// 32-second music loop. They write into caller-owned buffers and touch no
-// device (the music takes a working set from the heap while it renders);
-// the audio system hands the results to the device.
+// The 32-second music loop: drums, bass and pads rendered a beat at a time
+// by an engine that carries each instrument's state from beat to beat, then
+// handed beat by beat to the output stage (audio_synth_output.cpp).
 //
 // The sound is computed in single precision. Where a value depends only on
 // the time since a note started (envelopes, filter sweeps, the cymbal
@@ -12,230 +11,11 @@
 // rendering in the tests.
 #include "audio/audio_synth.h"
 
-#include <algorithm>
 #include <cmath>
 
+#include "audio/audio_synth_dsp.h"
+#include "audio/audio_synth_output.h"
 #include "platform/platform.h"
-#include "platform/platform_sys.h"
-
-static constexpr float PI = 3.14159265f;
-static constexpr float TWO_PI = 6.28318531f;
-static constexpr float SR = (float)AUDIO_SAMPLE_RATE;
-
-// ---------------------------------------------------------------- helpers
-
-// One noise value in [-1, 1) from the shared sequence.
-static inline float Noise(void) {
-    return (float)(GameRand() % 32768) / 16384.0f - 1.0f;
-}
-
-// tanh, saturated outside +-3 so extreme inputs cost nothing.
-static inline float SoftClip(float x) {
-    if (x < -3.0f) return -1.0f;
-    if (x > 3.0f) return 1.0f;
-    return tanhf(x);
-}
-
-// Chamberlin state-variable filter.
-struct Svf {
-    float low;
-    float band;
-    float high;
-};
-
-static inline void SvfStep(Svf &f, float in, float k, float q) {
-    f.low += k * f.band;
-    f.high = in - f.low - q * f.band;
-    f.band += k * f.high;
-}
-
-// Filter coefficient of a moving cutoff, kept in the range where the filter
-// stays stable.
-static inline float SweepCoefficient(float fc) {
-    float k = 2.0f * sinf(PI * fc / SR);
-    if (k < 0.001f) k = 0.001f;
-    if (k > 0.85f) k = 0.85f;
-    return k;
-}
-
-// Seconds since the start of a note at frame offset i.
-static inline float Seconds(int i) {
-    return (float)i / SR;
-}
-
-// Wraps an oscillator phase after its increment.
-static inline float WrapPhase(float phase) {
-    if (phase > TWO_PI) phase -= TWO_PI;
-    return phase;
-}
-
-// ---------------------------------------------------------------- effects
-
-static const float S_SFX_SECONDS[AUDIO_SFX_COUNT] = {0.5f, 0.2f, 0.42f, 0.7f, 0.55f, 0.045f, 0.38f, 0.22f, 0.6f};
-
-static inline int16_t EffectSample(float v) {
-    return (int16_t)(SoftClip(v) * 28000.0f);
-}
-
-static void RenderHeavyShot(int16_t *out, int frames) {
-    Svf a{}, b{};
-    float phase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        SvfStep(a, Noise(), 0.25575432f, 0.6666667f);
-        float f = 97.0f * expf(-t / 0.075f) + 38.0f;
-        phase += TWO_PI * f / SR;
-        SvfStep(b, Noise(), 0.0398906f, 0.8333333f);
-        float x = (expf(-t / 0.12f) * b.low * 0.6f + expf(-t / 0.018f) * a.band * 0.9f +
-                   expf(-t / 0.16f) * sinf(phase)) *
-                  2.2f;
-        out[i] = EffectSample(SoftClip(x));
-    }
-}
-
-static void RenderLaser(int16_t *out, int frames) {
-    float sawPhase = 0.0f, subPhase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        float f = 2180.0f * expf(-t / 0.045f) + 220.0f;
-        sawPhase = WrapPhase(sawPhase + TWO_PI * f / SR);
-        subPhase = WrapPhase(subPhase + TWO_PI * (f / 2.0f) / SR);
-        float saw = sawPhase / PI - 1.0f;
-        float x = (saw * 0.7f + sinf(subPhase) * 0.3f) * 1.8f;
-        out[i] = EffectSample(expf(-t / 0.055f) * SoftClip(x));
-    }
-}
-
-static void RenderShot(int16_t *out, int frames) {
-    const float D = S_SFX_SECONDS[2];
-    Svf a{}, b{};
-    float phase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        phase += TWO_PI * (120.0f + 240.0f * t / D) / SR;
-        float n = Noise();
-        SvfStep(a, n, 0.3962923f, 0.5f);
-        SvfStep(b, n, 0.113919f, 0.8333333f);
-        float envelope = fminf(t / 0.03f, 1.0f) * (1.0f - t / D);
-        float x = (a.high * 0.5f + b.band * 0.6f + sinf(phase) * 0.35f) * 1.5f;
-        out[i] = EffectSample(envelope * SoftClip(x));
-    }
-}
-
-static void RenderExplosion(int16_t *out, int frames) {
-    static const float CRACKLE_AT[6] = {0.08f, 0.14f, 0.21f, 0.29f, 0.38f, 0.49f};
-    Svf a{}, b{};
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        SvfStep(a, Noise(), SweepCoefficient(180.0f + 120.0f * expf(-t / 0.15f)), 0.6666667f);
-        float sine = sinf(TWO_PI * 45.0f * expf(-t / 0.2f) * t);
-        SvfStep(b, Noise(), 0.12814045f, 1.0f);
-        float crackle = 0.0f;
-        for (float at : CRACKLE_AT) {
-            float d = t - at;
-            if (d >= 0.0f && d < 0.006f) crackle += Noise() * (1.0f - d / 0.006f) * 0.5f;
-        }
-        float x = ((a.low * 0.7f + sine * 0.4f) * expf(-t / 0.22f) + expf(-t / 0.08f) * b.band * 0.8f + crackle) * 1.6f;
-        out[i] = EffectSample(SoftClip(x));
-    }
-}
-
-static void RenderPulse(int16_t *out, int frames) {
-    Svf filter{};
-    float phase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        float f = 110.0f + 120.0f * expf(-t / 0.3f) * sinf(TWO_PI * 22.0f * t);
-        phase += TWO_PI * f / SR;
-        SvfStep(filter, Noise(), SweepCoefficient(250.0f + 2550.0f * expf(-t / 0.12f)), 0.22222222f);
-        float x = (sinf(phase) * 0.65f + filter.band * 0.55f) * 1.7f;
-        out[i] = EffectSample(expf(-t / 0.18f) * SoftClip(x));
-    }
-}
-
-static void RenderClick(int16_t *out, int frames) {
-    float phase1 = 0.0f, phase2 = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        // The burst is the only noise: nothing is drawn once it is over.
-        float burst = t < 0.003f ? (1.0f - t / 0.003f) * Noise() : 0.0f;
-        phase1 += 0.20659f;
-        phase2 += 0.39893243f;
-        float v = (sinf(phase1) * expf(-t / 0.009f) * 0.5f + burst * 0.6f + sinf(phase2) * expf(-t / 0.004f) * 0.4f) *
-                  0.9f;
-        out[i] = EffectSample(v);
-    }
-}
-
-static void RenderPlace(int16_t *out, int frames) {
-    float thumpPhase = 0.0f, chimePhase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        thumpPhase += TWO_PI * (80.0f * expf(-t / 0.04f) + 50.0f) / SR;
-        float thumpEnvelope = expf(-t / 0.07f);
-        chimePhase += 0.09392721f;
-        float chimeEnvelope = t < 0.05f ? 0.0f : expf(-(t - 0.05f) / 0.12f);
-        float x = ((sinf(chimePhase) * 0.4f + sinf(1.498f * chimePhase) * 0.3f) * chimeEnvelope +
-                   sinf(thumpPhase) * thumpEnvelope * 0.6f) *
-                  1.4f;
-        out[i] = EffectSample(SoftClip(x));
-    }
-}
-
-static void RenderOrder(int16_t *out, int frames) {
-    const float D = S_SFX_SECONDS[7];
-    float blipPhase = 0.0f, sawPhase = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        bool first = t < 0.07f;
-        float tau = first ? t : t - 0.07f;  // the second note restarts the decay
-        float envelope = expf(-tau / 0.045f);
-        blipPhase += TWO_PI * (first ? 587.33f : 880.0f) / SR;
-        sawPhase = WrapPhase(sawPhase + TWO_PI * (120.0f + 200.0f * t / D) / SR);
-        float saw = sawPhase / PI - 1.0f;
-        float v = (1.0f - t / D) * saw * 0.25f * 0.35f + envelope * sinf(blipPhase) * 0.75f;
-        out[i] = EffectSample(v);
-    }
-}
-
-static void RenderDenied(int16_t *out, int frames) {
-    const float D = S_SFX_SECONDS[8];
-    const float k = 0.25575432f;
-    float phase = 0.0f, low = 0.0f, band = 0.0f;
-    for (int i = 0; i < frames; i++) {
-        float t = Seconds(i);
-        float f = 620.0f + 160.0f * sinf(TWO_PI * 5.5f * t);
-        phase = WrapPhase(phase + TWO_PI * f / SR);
-        float square = phase < PI ? 0.7f : -0.7f;
-        low += k * band;
-        float v = (1.0f - 0.3f * t / D) * low * 0.75f;
-        band += k * (square - low - 0.8333333f * band);
-        out[i] = EffectSample(v);
-    }
-}
-
-int AudioSynth_SfxFrameCount(int id) {
-    if ((unsigned)id >= (unsigned)AUDIO_SFX_COUNT) return 0;
-    return (int)(S_SFX_SECONDS[id] * SR);
-}
-
-int AudioSynth_RenderSfx(int id, int16_t *out, int frames) {
-    int count = AudioSynth_SfxFrameCount(id);
-    if (count == 0 || out == nullptr || frames <= 0) return 0;
-    if (frames < count) count = frames;
-    switch (id) {
-        case 0: RenderHeavyShot(out, count); break;
-        case 1: RenderLaser(out, count); break;
-        case 2: RenderShot(out, count); break;
-        case 3: RenderExplosion(out, count); break;
-        case 4: RenderPulse(out, count); break;
-        case 5: RenderClick(out, count); break;
-        case 6: RenderPlace(out, count); break;
-        case 7: RenderOrder(out, count); break;
-        default: RenderDenied(out, count); break;
-    }
-    return count;
-}
 
 // ---------------------------------------------------------------- music
 //
@@ -267,11 +47,6 @@ constexpr int CRASH_FRAMES = 79380;
 constexpr int BASS_STEP_FRAMES = 5512;
 constexpr int BASS_STEPS = 256;
 constexpr int HALF_BEAT = BGM_BEAT_FRAMES / 2;
-// The output stage converts in blocks (see ConvertChannel).
-constexpr int CONVERT_BLOCK = 128;  // a multiple of the vector width, or the compiler will not vectorise
-static_assert(BGM_TOTAL_FRAMES % CONVERT_BLOCK == 0, "the whole loop converts in whole blocks");
-// Readable floats past a beat, so its last partial block can be estimated whole.
-constexpr int CONVERT_SLACK = CONVERT_BLOCK - BGM_BEAT_FRAMES % CONVERT_BLOCK;
 
 static_assert(KICK_FRAMES <= BGM_BEAT_FRAMES && SNARE_FRAMES <= BGM_BEAT_FRAMES &&
                   HALF_BEAT + TOM_FRAMES <= BGM_BEAT_FRAMES && HALF_BEAT + HAT_OPEN_FRAMES <= BGM_BEAT_FRAMES,
@@ -381,19 +156,6 @@ struct MusicEngine {
     float bassSaw, bassSub;
     Svf bassA, bassB;
     PadVoice pads[16];
-};
-
-// One beat with its parts kept apart until the output stage, so that the
-// bass's soft clip, like the output's, can be estimated and is computed with
-// the library tanhf only where the output lands near a step (ComposeChannel).
-// Arrays run a block past the beat; the slack stays zero.
-constexpr int BEAT_SPAN = BGM_BEAT_FRAMES + CONVERT_SLACK;
-struct BeatParts {
-    float drums[2][BEAT_SPAN];    // per channel, the drum hits summed in order
-    float bassArg[2][BEAT_SPAN];  // the argument of the bass soft clip
-    float bassEnv[BEAT_SPAN];     // the bass envelope; 0 where no bass sounds
-    float pad[2][2][BEAT_SPAN];   // per channel, the older and the newer chord; 0 where none
-    float extra[2][BEAT_SPAN];    // the ring-out folded onto the first beat; 0 elsewhere
 };
 
 static void StartEngine(MusicEngine *e, const MusicTables *tables, unsigned parts) {
@@ -684,158 +446,6 @@ void AudioSynth_MusicFoldSeam(float *left, float *right) {
     }
 }
 
-// ---------------------------------------------------------------- output stage
-//
-// Each output sample is (int16)(S(1.15 y) * 30 000), truncated, with the
-// library tanhf inside S as the definition. tanhf is within a few ulp of the
-// true tanh, under 0.005 after scaling by 30 000 and rounding the product.
-// So wherever a precise estimate of 30 000 tanh(1.15 y) lies far enough from
-// a whole number (and 1.15 y clear of the clip at 3), tanhf truncates to the
-// same integer and need not be called: the estimate truncated is the exact
-// sample. Estimates are made a block at a time, two lanes at once; only
-// samples close to a step of the output run the exact expression.
-
-typedef double Lanes2 __attribute__((vector_size(16)));
-typedef int64_t Mask2 __attribute__((vector_size(16)));
-
-static inline Lanes2 Splat(double v) {
-    return Lanes2{v, v};
-}
-
-// tanh for any x: (e^(|x|/4))^8 from a Taylor series, within 1e-12 for
-// |x| <= 3 and tending to +-1 beyond.
-static inline Lanes2 TanhLanes(Lanes2 x) {
-    const Mask2 ABS = {INT64_MAX, INT64_MAX};
-    Lanes2 ax = (Lanes2)((Mask2)x & ABS);
-    Lanes2 w = ax * 0.25;
-    Lanes2 p = Splat(1.0 / 39916800.0);
-    p = p * w + 1.0 / 3628800.0;
-    p = p * w + 1.0 / 362880.0;
-    p = p * w + 1.0 / 40320.0;
-    p = p * w + 1.0 / 5040.0;
-    p = p * w + 1.0 / 720.0;
-    p = p * w + 1.0 / 120.0;
-    p = p * w + 1.0 / 24.0;
-    p = p * w + 1.0 / 6.0;
-    p = p * w + 0.5;
-    p = p * w + 1.0;
-    p = p * w + 1.0;
-    Lanes2 e = p * p;
-    e = e * e;
-    e = e * e;
-    Lanes2 t = 1.0 - 2.0 / (e + 1.0);
-    return (Lanes2)(((Mask2)t & ABS) | ((Mask2)x & ~ABS));  // the sign of x
-}
-
-// Converts `frames` of one channel into every other sample of `out`; 1.15 y
-// is formed in float exactly as the exact expression does, so only tanhf's
-// error separates estimate and result (margin 0.02). `in` must be readable up
-// to `frames` rounded up to a whole block.
-static void ConvertChannel(const float *in, int frames, int16_t *out) {
-    const Mask2 ABS = {INT64_MAX, INT64_MAX};
-    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
-    Lanes2 lanes[CONVERT_BLOCK / 2];
-    int64_t exact[CONVERT_BLOCK];
-    for (int base = 0; base < frames; base += CONVERT_BLOCK) {
-        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
-            int i = base + 2 * k;
-            Lanes2 x = {1.15f * in[i], 1.15f * in[i + 1]};
-            Lanes2 q = 30000.0 * TanhLanes(x);
-            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
-            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.02) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
-            lanes[k] = q;
-            exact[2 * k] = near[0];
-            exact[2 * k + 1] = near[1];
-        }
-        int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
-        for (int j = 0; j < count; j++) {
-            int i = base + j;
-            out[2 * i] = exact[j] ? (int16_t)(SoftClip(1.15f * in[i]) * 30000.0f) : (int16_t)(int32_t)lanes[j / 2][j % 2];
-        }
-    }
-}
-
-void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *outStereo) {
-    if (left == nullptr || right == nullptr || outStereo == nullptr) return;
-    ConvertChannel(left, BGM_TOTAL_FRAMES, outStereo);
-    ConvertChannel(right, BGM_TOTAL_FRAMES, outStereo + 1);
-}
-
-// ---- the output stage for a beat kept in parts.
-//
-// Exactly, each output sample is: b = env * S(arg) * 0.55; y = (((drums + b)
-// + older chord) + newer chord) + ring-out, in float and in that order (a
-// missing part adds 0 and changes nothing); out = (int16)(S(1.15 y) * 30 000).
-// Both soft clips use the library tanhf, within a few ulp of the true tanh.
-// The same chain in double with precise tanh estimates lands within 0.035 of
-// the exact 30 000 tanh(1.15 y): about 1.3e-7 from b, 4.8e-7 from the four
-// float roundings of y, 1.2e-7 from rounding 1.15 y, times a slope of at most
-// 34 500, plus 0.005 for tanhf and the last product. So where the estimate
-// is more than 0.05 from a whole number (and 1.15 y is clear of the clip at
-// 3) the exact sample is the estimate truncated; elsewhere, about one sample
-// in ten, the exact chain runs.
-
-// Three short passes over each block, so that many independent frames are
-// in flight at once, then the decision per sample.
-static void ComposeChannel(const BeatParts *b, int ch, int frames, int16_t *out) {
-    const Mask2 ABS = {INT64_MAX, INT64_MAX};
-    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
-    const float *drums = b->drums[ch], *arg = b->bassArg[ch], *env = b->bassEnv;
-    const float *older = b->pad[ch][0], *newer = b->pad[ch][1], *extra = b->extra[ch];
-    Lanes2 lanes[CONVERT_BLOCK / 2];
-    int64_t exact[CONVERT_BLOCK];
-    for (int base = 0; base < frames; base += CONVERT_BLOCK) {
-        // The bass soft clip.
-        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
-            int i = base + 2 * k;
-            Lanes2 a = {arg[i], arg[i + 1]};
-            Mask2 clipped = (Lanes2)((Mask2)a & ABS) > 3.0;      // all ones where S saturates
-            Mask2 unit = (Mask2)Splat(1.0) | ((Mask2)a & ~ABS);  // +-1 with the sign of a
-            lanes[k] = (Lanes2)((clipped & unit) | (~clipped & (Mask2)TanhLanes(a)));
-        }
-        // The mix, then 30 000 tanh(1.15 y).
-        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
-            int i = base + 2 * k;
-            Lanes2 y = Lanes2{drums[i], drums[i + 1]} + Lanes2{env[i], env[i + 1]} * lanes[k] * 0.55;
-            y = y + Lanes2{older[i], older[i + 1]};
-            y = y + Lanes2{newer[i], newer[i + 1]};
-            y = y + Lanes2{extra[i], extra[i + 1]};
-            lanes[k] = 1.15 * y;
-        }
-        for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
-            Lanes2 x = lanes[k];
-            Lanes2 q = 30000.0 * TanhLanes(x);
-            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
-            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.05) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
-            lanes[k] = q;
-            exact[2 * k] = near[0];
-            exact[2 * k + 1] = near[1];
-        }
-        int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
-        for (int j = 0; j < count; j++) {
-            int i = base + j;
-            int16_t v;
-            if (exact[j]) {
-                float y = drums[i] + env[i] * SoftClip(arg[i]) * 0.55f;
-                y = y + older[i];
-                y = y + newer[i];
-                y = y + extra[i];
-                v = (int16_t)(SoftClip(1.15f * y) * 30000.0f);
-            } else {
-                v = (int16_t)(int32_t)lanes[j / 2][j % 2];
-            }
-            out[2 * i] = v;
-        }
-    }
-}
-
-// The exact value the ring-out adds at frame i of the overhang stretch.
-static float RingOutValue(const BeatParts *b, int ch, int i) {
-    float y = b->drums[ch][i] + b->bassEnv[i] * SoftClip(b->bassArg[ch][i]) * 0.55f;
-    y = y + b->pad[ch][0][i];
-    return y + b->pad[ch][1][i];
-}
-
 bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
     if (outStereo == nullptr) return false;
     MusicScratch *s = StartScratch(parts);
@@ -848,38 +458,17 @@ bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
         if (chunk == 0) continue;
         if (chunk == BGM_BEATS) {
             for (int k = 0; k < frames; k++) {
-                s->head.extra[0][k] = RingOutValue(b, 0, k);
-                s->head.extra[1][k] = RingOutValue(b, 1, k);
+                s->head.extra[0][k] = AudioSynth_RingOutValue(b, 0, k);
+                s->head.extra[1][k] = AudioSynth_RingOutValue(b, 1, k);
             }
             break;
         }
         int16_t *out = outStereo + 2 * (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
-        ComposeChannel(b, 0, frames, out);
-        ComposeChannel(b, 1, frames, out + 1);
+        AudioSynth_ComposeBeatChannel(b, 0, frames, out);
+        AudioSynth_ComposeBeatChannel(b, 1, frames, out + 1);
     }
-    ComposeChannel(&s->head, 0, BGM_BEAT_FRAMES, outStereo);
-    ComposeChannel(&s->head, 1, BGM_BEAT_FRAMES, outStereo + 1);
+    AudioSynth_ComposeBeatChannel(&s->head, 0, BGM_BEAT_FRAMES, outStereo);
+    AudioSynth_ComposeBeatChannel(&s->head, 1, BGM_BEAT_FRAMES, outStereo + 1);
     MemFree(s);
     return true;
-}
-
-// ---------------------------------------------------------------- stream
-
-int32_t AudioSynth_CopyLoop(const int16_t *loopStereo, int32_t totalFrames, int32_t cursor, float gain,
-                            int16_t *out, uint32_t frames) {
-    if (loopStereo == nullptr || totalFrames <= 0 || out == nullptr) return cursor;
-    cursor %= totalFrames;
-    if (cursor < 0) cursor += totalFrames;
-    uint32_t done = 0;
-    while (done < frames) {
-        uint32_t run = (uint32_t)(totalFrames - cursor);
-        if (run > frames - done) run = frames - done;
-        const int16_t *src = loopStereo + 2 * (size_t)cursor;
-        int16_t *dst = out + 2 * (size_t)done;
-        for (uint32_t i = 0; i < 2 * run; i++) dst[i] = (int16_t)(int)((float)src[i] * gain);
-        done += run;
-        cursor += (int32_t)run;
-        if (cursor == totalFrames) cursor = 0;
-    }
-    return cursor;
 }
