@@ -5,7 +5,8 @@
 // Deck's tab keys while the deck is open.
 //
 // The start of every match: own compiler 1 at (480, 576), scout 2 at
-// (432, 672), worm probe 3 at (528, 672); the opponent's worm probe is 6.
+// (432, 672), worm probe 3 at (528, 672); the opponent's base is around
+// (1700, 1650).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,8 +101,8 @@ TEST_F(GroupsPlay, StoreRecallReplaceAndDoubleTapCentres) {
 TEST_F(GroupsPlay, DeadUnitsDropOut) {
     Run("groups_dead",
         std::string("wait 2\n") + BOX_ALL + Ctrl(1) + "click left unit 3\n" + Ctrl(3) +
-            // The worm probe alone against the opponent's base at 4x.
-            "key F1\nclick left @speed_4x\nclick left 198 755\nclick right unit 6\n"
+            // The worm probe alone into the opponent's base at 4x.
+            "key F1\nclick left @speed_4x\nclick left 198 755\nclick right world 1700 1650\n"
             "wait-seconds 10\nstate fought\n"
             "click left @radar_base\nclick left world 700 900\n"
             "key 1\nstate recall1\n"
