@@ -20,6 +20,8 @@
 
 static constexpr uint32_t LOOPBACK_ADDR = 0x7F000001u;
 
+static int s_lastError = 0;
+
 static sockaddr_in MakeAddr(uint32_t addr, uint16_t port) {
     sockaddr_in sa;
     memset(&sa, 0, sizeof sa);
@@ -113,6 +115,7 @@ int Net_TcpConnectStart(uint32_t addr, uint16_t port) {
     SetOption(sock, IPPROTO_TCP, TCP_NODELAY, 1);
     sockaddr_in sa = MakeAddr(addr, port);
     if (connect(sock, (sockaddr *)&sa, sizeof sa) != 0 && errno != EINPROGRESS && errno != EINTR) {
+        s_lastError = errno;
         close(sock);
         return NET_INVALID_SOCKET;
     }
@@ -137,7 +140,9 @@ int Net_TcpSend(int sock, const void *data, int len) {
     if (len == 0) return 0;
     ssize_t n = send(sock, data, (size_t)len, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) return (int)n;
-    return WouldBlock(errno) ? 0 : -1;
+    if (WouldBlock(errno)) return 0;
+    s_lastError = errno;
+    return -1;
 }
 
 int Net_TcpRecv(int sock, void *buf, int cap) {
@@ -152,6 +157,12 @@ int Net_TcpRecv(int sock, void *buf, int cap) {
 void Net_Close(int sock) {
     if (sock >= 0) close(sock);
 }
+
+void Net_TcpShutdownSend(int sock) {
+    if (sock >= 0) shutdown(sock, SHUT_WR);
+}
+
+int Net_GetLastError(void) { return s_lastError; }
 
 // Exactly four dot-separated decimal parts, each 0..255, with no signs,
 // spaces, empty parts or trailing text. A part with a leading zero ("010")
@@ -199,6 +210,19 @@ uint32_t Net_LocalAddress(void) {
         if ((a >> 24) == 127u || a == 0u) continue;
         found = a;
         break;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+bool Net_IsLocalAddress(uint32_t addr) {
+    if ((addr >> 24) == 127u) return true;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool found = false;
+    for (ifaddrs *it = list; it != nullptr && !found; it = it->ifa_next) {
+        if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET || !(it->ifa_flags & IFF_UP)) continue;
+        found = ntohl(((const sockaddr_in *)it->ifa_addr)->sin_addr.s_addr) == addr;
     }
     freeifaddrs(list);
     return found;

@@ -73,6 +73,12 @@ int Net_TcpSend(int sock, const void *data, int len);
 // peer closed or the connection broke.
 int Net_TcpRecv(int sock, void *buf, int cap);
 void Net_Close(int sock);
+// Ends the sending half (the peer reads the end of the stream after what
+// was sent); receiving stays open.
+void Net_TcpShutdownSend(int sock);
+// The system error code of the last socket call that failed (0 when none),
+// for messages that name it.
+int Net_GetLastError(void);
 
 // Parses dotted-quad "a.b.c.d" into host byte order; false on anything else.
 bool Net_ParseIPv4(const char *text, uint32_t *addr);
@@ -80,3 +86,6 @@ bool Net_ParseIPv4(const char *text, uint32_t *addr);
 void Net_FormatIPv4(uint32_t addr, char *out, int outSize);
 // The first non-loopback IPv4 address of this machine, or 127.0.0.1.
 uint32_t Net_LocalAddress(void);
+// True when `addr` is one of this machine's own IPv4 addresses (any
+// interface that is up, loopback included).
+bool Net_IsLocalAddress(uint32_t addr);

@@ -10,10 +10,12 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/sprite_sheet.h"
 #include "core/config.h"
+#include "shell/lan_commands.h"
 #include "shell/match_setup.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
@@ -68,8 +70,8 @@ void Game_Init(void) {
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
 
-    // Start-up order. Still to join, each at its place: MainMenu_Init(g_menu)
-    // after AI_Init, Lan_Init after HUDView_Init; the main menu opens last.
+    // Start-up order. Still to join, at its place: MainMenu_Init(g_menu)
+    // after AI_Init; the main menu opens last.
     FontRenderer_Init();
     AudioSystem_Init();
     TerrainGrid_Init();
@@ -81,12 +83,13 @@ void Game_Init(void) {
     Territory_Init();
     AI_Init();
     HUDView_Init(&g_hud);
+    Lan_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     StartSinglePlayerMatch(false);
 }
 
 void Game_Shutdown(void) {
-    // Shutdown order; Lan_Shutdown comes first.
+    Lan_Shutdown();
     SpriteSheet_Close();
     TerrainGrid_Close();
     FXManager_Close();
@@ -143,8 +146,8 @@ void Game_StepSimulation(float sdt) {
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,
-    // in a LAN match on the host (that check joins with the LAN module).
-    if (!g_isMultiplayerActive) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    // in a LAN match on the host.
+    if (!g_isMultiplayerActive || Lan_IsHost()) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
@@ -198,7 +201,8 @@ static void MatchFrame(float dt) {
     //    offset at half the screen.
     WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
-    // 3. LAN commands of the other seats join here.
+    // 3. During a LAN match: the connection, and the other seats' commands.
+    if (g_isMultiplayerActive) LanCommands_MatchFrame(dt);
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.

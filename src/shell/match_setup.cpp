@@ -7,12 +7,16 @@
 // are the same in every match (1-3 the player's, 4.. the computer's).
 #include "shell/match_setup.h"
 
+#include <cstdio>
+
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "core/data_model.h"
+#include "lan/lan_protocol.h"
 #include "shell/game.h"
+#include "shell/lan_commands.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -140,6 +144,71 @@ void ResetGame(bool tutorial) {
         Tutorial_SetActive(&g_hud.tutorial, false);
         HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, COLOUR_CYAN);
     }
+}
+
+// ---------------------------------------------------------------- LAN
+
+static const char *const S_CORNER_NAMES[LAN_MAX_SEATS] = {"西北基地 [NW]", "东南基地 [SE]", "东北基地 [NE]",
+                                                         "西南基地 [SW]"};
+static const char *const S_FACTION_NAMES[FACTION_COUNT] = {"中立", "蓝方", "红方", "绿方", "黄方"};
+
+// Seat i's HQ tile on an n-tile map: the four corners, inset by c.
+static void SeatCorner(int seat, int n, int *x, int *y) {
+    const int c = n == 32 ? 4 : n == 48 ? 7 : 9;
+    const int e = n - c - 4;
+    const int xs[LAN_MAX_SEATS] = {c, e, e, c};
+    const int ys[LAN_MAX_SEATS] = {c, e, c, e};
+    *x = xs[seat];
+    *y = ys[seat];
+}
+
+void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
+    if (room == nullptr) return;
+    g_isMultiplayerActive = true;
+    const int n = room->mapSize == 0 ? 32 : room->mapSize == 2 ? 64 : 48;
+    CommonReset(n);
+    HUDView_Init(&g_hud);
+    Tutorial_SetActive(&g_hud.tutorial, false);
+    AI_SetTutorialMode(false);
+
+    const int s = localSeat >= 0 && localSeat < LAN_MAX_SEATS ? localSeat : 0;
+    g_localPlayerFaction = LanCommands_SeatFaction(room, s);
+    TerrainGrid_SetFogFaction(g_localPlayerFaction);
+    Economy_Init(&g_playerEcon, g_localPlayerFaction);
+    Economy_Init(&g_enemyEcon, g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE);
+
+    for (int i = 0; i < LAN_MAX_SEATS; i++) {
+        const LanSlot &seat = room->slots[i];
+        if (seat.kind != 2 && seat.kind != 3) continue;
+        const int f = LanCommands_SeatFaction(room, i);
+        int x = 0, y = 0;
+        SeatCorner(i, n, &x, &y);
+        EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, f, x, y, true);
+        const float t = ((float)x + 1.5f) * TILE_SIZE;
+        const float u = ((float)y + 3.5f) * TILE_SIZE;
+        EntityManager_SpawnUnit(UNIT_COMPILER, f, t - 24.0f, u);
+        EntityManager_SpawnUnit(UNIT_PING_SCOUT, f, t, u + 28.0f);
+        EntityManager_SpawnUnit(UNIT_WORM_PROBE, f, t + 24.0f, u);
+        if (seat.kind == 3) AI_SetDifficulty(seat.aiDifficulty);
+    }
+    RegisterAllFootprints();
+
+    int lx = 0, ly = 0;
+    SeatCorner(s, n, &lx, &ly);
+    g_cam.offset = {GetScreenWidth() * 0.5f, GetScreenHeight() * 0.5f};
+    g_cam.target = {((float)lx + 1.5f) * TILE_SIZE, ((float)ly + 1.5f) * TILE_SIZE};
+    g_cam.rotation = 0.0f;
+    g_cam.zoom = 1.0f;
+
+    int unitCount = 0, buildingCount = 0;
+    const Unit *units = EntityManager_GetAllUnits(&unitCount);
+    const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
+
+    char toast[HUD_TOAST_SIZE];
+    snprintf(toast, sizeof toast, "局域网战役启动！席位 #%d · 出生点: %s · 阵营: %s", s + 1, S_CORNER_NAMES[s],
+             S_FACTION_NAMES[g_localPlayerFaction % FACTION_COUNT]);
+    HUDView_ShowToast(&g_hud, toast, COLOUR_CYAN);
 }
 
 void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {

@@ -17,6 +17,17 @@
 // computer switched off in the tutorial, and the greeting toast.
 void ResetGame(bool tutorial);
 
+struct LanRoomState;
+
+// A LAN match from the room state every peer shares: the map size of the
+// room, a base (HQ and three units) at the corner of every seat taken by a
+// player or a computer, in seat order, so that the ids agree on every
+// machine; the local seat's faction as the local player's (the seat's
+// faction, or 1 / 2 when it has none); the camera on the local base, the
+// fog of war at once, and the greeting toast. A null room does nothing; a
+// local seat outside 0..3 plays seat 0.
+void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
+
 // Combat's effect callbacks (installed by every set-up and once at start).
 // A muzzle flash with its sound by projectile kind.
 void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);

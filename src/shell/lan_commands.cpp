@@ -1,0 +1,199 @@
+// Commands from the other machines of a LAN match, applied to this world.
+//
+// A command comes from another program over the network, so every field is
+// checked before it reaches the simulation: the sender must be the seat it
+// names with that seat's faction, ids act only on that faction's entities,
+// a build is placed only where a local player could place it, and a move
+// goes only to a real point on the map.
+#include "shell/lan_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/config.h"
+#include "lan/lan_session.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "ui/hud_view.h"
+
+static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
+static const Color COLOUR_AMBER = {255, 205, 10, 255};
+
+static bool s_matchConnected = false;  // the LAN match had a live connection
+static int s_droppedSeen = 0;
+static LanCommandObserver s_observer = nullptr;
+
+void LanCommands_SetObserver(LanCommandObserver observer) { s_observer = observer; }
+
+int LanCommands_SeatFaction(const LanRoomState *room, int seat) {
+    if (room == nullptr || seat < 0 || seat >= LAN_MAX_SEATS) return 0;
+    const int f = room->slots[seat].faction;
+    if (f >= FACTION_BLUE && f <= FACTION_YELLOW) return f;
+    return seat == 0 ? FACTION_BLUE : FACTION_RED;
+}
+
+// The active unit with this id, when it belongs to `faction`.
+static Unit *OwnUnit(int id, int faction) {
+    Unit *u = EntityManager_GetUnit(id);
+    return u != nullptr && u->faction == faction ? u : nullptr;
+}
+
+static float ClampToMap(float v) {
+    const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
+    return v < 0.0f ? 0.0f : v > edge ? edge : v;
+}
+
+// Building types a player may place (not the HQ), on a footprint wholly
+// inside the map and free: the test the placing player's own machine made.
+static bool BuildSiteValid(int type, int tx, int ty) {
+    if (type < 1 || type >= BUILDING_TYPE_COUNT) return false;
+    const int n = Config_GetMapSizeTiles();
+    const int w = G_BUILDING_CFG[type].widthTiles;
+    const int h = G_BUILDING_CFG[type].heightTiles;
+    // Compared without adding to tx or ty, which may be near INT_MAX.
+    if (tx < 0 || ty < 0 || tx > n - w || ty > n - h) return false;
+    return Pathfinder_IsAreaWalkable(tx, ty, w, h);
+}
+
+bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat) {
+    if (cmd == nullptr || room == nullptr) return false;
+    if (cmd->senderSlot == localSeat || cmd->senderSlot >= LAN_MAX_SEATS) return false;
+    const int faction = cmd->senderFaction;
+    if (faction != LanCommands_SeatFaction(room, cmd->senderSlot)) return false;
+    if (cmd->unitCount > LAN_MAX_COMMAND_UNITS) return false;
+    switch (cmd->type) {
+        case LAN_CMD_MOVE: {
+            if (!std::isfinite(cmd->x) || !std::isfinite(cmd->y)) return false;
+            const float x = ClampToMap(cmd->x);
+            const float y = ClampToMap(cmd->y);
+            for (int i = 0; i < cmd->unitCount; i++) {
+                Unit *u = OwnUnit(cmd->unitIds[i], faction);
+                if (u != nullptr) EntityManager_UnitMoveTo(u, x, y);
+            }
+            return true;
+        }
+        case LAN_CMD_ATTACK:
+            for (int i = 0; i < cmd->unitCount; i++) {
+                Unit *u = OwnUnit(cmd->unitIds[i], faction);
+                if (u == nullptr) continue;
+                if (cmd->targetKind == -1) EntityManager_UnitAttackTarget(u, cmd->targetId, -1);
+                else EntityManager_UnitAttackTarget(u, -1, cmd->targetId);
+            }
+            return true;
+        case LAN_CMD_BUILD: {
+            if (!BuildSiteValid(cmd->targetKind, cmd->tileX, cmd->tileY)) return false;
+            Building *b = EntityManager_SpawnBuilding(cmd->targetKind, faction, cmd->tileX, cmd->tileY, false);
+            if (b == nullptr) return false;
+            Pathfinder_RegisterBuilding(b, true);
+            const float cx = ((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE;
+            const float cy = ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE;
+            Unit *compiler = EntityManager_FindNearestIdleCompiler(faction, cx, cy);
+            if (compiler != nullptr) EntityManager_UnitConstructBuilding(compiler, b->id);
+            return true;
+        }
+        case LAN_CMD_PRODUCE: {
+            Building *b = EntityManager_GetBuilding(cmd->targetId);
+            if (b != nullptr && b->faction == faction) EntityManager_QueueUnit(b, cmd->targetKind);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void LanCommands_MatchFrame(float dt) {
+    Lan_Update(dt);
+    const LanRoomState *room = Lan_GetRoomState();
+    const int local = Lan_GetLocalSlotIndex();
+    LanCommand cmd;
+    while (Lan_PollCommand(&cmd)) {
+        if (cmd.senderSlot == local) continue;  // carried out when it was given
+        const bool applied = LanCommands_Apply(&cmd, room, local);
+        if (s_observer != nullptr) s_observer(&cmd, applied);
+    }
+
+    // A lost host (or a host's own room closing) would otherwise only set
+    // the lobby's error text, which nobody sees during a match.
+    const bool connected = Lan_IsConnected();
+    if (s_matchConnected && !connected) {
+        char text[HUD_TOAST_SIZE];
+        const char *why = Lan_GetLastError();
+        snprintf(text, sizeof text, "局域网连接中断：%s", why[0] != '\0' ? why : "与服务器断开连接");
+        HUDView_ShowToast(&g_hud, text, COLOUR_CRIMSON);
+    }
+    s_matchConnected = connected;
+    const int dropped = Lan_GetDroppedCommandCount();
+    if (dropped != s_droppedSeen) {
+        char text[HUD_TOAST_SIZE];
+        snprintf(text, sizeof text, "局域网指令过多：已丢弃 %d 条指令", dropped - s_droppedSeen);
+        HUDView_ShowToast(&g_hud, text, COLOUR_AMBER);
+        s_droppedSeen = dropped;
+    }
+}
+
+void LanCommands_LaunchMatch(void) {
+    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    Lan_ResetGameStartedFlag();
+    s_matchConnected = Lan_IsConnected();
+    s_droppedSeen = Lan_GetDroppedCommandCount();
+}
+
+// ---------------------------------------------------------------- senders
+
+static bool CanSend(void) { return g_isMultiplayerActive && Lan_IsConnected(); }
+
+static LanCommand NewCommand(int type) {
+    LanCommand c;
+    memset(&c, 0, sizeof c);
+    c.type = (uint8_t)type;
+    c.senderSlot = (uint8_t)Lan_GetLocalSlotIndex();
+    c.senderFaction = (uint8_t)g_localPlayerFaction;
+    return c;
+}
+
+// The ids of the first 16 active own units of the list.
+static void FillUnits(LanCommand *c, Unit *const *units, int count) {
+    for (int i = 0; i < count && c->unitCount < LAN_MAX_COMMAND_UNITS; i++) {
+        const Unit *u = units != nullptr ? units[i] : nullptr;
+        if (u == nullptr || !u->active || u->faction != g_localPlayerFaction) continue;
+        c->unitIds[c->unitCount++] = u->id;
+    }
+}
+
+void LanCommands_SendMove(Unit *const *units, int count, float x, float y) {
+    if (!CanSend()) return;
+    LanCommand c = NewCommand(LAN_CMD_MOVE);
+    FillUnits(&c, units, count);
+    c.x = x;
+    c.y = y;
+    if (c.unitCount > 0) Lan_SendCommand(&c);
+}
+
+void LanCommands_SendAttack(Unit *const *units, int count, int targetId, bool targetIsBuilding) {
+    if (!CanSend()) return;
+    LanCommand c = NewCommand(LAN_CMD_ATTACK);
+    FillUnits(&c, units, count);
+    c.targetId = targetId;
+    c.targetKind = targetIsBuilding ? 1 : -1;
+    if (c.unitCount > 0) Lan_SendCommand(&c);
+}
+
+void LanCommands_SendBuild(const Building *placed) {
+    if (!CanSend() || placed == nullptr || !placed->active || placed->faction != g_localPlayerFaction) return;
+    LanCommand c = NewCommand(LAN_CMD_BUILD);
+    c.targetKind = placed->type;
+    c.tileX = placed->tileX;
+    c.tileY = placed->tileY;
+    Lan_SendCommand(&c);
+}
+
+void LanCommands_SendProduce(const Building *factory, int unitType) {
+    if (!CanSend() || factory == nullptr || !factory->active || factory->faction != g_localPlayerFaction) return;
+    LanCommand c = NewCommand(LAN_CMD_PRODUCE);
+    c.targetId = factory->id;
+    c.targetKind = unitType;
+    Lan_SendCommand(&c);
+}

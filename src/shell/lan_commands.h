@@ -1,0 +1,44 @@
+// The LAN side of a match frame: pumping the connection, applying the
+// commands of the other seats to this machine's world, telling the player
+// when the connection is lost or commands were dropped, and building the
+// commands this machine sends after an order has been carried out locally.
+#pragma once
+
+#include "core/data_model.h"
+#include "lan/lan_protocol.h"
+
+// The faction a seat plays in a LAN match: its own faction when it is 1..4,
+// otherwise 1 for seat 0 and 2 for any other seat. The set-up and the
+// command checks use this one value. Null room or a seat outside 0..3: 0.
+int LanCommands_SeatFaction(const LanRoomState *room, int seat);
+
+// Applies one received command for its sender's faction to the world.
+// Returns false when it was skipped as a whole: the local seat's own, a
+// sender seat outside 0..3 or a faction that is not that seat's, more than
+// 16 ids, an unknown kind, a move to a non-finite point, a build of type 0
+// or outside 1..9, or a footprint outside the map, blocked or overlapping.
+// Ids that name no entity of the sender's faction do nothing.
+bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
+
+// Step 3 of a LAN match frame: Lan_Update, then every queued command of
+// another seat applied in arrival order, then a toast when the connection
+// was lost during the match or commands overflowed the queue.
+void LanCommands_MatchFrame(float dt);
+
+// Tools and replays may watch every polled command of another seat and
+// whether it was applied; null stops watching.
+typedef void (*LanCommandObserver)(const LanCommand *cmd, bool applied);
+void LanCommands_SetObserver(LanCommandObserver observer);
+
+// Builds the LAN match from the room this machine has joined or hosts
+// (ResetGameMultiplayer with the local seat) and clears the module's
+// started flag, so that reopening the lobby never starts a match again.
+void LanCommands_LaunchMatch(void);
+
+// Senders, for orders already carried out locally. Each sends only in a LAN
+// match with a live connection and only when it names something: the first
+// 16 of the given own units, or a building that was really placed.
+void LanCommands_SendMove(Unit *const *units, int count, float x, float y);
+void LanCommands_SendAttack(Unit *const *units, int count, int targetId, bool targetIsBuilding);
+void LanCommands_SendBuild(const Building *placed);
+void LanCommands_SendProduce(const Building *factory, int unitType);

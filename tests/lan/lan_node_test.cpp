@@ -1,0 +1,498 @@
+// Several LAN peers as separate processes (tools/lan_node), talking over
+// loopback inside the private network namespace this test runs in: room
+// discovery and expiry, joining, seats, factions, readiness and chat,
+// refusals, a killed client, a host that stops, a hostile peer, and a
+// two-player match whose orders arrive and are applied on the other side.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lan/lan_protocol.h"
+#include "platform/platform_sys.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string NodePath(void) {
+    const char *dir = getenv("LATTICE_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/lan_node";
+}
+
+// One lan_node process with its output read line by line.
+class Node {
+  public:
+    // `prefix` runs lan_node through another program (nsenter into a second
+    // namespace).
+    explicit Node(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char *> argv;
+            static std::string path = NodePath();
+            for (std::string &a : prefix) argv.push_back(a.data());
+            argv.push_back(path.data());
+            for (std::string &a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    // A sanitizer build of the peer reports its findings on its output.
+    ~Node() {
+        Pump(0);
+        EXPECT_EQ(Count("Sanitizer"), 0) << Dump();
+        EXPECT_EQ(Count("runtime error:"), 0) << Dump();
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    // Waits until a line containing `text` has been printed (at or after
+    // line `from`); returns its index or -1 after `timeout`.
+    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 10s, size_t from = 0) {
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            for (size_t i = from; i < lines_.size(); i++)
+                if (lines_[i].find(text) != std::string::npos) return (int)i;
+            if (Clock::now() >= end || eof_) return -1;
+            Pump(20);
+        }
+    }
+    // Reads until the process ends (at most `timeout`); returns its exit code.
+    int Finish(std::chrono::milliseconds timeout = 30s) {
+        const auto end = Clock::now() + timeout;
+        while (!eof_ && Clock::now() < end) Pump(50);
+        int status = 0;
+        if (waitpid(pid_, &status, eof_ ? 0 : WNOHANG) == pid_) exited_ = true;
+        return exited_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill(int sig) {
+        kill(pid_, sig);
+        if (sig == SIGKILL) {
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+        }
+    }
+    int Count(const std::string &text) const {
+        int n = 0;
+        for (const std::string &l : lines_) n += l.find(text) != std::string::npos;
+        return n;
+    }
+    const std::vector<std::string> &Lines() const { return lines_; }
+    std::string Dump() const {
+        std::string s;
+        for (const std::string &l : lines_)
+            if (l != "check ok") s += l + "\n";
+        return s;
+    }
+    void Pump(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n == 0) eof_ = true;
+            if (n <= 0) break;
+            partial_.append(buf, (size_t)n);
+        }
+        size_t pos;
+        while ((pos = partial_.find('\n')) != std::string::npos) {
+            lines_.push_back(partial_.substr(0, pos));
+            partial_.erase(0, pos + 1);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool eof_ = false;
+    bool exited_ = false;
+    std::string partial_;
+    std::vector<std::string> lines_;
+};
+
+std::vector<std::string> Args(std::initializer_list<std::string> a) { return a; }
+
+// ---------------------------------------------------------------- raw peer
+
+constexpr uint32_t LOOPBACK = 0x7F000001u;
+
+// A hand-driven connection: sends framed packets, reads framed packets.
+class RawPeer {
+  public:
+    explicit RawPeer(int port) {
+        sock_ = Net_TcpConnectStart(LOOPBACK, (uint16_t)port);
+        const auto end = Clock::now() + 5s;
+        while (Net_TcpConnectPoll(sock_) == 0 && Clock::now() < end) std::this_thread::sleep_for(2ms);
+    }
+    ~RawPeer() { Net_Close(sock_); }
+    // Sends all bytes, waiting while the socket is full. False when the host
+    // closed the connection or `timeout` passed.
+    bool SendAll(const uint8_t *data, int n, std::chrono::milliseconds timeout = 20s) {
+        const auto end = Clock::now() + timeout;
+        int sent = 0;
+        while (sent < n) {
+            const int r = Net_TcpSend(sock_, data + sent, n - sent);
+            if (r < 0) return false;
+            if (r == 0) {
+                if (Clock::now() >= end) return false;
+                std::this_thread::sleep_for(1ms);
+            }
+            sent += r;
+        }
+        return true;
+    }
+    bool Send(int type, const uint8_t *payload, int length) {
+        std::vector<uint8_t> b(LAN_HEADER_SIZE + length);
+        LanPacket_Write(b.data(), (int)b.size(), type, payload, length);
+        return SendAll(b.data(), (int)b.size());
+    }
+    // Reads until a packet of `type` arrives; returns its payload, empty
+    // and false on timeout or a closed connection.
+    bool ReadUntil(int type, std::vector<uint8_t> *payload, std::chrono::milliseconds timeout = 5s) {
+        const auto end = Clock::now() + timeout;
+        while (Clock::now() < end) {
+            const int n = Net_TcpRecv(sock_, rx_ + count_, (int)sizeof rx_ - count_);
+            if (n < 0) return false;
+            count_ += n;
+            for (;;) {
+                LanFrameStep s = LanFrame_Next(rx_, count_);
+                if (s.action == LAN_FRAME_NEED_MORE) break;
+                const bool hit = s.action == LAN_FRAME_PACKET && s.type == type;
+                if (hit && payload) payload->assign(rx_ + LAN_HEADER_SIZE, rx_ + LAN_HEADER_SIZE + s.length);
+                memmove(rx_, rx_ + s.consume, (size_t)(count_ - s.consume));
+                count_ -= s.consume;
+                if (hit) return true;
+            }
+            if (n == 0) std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+  private:
+    int sock_ = NET_INVALID_SOCKET;
+    uint8_t rx_[65536];
+    int count_ = 0;
+};
+
+LanCommand Command(int type, int seat, int faction, int count) {
+    LanCommand c;
+    memset(&c, 0, sizeof c);
+    c.type = (uint8_t)type;
+    c.senderSlot = (uint8_t)seat;
+    c.senderFaction = (uint8_t)faction;
+    c.unitCount = (uint8_t)count;
+    return c;
+}
+
+bool SendCommand(RawPeer &p, const LanCommand &c) {
+    uint8_t b[LAN_COMMAND_SIZE];
+    LanCommand_Encode(&c, b);
+    return p.Send(PKT_COMMAND, b, LAN_COMMAND_SIZE);
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(LanNodes, RoomsAreListedUpToSixteenAndExpireThreeSecondsAfterTheirHostDies) {
+    Node browser(Args({"browse", "--seconds", "40"}));
+    ASSERT_GE(browser.WaitFor("browsing"), 0) << browser.Dump();
+    std::vector<std::unique_ptr<Node>> hosts;
+    for (int i = 0; i < 17; i++)
+        hosts.push_back(std::make_unique<Node>(Args({"host", "--room", "Room" + std::to_string(i), "--port",
+                                                     std::to_string(31000 + i), "--seconds", "40"})));
+    for (auto &h : hosts) ASSERT_GE(h->WaitFor("hosting"), 0) << h->Dump();
+    ASSERT_GE(browser.WaitFor("rooms 16"), 0) << browser.Dump();
+    // Beacons keep coming every second; the 17th room stays out.
+    std::this_thread::sleep_for(2500ms);
+    browser.Pump(10);
+    EXPECT_EQ(browser.Count("rooms 17"), 0) << browser.Dump();
+    EXPECT_NE(browser.Lines().back().find("rooms 16"), std::string::npos) << browser.Dump();
+    EXPECT_NE(browser.Lines().back().find("@127.0.0.1:310"), std::string::npos) << browser.Dump();
+    EXPECT_NE(browser.Lines().back().find("humans=1 started=0 map=1"), std::string::npos) << browser.Dump();
+
+    const size_t mark = browser.Lines().size();
+    const auto killed = Clock::now();
+    for (auto &h : hosts) h->Kill(SIGKILL);
+    ASSERT_GE(browser.WaitFor("rooms 0", 10s, mark), 0) << browser.Dump();
+    const double waited = std::chrono::duration<double>(Clock::now() - killed).count();
+    EXPECT_GE(waited, 1.9) << "a room stays listed until 3 s after its last beacon";
+}
+
+// A second machine: a network namespace of its own, joined to this one by
+// a veth pair (10.77.0.1 here, 10.77.0.2 there), each side with a default
+// route so that the broadcast beacon has somewhere to go.
+class SecondMachine {
+  public:
+    SecondMachine() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            execlp("unshare", "unshare", "--net", "sleep", "120", (char *)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(300ms);
+        const std::string pid = std::to_string(pid_);
+        const std::string setup =
+            "ip link add va type veth peer name vb netns " + pid +
+            " && ip addr add 10.77.0.1/24 dev va && ip link set va up && ip route add default dev va"
+            " && nsenter -t " + pid +
+            " -n sh -c 'ip link set lo up && ip addr add 10.77.0.2/24 dev vb && ip link set vb up"
+            " && ip route add default dev vb'";
+        ok_ = system(setup.c_str()) == 0;
+    }
+    ~SecondMachine() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        if (system("ip link del va 2>/dev/null") != 0) {
+        }
+    }
+    bool Ok() const { return ok_; }
+    std::vector<std::string> Enter() const { return {"nsenter", "-t", std::to_string(pid_), "-n", "--"}; }
+
+  private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+TEST(LanNodes, ARoomOnAnotherMachineIsFoundByItsBroadcastAndJoined) {
+    SecondMachine far;
+    ASSERT_TRUE(far.Ok()) << "the veth pair could not be set up";
+    Node localBrowser(Args({"browse", "--seconds", "8"}));
+    Node farBrowser(Args({"browse", "--seconds", "8"}), far.Enter());
+    ASSERT_GE(farBrowser.WaitFor("browsing"), 0) << farBrowser.Dump();
+    Node host(Args({"host", "--room", "Far", "--port", "32500", "--seconds", "10"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    // The other machine hears the broadcast from this machine's address;
+    // this machine hears the loopback copy.
+    EXPECT_GE(farBrowser.WaitFor("rooms 1 Far@10.77.0.1:32500 humans=1"), 0) << farBrowser.Dump();
+    EXPECT_GE(localBrowser.WaitFor("rooms 1 Far@127.0.0.1:32500"), 0) << localBrowser.Dump();
+    Node remote(Args({"join", "--ip", "10.77.0.1", "--port", "32500", "--name", "Remote", "--seconds", "4"}),
+                far.Enter());
+    EXPECT_GE(remote.WaitFor("joined seat=1"), 0) << remote.Dump();
+    EXPECT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Remote"), 0) << host.Dump();
+    EXPECT_GE(farBrowser.WaitFor("rooms 1 Far@10.77.0.1:32500 humans=2"), 0) << farBrowser.Dump();
+}
+
+TEST(LanNodes, JoinSeatsFactionsReadyAndChat) {
+    Node host(Args({"host", "--room", "Lobby", "--port", "32000", "--seconds", "12"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a(Args({"join", "--port", "32000", "--name", "Ada", "--faction", "3", "--ready", "--seconds", "16"}));
+    ASSERT_GE(a.WaitFor("joined seat=1"), 0) << a.Dump();
+    Node c(Args({"join", "--port", "32000", "--name", "Cyd", "--seconds", "16"}));
+    ASSERT_GE(c.WaitFor("joined seat=2"), 0) << c.Dump();
+    Node b(Args({"join", "--port", "32000", "--name", "Bo", "--chat-lines", "33", "--seconds", "16"}));
+    ASSERT_GE(b.WaitFor("joined seat=3"), 0) << b.Dump();
+    // Every peer sees the same seats: Ada faction 3 and ready, the others not.
+    const std::string seats = "seats=2/1/1/Host|2/3/1/Ada|2/2/0/Cyd|2/2/0/Bo";
+    EXPECT_GE(host.WaitFor(seats), 0) << host.Dump();
+    EXPECT_GE(a.WaitFor(seats), 0) << a.Dump();
+    EXPECT_GE(c.WaitFor(seats), 0) << c.Dump();
+    // Chat is relayed to the others with the sender's joined name.
+    EXPECT_GE(a.WaitFor("chat Bo: msg 33"), 0) << a.Dump();
+    EXPECT_GE(c.WaitFor("chat 系统: [系统] 玩家 Bo 已加入房间 (槽位 4)"), 0) << c.Dump();
+    // A fourth client is refused with the text, and nothing changes.
+    Node d(Args({"join", "--port", "32000", "--name", "Dee", "--seconds", "3"}));
+    EXPECT_GE(d.WaitFor("error 房间已满，无法加入"), 0) << d.Dump();
+    EXPECT_GE(d.WaitFor("chat 系统: [拒绝] 房间已满，无法加入"), 0) << d.Dump();
+    EXPECT_EQ(d.Count("joined"), 0);
+
+    ASSERT_EQ(host.Finish(), 0) << host.Dump();
+    // The log holds 32 lines: the 33rd chat line pushed the oldest lines out.
+    EXPECT_GE(host.WaitFor("chatlog 32"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("chatlog 0 Bo: msg 2"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("chatlog 31 Bo: msg 33"), 0) << host.Dump();
+    EXPECT_EQ(host.Count("check FAIL"), 0) << host.Dump();
+    // Every client sees the room close.
+    for (Node *n : {&a, &b, &c}) {
+        EXPECT_GE(n->WaitFor("error 与服务器断开连接"), 0) << n->Dump();
+        EXPECT_GE(n->WaitFor("disconnected"), 0) << n->Dump();
+    }
+}
+
+TEST(LanNodes, ALateJoinerIsRefusedAndAKilledClientFreesItsSeat) {
+    Node host(Args({"host", "--room", "Late", "--port", "32100", "--seconds", "12"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    {
+        Node a(Args({"join", "--port", "32100", "--name", "Ada", "--seconds", "20"}));
+        ASSERT_GE(a.WaitFor("joined seat=1"), 0) << a.Dump();
+        ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Ada"), 0) << host.Dump();
+        a.Kill(SIGKILL);
+    }
+    const int left = host.WaitFor("chat 系统: [系统] 玩家 Ada 已断开连接");
+    ASSERT_GE(left, 0) << host.Dump();
+    const int reopened = host.WaitFor("seats=2/1/1/Host|1/2/0/|1/2/0/|1/2/0/", 5s, (size_t)left - 1);
+    EXPECT_GE(reopened, 0) << host.Dump();
+    Node b(Args({"join", "--port", "32100", "--name", "Bo", "--seconds", "20"}));
+    EXPECT_GE(b.WaitFor("joined seat=1"), 0) << "the freed seat is taken again\n" << b.Dump();
+
+    // A room whose match has started refuses newcomers.
+    Node started(Args({"host", "--room", "Started", "--port", "32101", "--ai-seat", "2:0", "--start-when-ready",
+                       "--seconds", "10"}));
+    ASSERT_GE(started.WaitFor("start seat=0 faction=1"), 0) << started.Dump();
+    Node late(Args({"join", "--port", "32101", "--name", "Late", "--seconds", "3"}));
+    EXPECT_GE(late.WaitFor("error 游戏已开始，禁止中途加入"), 0) << late.Dump();
+    EXPECT_EQ(late.Count("joined"), 0);
+}
+
+TEST(LanNodes, StoppingTheHostIsSeenByEveryClient) {
+    Node host(Args({"host", "--room", "Stop", "--port", "32200", "--stop-after", "3", "--seconds", "6"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    Node a(Args({"join", "--port", "32200", "--name", "Ada", "--seconds", "8"}));
+    Node b(Args({"join", "--port", "32200", "--name", "Bo", "--seconds", "8"}));
+    ASSERT_GE(a.WaitFor("joined"), 0) << a.Dump();
+    ASSERT_GE(b.WaitFor("joined"), 0) << b.Dump();
+    ASSERT_GE(host.WaitFor("stopped"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("chat 系统: [系统] 主机已关闭"), 0) << host.Dump();
+    for (Node *n : {&a, &b}) {
+        EXPECT_GE(n->WaitFor("error 与服务器断开连接"), 0) << n->Dump();
+        EXPECT_GE(n->WaitFor("disconnected"), 0) << n->Dump();
+    }
+}
+
+TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
+    Node host(Args({"host", "--room", "Hostile", "--port", "32300", "--seconds", "16"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    Node observer(Args({"join", "--port", "32300", "--name", "Obs", "--seconds", "18"}));
+    ASSERT_GE(observer.WaitFor("joined seat=1"), 0) << observer.Dump();
+
+    RawPeer evil(32300);
+    uint8_t join[LAN_JOIN_SIZE];
+    memset(join, 'E', sizeof join);  // unterminated name
+    ASSERT_TRUE(evil.Send(PKT_JOIN, join, LAN_JOIN_SIZE));
+    std::vector<uint8_t> accept;
+    ASSERT_TRUE(evil.ReadUntil(PKT_ACCEPT, &accept));
+    ASSERT_EQ(accept[0], 2);
+    const std::string evilName(31, 'E');
+
+    uint8_t upd[LAN_SLOT_UPDATE_SIZE];
+    LanSlotUpdate_Encode(200, 0, 1, upd);
+    evil.Send(PKT_SLOT_UPDATE, upd, 4);
+    LanSlotUpdate_Encode(2, 0, 9, upd);
+    evil.Send(PKT_SLOT_UPDATE, upd, 4);
+    LanSlotUpdate_Encode(1, 1, 1, upd);  // another player's seat
+    evil.Send(PKT_SLOT_UPDATE, upd, 4);
+    SendCommand(evil, Command(LAN_CMD_MOVE, 2, 2, 255));
+    SendCommand(evil, Command(LAN_CMD_MOVE, 200, 2, 1));
+    SendCommand(evil, Command(LAN_CMD_MOVE, 2, 9, 1));
+    uint8_t chat[LAN_CHAT_SIZE];
+    memset(chat, 'A', sizeof chat);  // unterminated sender and text
+    evil.Send(PKT_CHAT, chat, LAN_CHAT_SIZE);
+    const uint8_t bigHeader[8] = {'H', 'M', 'B', 'Q', 0x28, 0x23, 9, 0};  // 9000 bytes announced
+    evil.SendAll(bigHeader, 8);
+    std::vector<uint8_t> garbage(300, 0xEE);
+    evil.SendAll(garbage.data(), (int)garbage.size());
+    // Well-formed at the wire: relayed; a receiver in a match skips them.
+    LanCommand nanMove = Command(LAN_CMD_MOVE, 2, 2, 1);
+    nanMove.unitIds[0] = 777;
+    nanMove.x = NAN;
+    SendCommand(evil, nanMove);
+    LanCommand farBuild = Command(LAN_CMD_BUILD, 2, 2, 0);
+    farBuild.targetKind = 2;
+    farBuild.tileX = INT_MAX;
+    farBuild.tileY = INT_MAX;
+    SendCommand(evil, farBuild);
+    // 10 000 commands with 255 ids, never read back: none may be relayed.
+    std::vector<uint8_t> flood;
+    for (int i = 0; i < 10000; i++) {
+        uint8_t p[LAN_COMMAND_SIZE];
+        LanCommand c = Command(LAN_CMD_ATTACK, 2, 2, 255);
+        LanCommand_Encode(&c, p);
+        uint8_t pkt[LAN_HEADER_SIZE + LAN_COMMAND_SIZE];
+        LanPacket_Write(pkt, (int)sizeof pkt, PKT_COMMAND, p, LAN_COMMAND_SIZE);
+        flood.insert(flood.end(), pkt, pkt + sizeof pkt);
+    }
+    ASSERT_TRUE(evil.SendAll(flood.data(), (int)flood.size()));
+    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/2/0/" + evilName), 0) << host.Dump();
+
+    // Big pings whose echoes it never reads: the host's queue for it fills
+    // and the host ends that connection, visibly.
+    std::vector<uint8_t> ping(8192, 0x11);
+    for (int i = 0; i < 4000; i++)
+        if (!evil.Send(PKT_PING, ping.data(), (int)ping.size())) break;
+    EXPECT_GE(host.WaitFor("chat 系统: [系统] 玩家 " + evilName + " 已断开连接", 20s), 0) << host.Dump();
+    EXPECT_GE(observer.WaitFor("chat 系统: [系统] 玩家 " + evilName + " 已断开连接", 5s), 0) << observer.Dump();
+
+    // The host still serves: a new peer takes the freed seat.
+    RawPeer next(32300);
+    LanJoin_Encode("Next", join);
+    ASSERT_TRUE(next.Send(PKT_JOIN, join, LAN_JOIN_SIZE));
+    ASSERT_TRUE(next.ReadUntil(PKT_ACCEPT, &accept));
+    EXPECT_EQ(accept[0], 2);
+    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/2/0/Next"), 0) << host.Dump();
+
+    ASSERT_EQ(host.Finish(40s), 0) << host.Dump();
+    EXPECT_EQ(host.Count("check FAIL"), 0) << host.Dump();
+    EXPECT_GE(host.Count("check ok"), 10);
+    // The observer got exactly the two well-formed commands and nothing else.
+    observer.Finish(10s);
+    EXPECT_EQ(observer.Count("recv "), 2) << observer.Dump();
+    EXPECT_EQ(observer.Count("recv seat=2 faction=2 move ids=777"), 1) << observer.Dump();
+    EXPECT_EQ(observer.Count("recv seat=2 faction=2 build"), 1) << observer.Dump();
+    EXPECT_EQ(observer.Count("chat AAAA"), 0) << "no chat under a sender name the peer chose itself";
+    EXPECT_GE(observer.WaitFor("chat " + evilName + ": " + std::string(127, 'A')), 0) << observer.Dump();
+}
+
+TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
+    const std::string dir = testing::TempDir();
+    const std::string hostOrders = dir + "/lan_host_orders.txt";
+    const std::string clientOrders = dir + "/lan_client_orders.txt";
+    // Seat 0 (faction 1): HQ 1, units 1-3; seat 1 (faction 2): HQ 2, units 4-6.
+    std::ofstream(hostOrders) << "0.5 move 600 640 2 3\n1.0 attack unit 6 3\n1.5 build 2 14 7\n2.0 produce 1 6\n";
+    std::ofstream(clientOrders) << "0.5 move 1200 1180 5 6\n1.0 attack building 1 6\n1.5 build 2 30 37\n"
+                                   "2.0 produce 2 6\n";
+    Node host(Args({"host", "--room", "Match", "--port", "32400", "--start-when-ready", "--orders", hostOrders,
+                    "--seconds", "8"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0);
+    Node client(Args({"join", "--port", "32400", "--name", "Ada", "--ready", "--orders", clientOrders, "--seconds",
+                      "8"}));
+    ASSERT_GE(host.WaitFor("start seat=0 faction=1 units=6"), 0) << host.Dump();
+    ASSERT_GE(client.WaitFor("start seat=1 faction=2 units=6"), 0) << client.Dump();
+    // The client's orders, applied on the host to the client's units.
+    EXPECT_GE(host.WaitFor("applied move unit=5 faction=2 order=1 target=1200,1180"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("applied move unit=6 faction=2 order=1 target=1200,1180"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("applied attack unit=6 faction=2 order=2"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("buildingTarget=1"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("type=2 faction=2 at 30,37 site=1"), 0) << host.Dump();
+    EXPECT_GE(host.WaitFor("applied produce factory=2 faction=2 queue=1"), 0) << host.Dump();
+    // The host's orders, applied on the client to the host's units.
+    EXPECT_GE(client.WaitFor("applied move unit=2 faction=1 order=1 target=600,640"), 0) << client.Dump();
+    EXPECT_GE(client.WaitFor("applied move unit=3 faction=1 order=1 target=600,640"), 0) << client.Dump();
+    EXPECT_GE(client.WaitFor("applied attack unit=3 faction=1 order=2"), 0) << client.Dump();
+    EXPECT_GE(client.WaitFor("unitTarget=6"), 0) << client.Dump();
+    EXPECT_GE(client.WaitFor("type=2 faction=1 at 14,7 site=1"), 0) << client.Dump();
+    EXPECT_GE(client.WaitFor("applied produce factory=1 faction=1 queue=1"), 0) << client.Dump();
+    // Nobody applies its own order a second time.
+    ASSERT_EQ(host.Finish(), 0);
+    client.Finish();
+    EXPECT_EQ(host.Count("faction=1 order"), 0) << host.Dump();
+    EXPECT_EQ(client.Count("faction=2 order"), 0) << client.Dump();
+    EXPECT_EQ(host.Count("skipped"), 0) << host.Dump();
+    EXPECT_GE(host.Count("hash "), 4);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The LAN match set-up and the application of received commands: bases at
+// the seat corners with the seat's own faction, and every command from the
+// wire checked before it touches the world (hostile values included). The
+// LAN module runs with fake connections here: no socket is opened.
+#include "shell/lan_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "lan/lan_session.h"
+#include "lan/lan_session_test.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "ui/hud_view.h"
+
+namespace {
+
+LanRoomState Room(int mapSize, std::initializer_list<std::pair<int, int>> seats) {
+    LanRoomState r;
+    memset(&r, 0, sizeof r);
+    r.mapSize = (uint8_t)mapSize;
+    r.maxPlayers = 4;
+    for (int i = 0; i < 4; i++) {
+        r.slots[i].kind = LAN_SLOT_OPEN;
+        r.slots[i].faction = (uint8_t)(i == 0 ? 1 : 2);
+    }
+    int i = 0;
+    for (auto [kind, faction] : seats) {
+        r.slots[i].kind = (uint8_t)kind;
+        r.slots[i].faction = (uint8_t)faction;
+        i++;
+    }
+    return r;
+}
+
+const Building *Hq(int faction) {
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].type == BUILDING_SUPERCOMPUTE_HQ && b[i].faction == faction) return &b[i];
+    return nullptr;
+}
+
+int CountActive(int faction) {
+    int n = 0, count = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) count += b[i].active && b[i].faction == faction;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) count += u[i].active && u[i].faction == faction;
+    return count;
+}
+
+TEST(ResetGameMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
+    struct Case {
+        int mapSize, tiles, seat1X;
+    } cases[] = {{0, 32, 24}, {1, 48, 37}, {2, 64, 51}};
+    for (const Case &c : cases) {
+        const LanRoomState room = Room(c.mapSize, {{2, 1}, {2, 3}});
+        ResetGameMultiplayer(&room, 1);
+        EXPECT_EQ(Config_GetMapSizeTiles(), c.tiles);
+        ASSERT_NE(Hq(3), nullptr);
+        EXPECT_EQ(Hq(3)->tileX, c.seat1X);
+        EXPECT_EQ(Hq(3)->tileY, c.seat1X);
+        EXPECT_EQ(g_localPlayerFaction, 3);
+        EXPECT_TRUE(g_isMultiplayerActive);
+        // Seats 2 and 3 are open: no base.
+        EXPECT_EQ(CountActive(2) + CountActive(4), 0);
+        EXPECT_NE(std::string(g_hud.toastText).find("席位 #2 · 出生点: 东南基地 [SE] · 阵营: 绿方"),
+                  std::string::npos)
+            << g_hud.toastText;
+    }
+}
+
+TEST(ResetGameMultiplayer, ASeatsFactionIsFixedOnceForItsBaseAndTheLocalPlayer) {
+    // Seat 2 with faction 0 plays 2; seat 3 with faction 9 plays 2 as well.
+    const LanRoomState room = Room(1, {{2, 1}, {1, 2}, {2, 0}, {3, 9}});
+    ResetGameMultiplayer(&room, 2);
+    EXPECT_EQ(g_localPlayerFaction, 2);
+    EXPECT_EQ(CountActive(2), 8) << "two bases of four entities, both faction 2";
+    EXPECT_EQ(CountActive(0) + CountActive(9), 0);
+    // Every seat's entities get the same ids on every machine: seat order.
+    const Building *seat0 = Hq(1);
+    ASSERT_NE(seat0, nullptr);
+    EXPECT_EQ(seat0->id, 1);
+    EXPECT_EQ(EntityManager_GetUnit(1)->type, UNIT_COMPILER);
+    EXPECT_EQ(EntityManager_GetUnit(4)->faction, 2);
+    // A local seat outside 0..3 plays seat 0.
+    ResetGameMultiplayer(&room, 7);
+    EXPECT_EQ(g_localPlayerFaction, 1);
+    // A null room leaves the match alone.
+    ResetGameMultiplayer(nullptr, 0);
+    EXPECT_EQ(g_localPlayerFaction, 1);
+    EXPECT_NE(Hq(1), nullptr);
+}
+
+class LanApply : public ::testing::Test {
+  protected:
+    LanRoomState room = Room(1, {{2, 1}, {2, 2}});
+    void SetUp() override { ResetGameMultiplayer(&room, 0); }
+    LanCommand Cmd(int type) {
+        LanCommand c;
+        memset(&c, 0, sizeof c);
+        c.type = (uint8_t)type;
+        c.senderSlot = 1;
+        c.senderFaction = 2;
+        return c;
+    }
+};
+
+TEST_F(LanApply, MovesActOnlyOnTheSendersUnitsAndOnlyToRealPoints) {
+    // Units 1-3 are seat 0's (faction 1), 4-6 seat 1's (faction 2).
+    LanCommand c = Cmd(LAN_CMD_MOVE);
+    c.unitCount = 3;
+    c.unitIds[0] = 4;
+    c.unitIds[1] = 1;  // not the sender's: untouched
+    c.unitIds[2] = 999;
+    c.x = 500.0f;
+    c.y = 1e9f;  // clamped to the map edge
+    ASSERT_TRUE(LanCommands_Apply(&c, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE);
+    EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f);
+    EXPECT_EQ(EntityManager_GetUnit(1)->order, ORDER_NONE);
+
+    struct Case {
+        const char *what;
+        float x, y;
+        int slot, faction, count;
+    } skipped[] = {
+        {"NaN x", NAN, 10.0f, 1, 2, 1},
+        {"infinite y", 10.0f, INFINITY, 1, 2, 1},
+        {"own seat", 10.0f, 10.0f, 0, 1, 1},
+        {"faction not the seat's", 10.0f, 10.0f, 1, 1, 1},
+        {"seat 200", 10.0f, 10.0f, 200, 2, 1},
+        {"255 ids", 10.0f, 10.0f, 1, 2, 255},
+        {"17 ids", 10.0f, 10.0f, 1, 2, 17},
+    };
+    for (const Case &k : skipped) {
+        LanCommand m = Cmd(LAN_CMD_MOVE);
+        m.senderSlot = (uint8_t)k.slot;
+        m.senderFaction = (uint8_t)k.faction;
+        m.unitCount = (uint8_t)k.count;
+        m.unitIds[0] = 5;
+        m.x = k.x;
+        m.y = k.y;
+        EXPECT_FALSE(LanCommands_Apply(&m, &room, 0)) << k.what;
+        EXPECT_EQ(EntityManager_GetUnit(5)->order, ORDER_NONE) << k.what;
+    }
+}
+
+TEST_F(LanApply, BuildsArePlacedOnlyWhereAPlayerCouldPlaceThem) {
+    const int hqX = Hq(2)->tileX, hqY = Hq(2)->tileY;
+    struct Case {
+        const char *what;
+        int type, x, y;
+        bool placed;
+    } cases[] = {
+        {"free ground", BUILDING_FUSION_PLANT, 20, 20, true},
+        {"a free HQ", BUILDING_SUPERCOMPUTE_HQ, 24, 10, false},
+        {"type 10", 10, 24, 10, false},
+        {"type -1", -1, 24, 10, false},
+        {"overlapping a building", BUILDING_FUSION_PLANT, hqX + 1, hqY + 1, false},
+        {"overlapping the first site", BUILDING_LASER_TURRET, 20, 20, false},
+        {"left of the map", BUILDING_LASER_TURRET, -1, 10, false},
+        {"footprint past the edge", BUILDING_SUPERCOMPUTE_HQ + 6, 47, 10, false},
+        {"tile INT_MAX", BUILDING_LASER_TURRET, INT_MAX, 10, false},
+        {"tile INT_MAX - 1 both", BUILDING_LASER_TURRET, INT_MAX - 1, INT_MAX - 1, false},
+        {"tile INT_MIN", BUILDING_LASER_TURRET, INT_MIN, 10, false},
+    };
+    for (const Case &k : cases) {
+        int before = 0;
+        EntityManager_GetAllBuildings(&before);
+        const int countBefore = CountActive(2);
+        LanCommand c = Cmd(LAN_CMD_BUILD);
+        c.targetKind = k.type;
+        c.tileX = k.x;
+        c.tileY = k.y;
+        EXPECT_EQ(LanCommands_Apply(&c, &room, 0), k.placed) << k.what;
+        EXPECT_EQ(CountActive(2) - countBefore, k.placed ? 1 : 0) << k.what;
+    }
+    // The placed site is a construction site of the sender's, on the
+    // pathfinder's grid, and the sender's idle compiler walks to it.
+    const Building *site = nullptr;
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].type == BUILDING_FUSION_PLANT) site = &b[i];
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->faction, 2);
+    EXPECT_TRUE(site->underConstruction);
+    EXPECT_TRUE(Pathfinder_IsObstacle(20, 20));
+    EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE) << "the compiler is on its way";
+}
+
+TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
+    LanCommand a = Cmd(LAN_CMD_ATTACK);
+    a.unitCount = 2;
+    a.unitIds[0] = 6;  // the sender's worm
+    a.unitIds[1] = 3;  // seat 0's worm: untouched
+    a.targetId = 1;
+    a.targetKind = -1;
+    ASSERT_TRUE(LanCommands_Apply(&a, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(6)->order, ORDER_ATTACK);
+    EXPECT_EQ(EntityManager_GetUnit(6)->targetUnitId, 1);
+    EXPECT_EQ(EntityManager_GetUnit(3)->order, ORDER_NONE);
+    a.targetId = Hq(1)->id;
+    a.targetKind = 1;
+    LanCommands_Apply(&a, &room, 0);
+    EXPECT_EQ(EntityManager_GetUnit(6)->targetBuildingId, Hq(1)->id);
+
+    LanCommand p = Cmd(LAN_CMD_PRODUCE);
+    p.targetId = Hq(2)->id;
+    p.targetKind = UNIT_COMPILER;
+    ASSERT_TRUE(LanCommands_Apply(&p, &room, 0));
+    EXPECT_EQ(Hq(2)->queueCount, 1);
+    p.targetId = Hq(1)->id;  // another player's factory
+    LanCommands_Apply(&p, &room, 0);
+    EXPECT_EQ(Hq(1)->queueCount, 0);
+    LanCommand unknown = Cmd(9);
+    EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0));
+}
+
+TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
+    LanTest_HostOpenFake("Room", "Host");
+    Lan_AddAISlot(2, 0);
+    ASSERT_TRUE(Lan_CanStartGame());
+    Lan_StartGame();
+    ASSERT_TRUE(Lan_HasGameStarted());
+    LanCommands_LaunchMatch();
+    EXPECT_FALSE(Lan_HasGameStarted()) << "reopening the lobby must not start this match again";
+    EXPECT_NE(Hq(2), nullptr) << "the computer seat has its base";
+    Lan_StopHost();
+
+    // A client in a match loses its host.
+    LanTest_HostOpenFake("Room", "Host");
+    LanRoomState room = *Lan_GetRoomState();
+    room.slots[1].kind = LAN_SLOT_HUMAN;
+    LanTest_ClientOpenFake("Ada");
+    uint8_t start[LAN_START_SIZE];
+    LanStart_Encode(1, &room, 1, start);
+    uint8_t bytes[LAN_HEADER_SIZE + LAN_START_SIZE];
+    LanPacket_Write(bytes, (int)sizeof bytes, PKT_START, start, LAN_START_SIZE);
+    LanTest_ClientFeed(bytes, (int)sizeof bytes, false);
+    ASSERT_TRUE(Lan_HasGameStarted());
+    LanCommands_LaunchMatch();
+    EXPECT_EQ(g_localPlayerFaction, 2);
+    HUDView_ShowToast(&g_hud, "", {0, 0, 0, 255});
+    LanTest_ClientFeed(nullptr, 0, true);
+    LanCommands_MatchFrame(0.016f);
+    EXPECT_NE(std::string(g_hud.toastText).find("与服务器断开连接"), std::string::npos) << g_hud.toastText;
+    Lan_Shutdown();
+}
+
+// Everything queued for the fake client in seat 1, as commands.
+std::vector<LanCommand> SentCommands(void) {
+    static uint8_t buf[LAN_TX_QUEUE_SIZE];
+    int n = LanTest_TakeSent(1, buf, (int)sizeof buf);
+    std::vector<LanCommand> out;
+    auto collect = [](void *ctx, int type, const uint8_t *payload, int length) {
+        if (type == PKT_COMMAND && length >= LAN_COMMAND_SIZE) {
+            LanCommand c;
+            LanCommand_Decode(payload, &c);
+            ((std::vector<LanCommand> *)ctx)->push_back(c);
+        }
+        return true;
+    };
+    LanFrame_Drain(buf, &n, collect, &out, nullptr);
+    return out;
+}
+
+TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
+    LanTest_HostOpenFake("Room", "Host");
+    ASSERT_EQ(LanTest_HostAttachFake(), 1);
+    uint8_t join[LAN_JOIN_SIZE];
+    LanJoin_Encode("Ada", join);
+    uint8_t bytes[LAN_HEADER_SIZE + LAN_JOIN_SIZE];
+    LanPacket_Write(bytes, (int)sizeof bytes, PKT_JOIN, join, LAN_JOIN_SIZE);
+    LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
+    LanCommands_LaunchMatch();
+    SentCommands();
+
+    Unit *units[21];
+    units[0] = EntityManager_GetUnit(4);  // seat 1's: never listed
+    for (int i = 1; i < 21; i++) units[i] = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
+    LanCommands_SendMove(units, 21, 640.0f, 480.0f);
+    LanCommands_SendAttack(units, 1, 1, false);  // only a foreign unit: nothing to send
+    std::vector<LanCommand> sent = SentCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_MOVE);
+    EXPECT_EQ(sent[0].senderSlot, 0);
+    EXPECT_EQ(sent[0].senderFaction, 1);
+    ASSERT_EQ(sent[0].unitCount, 16);
+    EXPECT_EQ(sent[0].unitIds[0], units[1]->id);
+    EXPECT_EQ(sent[0].unitIds[15], units[16]->id);
+    EXPECT_FLOAT_EQ(sent[0].x, 640.0f);
+
+    // A build goes out only for a building that was really placed here.
+    LanCommands_SendBuild(nullptr);
+    LanCommands_SendBuild(Hq(2));
+    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 15, 9, false);
+    LanCommands_SendBuild(site);
+    LanCommands_SendProduce(Hq(1), UNIT_COMPILER);
+    LanCommands_SendProduce(Hq(2), UNIT_COMPILER);
+    sent = SentCommands();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_BUILD);
+    EXPECT_EQ(sent[0].targetKind, BUILDING_FUSION_PLANT);
+    EXPECT_EQ(sent[0].tileX * 100 + sent[0].tileY, 1509);
+    EXPECT_EQ(sent[1].type, LAN_CMD_PRODUCE);
+    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
+    EXPECT_EQ(sent[1].targetKind, UNIT_COMPILER);
+    // Its own commands are skipped when this machine polls them.
+    LanCommand c;
+    int own = 0;
+    while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
+    EXPECT_EQ(own, 3);
+
+    // Outside a LAN match nothing is sent.
+    ResetGame(false);
+    LanCommands_SendMove(units + 1, 1, 1.0f, 1.0f);
+    EXPECT_TRUE(SentCommands().empty());
+    Lan_Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,565 @@
+// lan_node: a headless LAN peer. It drives the game's own LAN module (host,
+// client or room browser) and, once a match starts, the game's own LAN
+// set-up, command application and simulation at a fixed frame time, and
+// prints one line per event so that tests can follow several peers.
+//
+// Run it only inside a private network namespace (scripts/netns-run): a
+// hosted room broadcasts a beacon every second.
+//
+// usage:
+//   lan_node host --room NAME [--name N] [--port P] [--map 0|1|2]
+//                 [--ai-seat FACTION:DIFFICULTY ...] [--start-when-ready]
+//                 [--stop-after S] [--orders FILE] [--seconds S] [--fps F]
+//   lan_node join --ip A [--port P] --name N [--faction F] [--ready]
+//                 [--chat-lines N] [--orders FILE] [--seconds S] [--fps F]
+//   lan_node browse [--seconds S]
+//
+// Printed lines (one event each):
+//   hosting port=P | error TEXT | joined seat=S | connected | disconnected
+//   room map=M started=B seats=K/F/R/NAME|...   (whenever the room changes)
+//   rooms N [NAME@IP:PORT humans=H started=B map=M ...]   (browse)
+//   chat SENDER: TEXT
+//   start seat=S faction=F
+//   sent TYPE ...          an order carried out here and sent
+//   recv seat=S faction=F TYPE ...   a command polled from the queue
+//   applied ... / skipped ...        what it did to this world
+//   hash T HEX             the world hash every simulated second
+//   check ok | check FAIL WHAT       the LAN module's records, every second
+//   chatlog COUNT, chatlog I SENDER: TEXT   the whole log at exit
+//
+// An orders file holds one order per line, at a simulated time in seconds:
+//   T move X Y ID...          T attack unit|building TARGET ID...
+//   T build TYPE TX TY        T produce FACTORY_ID UNIT_TYPE
+//   T chat TEXT
+#include <signal.h>
+#include <time.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ai/ai_director.h"
+#include "core/config.h"
+#include "lan/lan_session.h"
+#include "lan/lan_session_test.h"
+#include "platform/platform_sys.h"
+#include "shell/game.h"
+#include "shell/lan_commands.h"
+#include "shell/match_setup.h"
+#include "sim/economy.h"
+#include "sim/entity_manager.h"
+#include "sim/pathfinder.h"
+#include "sim/territory.h"
+#include "ui/hud_view.h"
+
+namespace {
+
+constexpr int MAX_AI_SEATS = 3;
+constexpr int MAX_ORDERS = 256;
+constexpr int MAX_ORDER_IDS = 32;
+
+enum Mode { MODE_NONE, MODE_HOST, MODE_JOIN, MODE_BROWSE };
+
+struct Order {
+    float time;
+    char kind[16];
+    float x, y;
+    int a, b, c;
+    int ids[MAX_ORDER_IDS];
+    int idCount;
+    char text[128];
+    bool done;
+};
+
+struct Options {
+    Mode mode = MODE_NONE;
+    const char *room = nullptr;
+    const char *name = nullptr;
+    const char *ip = "127.0.0.1";
+    int port = 0;
+    int map = 1;
+    int aiFaction[MAX_AI_SEATS] = {};
+    int aiDifficulty[MAX_AI_SEATS] = {};
+    int aiCount = 0;
+    bool startWhenReady = false;
+    float stopAfter = -1.0f;
+    int faction = 0;
+    bool ready = false;
+    int chatLines = 0;
+    const char *ordersFile = nullptr;
+    float seconds = 10.0f;
+    int fps = 60;
+};
+
+Order s_orders[MAX_ORDERS];
+int s_orderCount = 0;
+
+void Usage(void) {
+    fprintf(stderr,
+            "usage: lan_node host --room NAME [--name N] [--port P] [--map 0|1|2] [--ai-seat F:D ...]\n"
+            "                     [--start-when-ready] [--stop-after S] [--orders FILE] [--seconds S] [--fps F]\n"
+            "       lan_node join --ip A [--port P] --name N [--faction F] [--ready] [--chat-lines N]\n"
+            "                     [--orders FILE] [--seconds S] [--fps F]\n"
+            "       lan_node browse [--seconds S]\n");
+}
+
+bool ParseArgs(int argc, char **argv, Options *o) {
+    if (argc < 2) return false;
+    if (strcmp(argv[1], "host") == 0) o->mode = MODE_HOST;
+    else if (strcmp(argv[1], "join") == 0) o->mode = MODE_JOIN;
+    else if (strcmp(argv[1], "browse") == 0) o->mode = MODE_BROWSE;
+    else return false;
+    for (int i = 2; i < argc; i++) {
+        const char *a = argv[i];
+        if (strcmp(a, "--start-when-ready") == 0) {
+            o->startWhenReady = true;
+            continue;
+        }
+        if (strcmp(a, "--ready") == 0) {
+            o->ready = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char *v = argv[++i];
+        if (strcmp(a, "--room") == 0) o->room = v;
+        else if (strcmp(a, "--name") == 0) o->name = v;
+        else if (strcmp(a, "--ip") == 0) o->ip = v;
+        else if (strcmp(a, "--port") == 0) o->port = atoi(v);
+        else if (strcmp(a, "--map") == 0) o->map = atoi(v);
+        else if (strcmp(a, "--faction") == 0) o->faction = atoi(v);
+        else if (strcmp(a, "--chat-lines") == 0) o->chatLines = atoi(v);
+        else if (strcmp(a, "--orders") == 0) o->ordersFile = v;
+        else if (strcmp(a, "--seconds") == 0) o->seconds = (float)atof(v);
+        else if (strcmp(a, "--stop-after") == 0) o->stopAfter = (float)atof(v);
+        else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
+        else if (strcmp(a, "--ai-seat") == 0) {
+            if (o->aiCount >= MAX_AI_SEATS || sscanf(v, "%d:%d", &o->aiFaction[o->aiCount],
+                                                     &o->aiDifficulty[o->aiCount]) != 2)
+                return false;
+            o->aiCount++;
+        } else {
+            return false;
+        }
+    }
+    return o->fps > 0 && o->seconds > 0.0f;
+}
+
+bool LoadOrders(const char *path) {
+    FILE *f = fopen(path, "r");
+    if (f == nullptr) return false;
+    char line[512];
+    while (fgets(line, sizeof line, f) != nullptr && s_orderCount < MAX_ORDERS) {
+        Order &o = s_orders[s_orderCount];
+        memset(&o, 0, sizeof o);
+        int used = 0;
+        if (sscanf(line, "%f %15s %n", &o.time, o.kind, &used) < 2) continue;
+        const char *rest = line + used;
+        int n = 0;
+        if (strcmp(o.kind, "move") == 0) {
+            if (sscanf(rest, "%f %f %n", &o.x, &o.y, &n) < 2) continue;
+        } else if (strcmp(o.kind, "attack") == 0) {
+            char what[16];
+            if (sscanf(rest, "%15s %d %n", what, &o.a, &n) < 2) continue;
+            o.b = strcmp(what, "building") == 0;
+        } else if (strcmp(o.kind, "build") == 0) {
+            if (sscanf(rest, "%d %d %d", &o.a, &o.b, &o.c) != 3) continue;
+        } else if (strcmp(o.kind, "produce") == 0) {
+            if (sscanf(rest, "%d %d", &o.a, &o.b) != 2) continue;
+        } else if (strcmp(o.kind, "chat") == 0) {
+            LanText_Copy(o.text, (int)sizeof o.text, rest);
+            o.text[strcspn(o.text, "\r\n")] = '\0';
+        } else {
+            continue;
+        }
+        if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "attack") == 0) {
+            const char *p = rest + n;
+            int id = 0, k = 0;
+            while (o.idCount < MAX_ORDER_IDS && sscanf(p, "%d %n", &id, &k) == 1) {
+                o.ids[o.idCount++] = id;
+                p += k;
+            }
+        }
+        s_orderCount++;
+    }
+    fclose(f);
+    return true;
+}
+
+void SleepMs(int ms) {
+    timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+// ---------------------------------------------------------------- world hash
+
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void *p, size_t n) {
+        const unsigned char *b = (const unsigned char *)p;
+        for (size_t i = 0; i < n; i++) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void I(int32_t v) { Bytes(&v, sizeof v); }
+    void F(float v) { Bytes(&v, sizeof v); }
+};
+
+uint64_t WorldHash(void) {
+    Hash h;
+    int n = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        if (!u[i].active) continue;
+        h.I(u[i].id);
+        h.I(u[i].type);
+        h.I(u[i].faction);
+        h.F(u[i].pos.x);
+        h.F(u[i].pos.y);
+        h.F(u[i].hp);
+        h.I(u[i].order);
+    }
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) {
+        if (!b[i].active) continue;
+        h.I(b[i].id);
+        h.I(b[i].type);
+        h.I(b[i].faction);
+        h.I(b[i].tileX);
+        h.I(b[i].tileY);
+        h.F(b[i].hp);
+        h.I(b[i].queueCount);
+    }
+    return h.h;
+}
+
+// ---------------------------------------------------------------- printing
+
+const char *const S_KIND_NAMES[4] = {"move", "attack", "build", "produce"};
+
+const char *KindName(int type) { return type >= 0 && type < 4 ? S_KIND_NAMES[type] : "unknown"; }
+
+void PrintRoom(const LanRoomState *r) {
+    printf("room map=%d started=%d seats=", r->mapSize, r->started);
+    for (int i = 0; i < LAN_MAX_SEATS; i++) {
+        const LanSlot &s = r->slots[i];
+        printf("%s%d/%d/%d/%s", i ? "|" : "", s.kind, s.faction, s.ready, s.name);
+    }
+    printf("\n");
+}
+
+// The room without the measured pings, which change every two seconds.
+bool RoomChanged(const LanRoomState *now, LanRoomState *last) {
+    LanRoomState a = *now;
+    for (LanSlot &s : a.slots) s.ping = 0.0f;
+    if (memcmp(&a, last, sizeof a) == 0) return false;
+    *last = a;
+    return true;
+}
+
+LanChatLine s_lastChat;
+bool s_anyChat = false;
+
+void PrintNewChat(void) {
+    const int count = Lan_GetChatCount();
+    int first = 0;
+    for (int i = count - 1; s_anyChat && i >= 0; i--) {
+        if (memcmp(Lan_GetChatMessage(i), &s_lastChat, sizeof s_lastChat) == 0) {
+            first = i + 1;
+            break;
+        }
+    }
+    for (int i = first; i < count; i++) {
+        const LanChatLine *l = Lan_GetChatMessage(i);
+        printf("chat %s: %s\n", l->sender, l->text);
+    }
+    if (count > 0) {
+        s_lastChat = *Lan_GetChatMessage(count - 1);
+        s_anyChat = true;
+    }
+}
+
+void PrintChatLog(void) {
+    printf("chatlog %d\n", Lan_GetChatCount());
+    for (int i = 0; i < Lan_GetChatCount(); i++) {
+        const LanChatLine *l = Lan_GetChatMessage(i);
+        printf("chatlog %d %s: %s\n", i, l->sender, l->text);
+    }
+}
+
+void PrintIds(const LanCommand &c) {
+    printf(" ids=");
+    for (int i = 0; i < c.unitCount && i < LAN_MAX_COMMAND_UNITS; i++) printf("%s%d", i ? "," : "", c.unitIds[i]);
+}
+
+// ---------------------------------------------------------------- orders
+
+Unit *OwnUnit(int id) {
+    Unit *u = EntityManager_GetUnit(id);
+    return u != nullptr && u->faction == g_localPlayerFaction ? u : nullptr;
+}
+
+// Carries one scripted order out here, as the world input does, then sends it.
+void RunOrder(Order &o) {
+    Unit *units[MAX_ORDER_IDS];
+    int n = 0;
+    for (int i = 0; i < o.idCount; i++) {
+        Unit *u = OwnUnit(o.ids[i]);
+        if (u != nullptr) units[n++] = u;
+    }
+    if (strcmp(o.kind, "move") == 0) {
+        for (int i = 0; i < n; i++) EntityManager_UnitMoveTo(units[i], o.x, o.y);
+        LanCommands_SendMove(units, n, o.x, o.y);
+        printf("sent move units=%d to %.0f,%.0f\n", n, o.x, o.y);
+    } else if (strcmp(o.kind, "attack") == 0) {
+        for (int i = 0; i < n; i++) EntityManager_UnitAttackTarget(units[i], o.b ? -1 : o.a, o.b ? o.a : -1);
+        LanCommands_SendAttack(units, n, o.a, o.b != 0);
+        printf("sent attack units=%d target=%s %d\n", n, o.b ? "building" : "unit", o.a);
+    } else if (strcmp(o.kind, "build") == 0) {
+        const int type = o.a;
+        if (type < 1 || type >= BUILDING_TYPE_COUNT) return;
+        const BuildingConfig &cfg = G_BUILDING_CFG[type];
+        const int mapN = Config_GetMapSizeTiles();
+        if (o.b < 0 || o.c < 0 || o.b > mapN - cfg.widthTiles || o.c > mapN - cfg.heightTiles ||
+            !Pathfinder_IsAreaWalkable(o.b, o.c, cfg.widthTiles, cfg.heightTiles) ||
+            !Economy_Spend(&g_playerEcon, cfg.costChips, cfg.costCompute)) {
+            printf("refused build type=%d at %d,%d\n", type, o.b, o.c);
+            return;
+        }
+        Building *b = EntityManager_SpawnBuilding(type, g_localPlayerFaction, o.b, o.c, false);
+        if (b == nullptr) return;
+        Pathfinder_RegisterBuilding(b, true);
+        Unit *c = EntityManager_FindNearestIdleCompiler(g_localPlayerFaction, (o.b + cfg.widthTiles * 0.5f) * TILE_SIZE,
+                                                        (o.c + cfg.heightTiles * 0.5f) * TILE_SIZE);
+        if (c != nullptr) EntityManager_UnitConstructBuilding(c, b->id);
+        LanCommands_SendBuild(b);
+        printf("sent build type=%d at %d,%d id=%d\n", type, o.b, o.c, b->id);
+    } else if (strcmp(o.kind, "produce") == 0) {
+        Building *f = EntityManager_GetBuilding(o.a);
+        if (f == nullptr || f->faction != g_localPlayerFaction || !EntityManager_QueueUnit(f, o.b)) {
+            printf("refused produce at %d\n", o.a);
+            return;
+        }
+        LanCommands_SendProduce(f, o.b);
+        printf("sent produce factory=%d unit=%d\n", o.a, o.b);
+    } else if (strcmp(o.kind, "chat") == 0) {
+        Lan_SendChat(o.text);
+    }
+}
+
+void PrintReceived(const LanCommand &c) {
+    printf("recv seat=%d faction=%d %s", c.senderSlot, c.senderFaction, KindName(c.type));
+    PrintIds(c);
+    printf("\n");
+}
+
+// Called by the match frame for every polled command: what it did here.
+void OnCommand(const LanCommand *cmd, bool applied) {
+    const LanCommand &c = *cmd;
+    PrintReceived(c);
+    if (!applied) {
+        printf("skipped %s from seat %d\n", KindName(c.type), c.senderSlot);
+        return;
+    }
+    if (c.type == LAN_CMD_MOVE || c.type == LAN_CMD_ATTACK) {
+        for (int i = 0; i < c.unitCount; i++) {
+            const Unit *u = EntityManager_GetUnit(c.unitIds[i]);
+            if (u == nullptr) continue;
+            printf("applied %s unit=%d faction=%d order=%d target=%.0f,%.0f unitTarget=%d buildingTarget=%d\n",
+                   KindName(c.type), u->id, u->faction, u->order, u->orderTarget.x, u->orderTarget.y,
+                   u->targetUnitId, u->targetBuildingId);
+        }
+    } else if (c.type == LAN_CMD_BUILD) {
+        int n = 0;
+        const Building *b = EntityManager_GetAllBuildings(&n);
+        for (int i = 0; i < n; i++)
+            if (b[i].active && b[i].tileX == c.tileX && b[i].tileY == c.tileY)
+                printf("applied build id=%d type=%d faction=%d at %d,%d site=%d\n", b[i].id, b[i].type,
+                       b[i].faction, b[i].tileX, b[i].tileY, b[i].underConstruction);
+    } else if (c.type == LAN_CMD_PRODUCE) {
+        const Building *b = EntityManager_GetBuilding(c.targetId);
+        if (b != nullptr)
+            printf("applied produce factory=%d faction=%d queue=%d\n", b->id, b->faction, b->queueCount);
+    }
+}
+
+void PrintRooms(void) {
+    LanRoomInfo rooms[LAN_MAX_ROOMS];
+    const int n = Lan_GetDiscoveredRooms(rooms, LAN_MAX_ROOMS);
+    printf("rooms %d", n);
+    for (int i = 0; i < n; i++)
+        printf(" %s@%s:%d humans=%d started=%d map=%d", rooms[i].roomName, rooms[i].ip, rooms[i].port,
+               rooms[i].humanCount, rooms[i].started, rooms[i].mapSize);
+    printf("\n");
+}
+
+// ---------------------------------------------------------------- run
+
+int Run(const Options &o) {
+    if (!Lan_Init()) {
+        printf("error %s\n", Lan_GetLastError());
+        return 1;
+    }
+    if (o.mode == MODE_BROWSE) {
+        Lan_StartDiscovery();
+        if (!Lan_IsDiscoveryActive()) {
+            printf("error %s\n", Lan_GetLastError());
+            return 1;
+        }
+        printf("browsing\n");
+        int lastCount = -1;
+        char lastNames[LAN_MAX_ROOMS * 80] = "";
+        const uint32_t start = GetTickCount();
+        while ((float)(GetTickCount() - start) < o.seconds * 1000.0f) {
+            Lan_Update(0.01f);
+            LanRoomInfo rooms[LAN_MAX_ROOMS];
+            const int n = Lan_GetDiscoveredRooms(rooms, LAN_MAX_ROOMS);
+            char names[sizeof lastNames] = "";
+            for (int i = 0; i < n; i++) {
+                char one[160];
+                snprintf(one, sizeof one, "%.63s@%.31s:%d:%d:%d;", rooms[i].roomName, rooms[i].ip, rooms[i].port,
+                         rooms[i].started, rooms[i].humanCount);
+                strncat(names, one, sizeof names - strlen(names) - 1);
+            }
+            if (n != lastCount || strcmp(names, lastNames) != 0) {
+                PrintRooms();
+                lastCount = n;
+                strcpy(lastNames, names);
+            }
+            SleepMs(10);
+        }
+        Lan_Shutdown();
+        return 0;
+    }
+
+    if (o.ordersFile != nullptr && !LoadOrders(o.ordersFile)) {
+        printf("error cannot read %s\n", o.ordersFile);
+        return 1;
+    }
+    if (o.mode == MODE_HOST) {
+        if (!Lan_StartHost(o.room, o.name != nullptr ? o.name : "Host", o.port)) {
+            printf("error %s\n", Lan_GetLastError());
+            return 1;
+        }
+        Lan_HostSetMapSize(o.map);
+        for (int i = 0; i < o.aiCount; i++) Lan_AddAISlot(o.aiFaction[i], o.aiDifficulty[i]);
+        printf("hosting port=%d\n", o.port > 0 ? o.port : LAN_DEFAULT_PORT);
+    } else {
+        if (!Lan_Connect(o.ip, o.port, o.name)) {
+            printf("error %s\n", Lan_GetLastError());
+            return 1;
+        }
+    }
+
+    LanCommands_SetObserver(OnCommand);
+    const float dt = 1.0f / (float)o.fps;
+    const int frameMs = 1000 / o.fps > 0 ? 1000 / o.fps : 1;
+    LanRoomState lastRoom;
+    memset(&lastRoom, 0, sizeof lastRoom);
+    char lastError[LAN_ERROR_SIZE] = "";
+    char lastToast[HUD_TOAST_SIZE] = "";
+    bool wasConnected = false, wasJoined = false, inMatch = false, readyDone = false, factionDone = false;
+    int chatsSent = 0;
+    float wall = 0.0f, matchTime = 0.0f, nextHash = 1.0f, nextCheck = 1.0f;
+    int seat = -1;
+
+    const long frames = lroundf(o.seconds * (float)o.fps);
+    for (long frame = 0; frame < frames; frame++) {
+        wall += dt;
+        if (o.mode == MODE_HOST && o.stopAfter >= 0.0f && wall >= o.stopAfter && Lan_IsHosting()) {
+            Lan_StopHost();
+            printf("stopped\n");
+        }
+        if (inMatch) {
+            LanCommands_MatchFrame(dt);
+        } else {
+            Lan_Update(dt);
+            LanCommand c;
+            while (Lan_PollCommand(&c)) PrintReceived(c);
+        }
+
+        const bool connected = Lan_IsConnected();
+        if (connected && !wasConnected && o.mode == MODE_JOIN) printf("connected\n");
+        if (!connected && wasConnected) printf("disconnected\n");
+        wasConnected = connected;
+        if (strcmp(lastError, Lan_GetLastError()) != 0) {
+            LanText_Copy(lastError, (int)sizeof lastError, Lan_GetLastError());
+            if (lastError[0] != '\0') printf("error %s\n", lastError);
+        }
+        if (RoomChanged(Lan_GetRoomState(), &lastRoom)) PrintRoom(Lan_GetRoomState());
+        if (o.mode == MODE_JOIN && Lan_IsConnected() && Lan_GetLocalSlotIndex() > 0 && !wasJoined) {
+            wasJoined = true;
+            seat = Lan_GetLocalSlotIndex();
+            printf("joined seat=%d\n", seat);
+        }
+        if (wasJoined && Lan_IsConnected()) {
+            if (o.faction > 0 && !factionDone) {
+                Lan_SetSlotFaction(Lan_GetLocalSlotIndex(), o.faction);
+                factionDone = true;
+            }
+            if (o.ready && !readyDone) {
+                Lan_ToggleLocalReady();
+                readyDone = true;
+            }
+            while (chatsSent < o.chatLines) {
+                char text[64];
+                snprintf(text, sizeof text, "msg %d", ++chatsSent);
+                Lan_SendChat(text);
+            }
+        }
+        if (o.mode == MODE_HOST && o.startWhenReady && !inMatch && Lan_CanStartGame()) Lan_StartGame();
+        if (!inMatch && Lan_HasGameStarted()) {
+            LanCommands_LaunchMatch();
+            inMatch = true;
+            printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_localPlayerFaction,
+                   EntityManager_GetUnitHighWater());
+        }
+        PrintNewChat();
+
+        if (inMatch) {
+            for (int i = 0; i < s_orderCount; i++) {
+                if (s_orders[i].done || s_orders[i].time > matchTime) continue;
+                s_orders[i].done = true;
+                RunOrder(s_orders[i]);
+            }
+            Game_StepSimulation(dt);
+            matchTime += dt;
+            if (matchTime + 1e-4f >= nextHash) {
+                printf("hash %.0f %016llx\n", nextHash, (unsigned long long)WorldHash());
+                nextHash += 1.0f;
+            }
+            if (strcmp(lastToast, g_hud.toastText) != 0) {
+                LanText_Copy(lastToast, (int)sizeof lastToast, g_hud.toastText);
+                printf("toast %s\n", lastToast);
+            }
+        }
+        if (wall + 1e-4f >= nextCheck) {
+            const char *fail = LanTest_CheckInvariants();
+            if (fail != nullptr) printf("check FAIL %s\n", fail);
+            else printf("check ok\n");
+            nextCheck += 1.0f;
+        }
+        fflush(stdout);
+        SleepMs(frameMs);
+    }
+    PrintChatLog();
+    Lan_Shutdown();
+    printf("done\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    signal(SIGPIPE, SIG_IGN);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    Options o;
+    if (!ParseArgs(argc, argv, &o) || (o.mode == MODE_HOST && o.room == nullptr) ||
+        (o.mode == MODE_JOIN && o.name == nullptr)) {
+        Usage();
+        return 2;
+    }
+    return Run(o);
+}
