@@ -34,6 +34,7 @@
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "sim/entity_manager.h"
+#include "ui/hud_view.h"
 
 static const char *const EFFECT_NAMES[AUDIO_SFX_COUNT] = {"heavy_shot", "laser", "shot",  "explosion", "pulse",
                                                            "click",      "place", "order", "denied"};
@@ -177,7 +178,7 @@ static int RecordBattle(const char *path, float seconds, int perSide) {
     Platform_AudioCaptureRead(&c);
     Platform_AudioCaptureStop();
     printf("mix: %ld game frames, %d armed units still standing, match time %.1f s\n", gameFrames, ArmedUnitsAlive(),
-           (double)Game_GetMatchTime());
+           (double)g_hud.matchTime);
     Game_Shutdown();
     long got = c.recordedFrames;
     bool ok = got > 0 && WriteWav(path, rec.data(), (int)got, 2);
