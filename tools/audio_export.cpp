@@ -33,6 +33,7 @@
 #include "platform/platform_audio_test.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
+#include "ui/hud_state.h"
 #include "sim/entity_manager.h"
 #include "ui/hud_view.h"
 

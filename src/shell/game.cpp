@@ -85,6 +85,8 @@ void Game_Init(void) {
     HUDView_Init(&g_hud);
     Lan_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // Orders the local player gives travel to the other seats of a LAN match.
+    WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     StartSinglePlayerMatch(false);
 }
 

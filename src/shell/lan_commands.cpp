@@ -7,6 +7,8 @@
 // goes only to a real point on the map.
 #include "shell/lan_commands.h"
 
+#include "shell/world_input.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -196,4 +198,37 @@ void LanCommands_SendProduce(const Building *factory, int unitType) {
     c.targetId = factory->id;
     c.targetKind = unitType;
     Lan_SendCommand(&c);
+}
+
+void LanCommands_SendWorldOrder(const WorldOrder *order) {
+    if (order == nullptr || !CanSend()) return;
+    Unit *units[WORLD_ORDER_MAX_IDS];
+    int count = 0;
+    for (int i = 0; i < order->unitCount && i < WORLD_ORDER_MAX_IDS; i++) {
+        Unit *u = EntityManager_GetUnit(order->unitIds[i]);
+        if (u != nullptr) units[count++] = u;
+    }
+    switch (order->kind) {
+    case WORLD_ORDER_MOVE:
+        LanCommands_SendMove(units, count, order->point.x, order->point.y);
+        break;
+    case WORLD_ORDER_ATTACK:
+        LanCommands_SendAttack(units, count, order->targetId, order->targetFlag == 1);
+        break;
+    case WORLD_ORDER_PLACE: {
+        int n = 0;
+        const Building *all = EntityManager_GetAllBuildings(&n);
+        for (int i = 0; i < n; i++) {
+            const Building &b = all[i];
+            if (b.active && b.faction == order->faction && b.type == order->buildingType && b.tileX == order->tileX &&
+                b.tileY == order->tileY) {
+                LanCommands_SendBuild(&b);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }

@@ -42,3 +42,9 @@ void LanCommands_SendMove(Unit *const *units, int count, float x, float y);
 void LanCommands_SendAttack(Unit *const *units, int count, int targetId, bool targetIsBuilding);
 void LanCommands_SendBuild(const Building *placed);
 void LanCommands_SendProduce(const Building *factory, int unitType);
+
+// The world input's order handler: a move, attack or placement the local
+// player just gave (and that was applied here) goes out to the other seats.
+// Outside a connected LAN match nothing is sent. Null ignored.
+struct WorldOrder;
+void LanCommands_SendWorldOrder(const WorldOrder *order);

@@ -3,6 +3,7 @@
 // wire checked before it touches the world (hostile values included). The
 // LAN module runs with fake connections here: no socket is opened.
 #include "shell/lan_commands.h"
+#include "shell/world_input.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,63 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
     ResetGame(false);
     LanCommands_SendMove(units + 1, 1, 1.0f, 1.0f);
     EXPECT_TRUE(SentCommands().empty());
+    Lan_Shutdown();
+}
+
+
+// The world input hands every order it applied to one handler; in a LAN
+// match that handler sends it on as the matching command.
+TEST(LanSenders, WorldOrdersGoOutAsTheirCommands) {
+    LanTest_HostOpenFake("Room", "Host");
+    ASSERT_EQ(LanTest_HostAttachFake(), 1);
+    uint8_t join[LAN_JOIN_SIZE];
+    LanJoin_Encode("Ada", join);
+    uint8_t bytes[LAN_HEADER_SIZE + LAN_JOIN_SIZE];
+    LanPacket_Write(bytes, (int)sizeof bytes, PKT_JOIN, join, LAN_JOIN_SIZE);
+    LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
+    LanCommands_LaunchMatch();
+    SentCommands();
+
+    Unit *a = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
+    Unit *b = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 320.0f, 300.0f);
+    ASSERT_TRUE(a && b);
+    WorldOrder move = {};
+    move.kind = WORLD_ORDER_MOVE;
+    move.faction = 1;
+    move.unitCount = 2;
+    move.unitIds[0] = a->id;
+    move.unitIds[1] = b->id;
+    move.point = {700.0f, 650.0f};
+    WorldOrder attack = move;
+    attack.kind = WORLD_ORDER_ATTACK;
+    attack.targetId = Hq(2)->id;
+    attack.targetFlag = 1;
+    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 15, 9, false);
+    ASSERT_NE(site, nullptr);
+    WorldOrder place = {};
+    place.kind = WORLD_ORDER_PLACE;
+    place.faction = 1;
+    place.buildingType = BUILDING_FUSION_PLANT;
+    place.tileX = 15;
+    place.tileY = 9;
+    WorldOrder nowhere = place;  // nothing stands there: nothing to send
+    nowhere.tileX = 30;
+    LanCommands_SendWorldOrder(&move);
+    LanCommands_SendWorldOrder(&attack);
+    LanCommands_SendWorldOrder(&place);
+    LanCommands_SendWorldOrder(&nowhere);
+    LanCommands_SendWorldOrder(nullptr);
+    const std::vector<LanCommand> sent = SentCommands();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_MOVE);
+    EXPECT_EQ(sent[0].unitCount, 2);
+    EXPECT_EQ(sent[0].unitIds[1], b->id);
+    EXPECT_FLOAT_EQ(sent[0].y, 650.0f);
+    EXPECT_EQ(sent[1].type, LAN_CMD_ATTACK);
+    EXPECT_EQ(sent[1].targetId, Hq(2)->id);
+    EXPECT_EQ(sent[1].targetKind, 1);
+    EXPECT_EQ(sent[2].type, LAN_CMD_BUILD);
+    EXPECT_EQ(sent[2].tileX * 100 + sent[2].tileY, 1509);
     Lan_Shutdown();
 }
 
