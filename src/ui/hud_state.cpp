@@ -329,7 +329,9 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
     if (!hud) return;
     simDt = FiniteOrZero(simDt);
     realDt = FiniteOrZero(realDt);
-    hud->inputClock += realDt;
+    // One step of at most a second: a broken huge step must not stall the
+    // double-press clock where later frames no longer move it.
+    hud->inputClock += fminf(realDt, 1.0f);
     if (hud->paused) simDt = 0.0f;
 
     // 1. The match clock runs on simulation time.
