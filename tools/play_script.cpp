@@ -65,7 +65,11 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   key NAME                    press (one frame) and release (one frame); a
                               printable key also types its character, as a
                               keyboard does
-  keydown NAME / keyup NAME   one half of a key press, one frame
+  keydown NAME / keyup NAME   one half of a key press, one frame; a key held
+                              down stays down for the commands that follow,
+                              so `keydown Ctrl`, `key 1`, `keyup Ctrl` is
+                              Ctrl+1 and `keydown Shift`, `click left unit 2`,
+                              `keyup Shift` is a Shift+click
   text UTF8...                typed text (rest of the line, Chinese included)
   shot NAME                   the last finished frame as OUTDIR/NAME.png
   state NAME                  the game state as OUTDIR/NAME.json
@@ -100,8 +104,12 @@ State JSON (fields appear as their parts of the game exist):
               units {typeIndex: count}, buildings {typeIndex: count},
               buildingsUnderConstruction {typeIndex: count}}]
             (the economy fields for the local faction and its opponent),
+  groups {"K": [ids]} (the living members of each non-empty control
+          group K, 1..9),
   selection {units: [ids], orders: [{id, type, faction, order, targetX,
              targetY, targetUnit, targetBuilding}] (the selected units),
+             groups: [K...] (the control groups the selected units are in,
+             as the selection panel shows them),
              building (id, -1 none), buildingType, buildingQueue},
   hud {toast, toastTime,
        drawer {closed, slide, masterDeck, activeTab, builderTab, deck
@@ -476,7 +484,20 @@ std::string StateJson() {
                   ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) + "}";
     }
     const Building *selB = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount);
+    HUDFacts facts;
+    HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
+    std::string selGroups, groups;
+    for (int k = 1; k <= HUD_GROUP_COUNT; k++) {
+        if (facts.selectedGroups & (1 << (k - 1))) selGroups += (selGroups.empty() ? "" : ", ") + std::to_string(k);
+        std::string ids;
+        for (int i = 0; i < unitCount; i++)
+            if (HUDView_GetUnitGroups(&g_hud, units, unitCount, i) & (1 << (k - 1)))
+                ids += (ids.empty() ? "" : ", ") + std::to_string(units[i].id);
+        if (!ids.empty()) groups += (groups.empty() ? "\"" : ", \"") + std::to_string(k) + "\": [" + ids + "]";
+    }
+    s += "  \"groups\": {" + groups + "},\n";
     s += "  \"selection\": {\"units\": [" + sel + "], \"orders\": [" + orders + "]" +
+         ", \"groups\": [" + selGroups + "]" +
          ", \"building\": " + std::to_string(selB ? selB->id : -1) +
          ", \"buildingType\": " + std::to_string(selB ? selB->type : -1) +
          ", \"buildingQueue\": " + std::to_string(selB ? selB->queueCount : 0) + "},\n";

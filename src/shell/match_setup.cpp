@@ -177,6 +177,8 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
 
     const int s = localSeat >= 0 && localSeat < LAN_MAX_SEATS ? localSeat : 0;
     g_localPlayerFaction = LanCommands_SeatFaction(room, s);
+    // The HUD's own units (facts, decks, control groups) are the seat's.
+    HUDView_SetLocalFaction(&g_hud, g_localPlayerFaction);
     TerrainGrid_SetFogFaction(g_localPlayerFaction);
     Economy_Init(&g_playerEcon, g_localPlayerFaction);
     Economy_Init(&g_enemyEcon, g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE);

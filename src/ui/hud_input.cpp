@@ -44,6 +44,7 @@ static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先�
 static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv.%d";
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
 static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
+static const char *const TOAST_GROUP_STORED = "作战编队 %d 已记录：%d 个单位";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
                                             "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
 static const Color TACTIC_COLOUR[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
@@ -448,6 +449,48 @@ static bool HandleTopBar(const InputFrame &in) {
     return true;
 }
 
+// ---------------------------------------------------------------- control groups
+
+// Step 10. A second press of the same group within the double-press time
+// also brings the camera to the group's centre.
+static void RecallGroupKey(const InputFrame &in, int group) {
+    HUDState *hud = in.hud;
+    if (HUDView_RecallGroup(hud, group, in.units, in.unitCount) == 0) return;
+    const float since = hud->inputClock - hud->lastGroupTime;
+    if (hud->lastGroupKey == group && since >= 0.0f && since <= HUD_DOUBLE_PRESS_TIME) {
+        Vector2 centre;
+        if (in.camera && HUDView_GetGroupCentre(hud, group, in.units, in.unitCount, &centre))
+            in.camera->target = centre;
+        hud->lastGroupKey = 0;  // a third press starts a new pair
+    } else {
+        hud->lastGroupKey = group;
+        hud->lastGroupTime = hud->inputClock;
+    }
+    hud->sidebarClosed = false;
+    hud->masterDeck = false;
+    Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+    Click();
+}
+
+static void HandleNumberKeys(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    const bool ctrl = IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL);
+    for (int group = 1; group <= HUD_GROUP_COUNT; group++) {
+        if (!IsKeyPressed(KEY_ONE + group - 1)) continue;
+        if (ctrl) {
+            const int n = HUDView_StoreGroup(hud, group, in.units, in.unitCount);
+            char text[64];
+            snprintf(text, sizeof text, TOAST_GROUP_STORED, group, n);
+            HUDView_ShowToast(hud, text, COLOUR_CYAN);
+            Click();
+        } else if (hud->masterDeck && group <= 4) {
+            HUDView_SwitchTab(hud, group - 1);
+        } else {
+            RecallGroupKey(in, group);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the frame
 
 bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool rightPressed, Economy *economy,
@@ -518,12 +561,9 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         Click();
         return true;
     }
-    // 10. Number keys pick the Master Deck's tab.
-    if (hud->masterDeck) {
-        static const int S_TAB_KEYS[4] = {KEY_ONE, KEY_TWO, KEY_THREE, KEY_FOUR};
-        for (int k = 0; k < 4; k++)
-            if (IsKeyPressed(S_TAB_KEYS[k])) HUDView_SwitchTab(hud, k);
-    }
+    // 10. Number keys: Ctrl+1..9 store a control group, 1..9 recall one;
+    //     while the Master Deck is open, 1..4 pick its tab instead.
+    HandleNumberKeys(in);
     // 11. Tactic keys.
     if (facts.ownSelectedCount > 0) {
         static const int S_TACTIC_KEYS[4] = {KEY_M, KEY_S, KEY_A, KEY_P};

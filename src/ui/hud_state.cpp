@@ -90,6 +90,7 @@ void HUDView_Init(HUDState *hud) {
     hud->strikeChargeMax = STRIKE_MAX_CHARGE;
     hud->gameSpeed = 1.0f;
     hud->commsMinimized = true;
+    hud->lastClickUnitId = -1;
     Tutorial_Init(&hud->tutorial);
     hud->toastColor = COLOUR_CYAN;
     hud->localFaction = FACTION_BLUE;
@@ -303,6 +304,7 @@ void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int bui
             if (f.firstOwnUnit < 0) f.firstOwnUnit = i;
             f.ownUnitCount++;
             if (!u.selected) continue;
+            f.selectedGroups |= HUDView_GetUnitGroups(hud, units, unitCount, i);
             if (f.leadUnit < 0) {
                 f.leadUnit = i;
                 f.leadIsCompiler = u.type == UNIT_COMPILER;
@@ -335,6 +337,9 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
     if (!hud) return;
     simDt = FiniteOrZero(simDt);
     realDt = FiniteOrZero(realDt);
+    // One step of at most a second: a broken huge step must not stall the
+    // double-press clock where later frames no longer move it.
+    hud->inputClock += fminf(realDt, 1.0f);
     if (hud->paused) simDt = 0.0f;
 
     // 1. The match clock runs on simulation time.
@@ -458,5 +463,67 @@ bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level) {
     HUDView_FormatHqUnlocks(level, unlocks, (int)sizeof unlocks);
     snprintf(text, sizeof text, TOAST_HQ_UPGRADED, level, unlocks);
     HUDView_ShowToast(hud, text, COLOUR_GREEN);
+    return true;
+}
+
+// ---------------------------------------------------------------- control groups
+
+static bool IsGroupNumber(int group) { return group >= 1 && group <= HUD_GROUP_COUNT; }
+
+// The slot's groups while it still holds the same own, living unit.
+static int LiveGroups(const HUDState *hud, const Unit *units, int unitCount, int i) {
+    if (i < 0 || i >= unitCount || i >= MAX_UNITS) return 0;
+    const Unit &u = units[i];
+    if (!u.active || u.faction != hud->localFaction || u.id != hud->groupUnitId[i]) return 0;
+    return hud->groupMask[i];
+}
+
+int HUDView_GetUnitGroups(const HUDState *hud, const Unit *units, int unitCount, int index) {
+    if (!hud || !units) return 0;
+    return LiveGroups(hud, units, unitCount, index);
+}
+
+int HUDView_StoreGroup(HUDState *hud, int group, const Unit *units, int unitCount) {
+    if (!hud || !units || !IsGroupNumber(group)) return 0;
+    const uint16_t bit = (uint16_t)(1u << (group - 1));
+    int stored = 0;
+    for (int i = 0; i < MAX_UNITS; i++) {
+        hud->groupMask[i] &= (uint16_t)~bit;
+        if (i >= unitCount) continue;
+        const Unit &u = units[i];
+        if (!u.active || !u.selected || u.faction != hud->localFaction) continue;
+        // A slot that now holds another unit forgets the old one's groups.
+        if (hud->groupUnitId[i] != u.id) hud->groupMask[i] = 0;
+        hud->groupUnitId[i] = u.id;
+        hud->groupMask[i] |= bit;
+        stored++;
+    }
+    return stored;
+}
+
+int HUDView_RecallGroup(HUDState *hud, int group, Unit *units, int unitCount) {
+    if (!hud || !units || !IsGroupNumber(group)) return 0;
+    const int bit = 1 << (group - 1);
+    int members = 0;
+    for (int i = 0; i < unitCount; i++) members += (LiveGroups(hud, units, unitCount, i) & bit) ? 1 : 0;
+    if (members == 0) return 0;
+    for (int i = 0; i < unitCount; i++) units[i].selected = (LiveGroups(hud, units, unitCount, i) & bit) ? 1 : 0;
+    HUDView_SelectBuilding(hud, -1, nullptr, 0);
+    return members;
+}
+
+bool HUDView_GetGroupCentre(const HUDState *hud, int group, const Unit *units, int unitCount, Vector2 *out) {
+    if (!hud || !units || !IsGroupNumber(group)) return false;
+    const int bit = 1 << (group - 1);
+    float x = 0.0f, y = 0.0f;
+    int n = 0;
+    for (int i = 0; i < unitCount; i++) {
+        if (!(LiveGroups(hud, units, unitCount, i) & bit)) continue;
+        x += units[i].pos.x;
+        y += units[i].pos.y;
+        n++;
+    }
+    if (n == 0) return false;
+    if (out) *out = {x / (float)n, y / (float)n};
     return true;
 }

@@ -742,3 +742,63 @@ TEST_F(WorldInputTest, AnOverfullQueueIsRefused) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- control groups
+
+// Groups and the selection conveniences stay on this machine: storing,
+// recalling, centring, Shift and double clicks give no relayed order.
+TEST_F(WorldInputTest, GroupsAndSelectionSendNothing) {
+    SelectOnly({1, 2});
+    Platform_InjectKey(KEY_LEFT_CONTROL, true);
+    Key(KEY_ONE);
+    Platform_InjectKey(KEY_LEFT_CONTROL, false);
+    Frame();
+    SelectOnly({});
+    Key(KEY_ONE);
+    Frame();
+    Key(KEY_ONE);
+    Frame();
+    EXPECT_EQ(SelectedCount(), 2);
+    const Vector2 p3 = ToScreen(UnitById(3)->pos);
+    Platform_InjectKey(KEY_LEFT_SHIFT, true);
+    Click(p3.x, p3.y);
+    Platform_InjectKey(KEY_LEFT_SHIFT, false);
+    Frame();
+    EXPECT_EQ(SelectedCount(), 3);
+    const Vector2 p1 = ToScreen(UnitById(1)->pos);
+    Click(p1.x, p1.y);
+    Click(p1.x, p1.y);
+    EXPECT_TRUE(UnitById(1)->selected);
+    EXPECT_TRUE(s_orders.empty());
+}
+
+// Every match starts with no groups (unit ids start again at 1, so an old
+// group would name the new match's units), and a unit born in a dead
+// member's pool slot is in none of its groups.
+TEST_F(WorldInputTest, GroupsEndWithTheMatchAndWithTheUnit) {
+    int n = 0;
+    Unit *units = EntityManager_GetAllUnits(&n);
+    SelectOnly({1, 2, 3});
+    ASSERT_EQ(HUDView_StoreGroup(&g_hud, 1, units, n), 3);
+    ResetGame(false);
+    units = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) EXPECT_EQ(HUDView_GetUnitGroups(&g_hud, units, n, i), 0) << i;
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, 1, units, n), 0);
+
+    SelectOnly({3});
+    ASSERT_EQ(HUDView_StoreGroup(&g_hud, 2, units, n), 1);
+    const Unit *three = UnitById(3);
+    const int slot = (int)(three - units);
+    EntityManager_DestroyUnit(3);
+    Unit *born = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_BLUE, 600.0f, 600.0f);
+    ASSERT_NE(born, nullptr);
+    ASSERT_EQ(born - units, slot);  // the lowest free slot is reused
+    EXPECT_EQ(HUDView_GetUnitGroups(&g_hud, units, n, slot), 0);
+    SelectOnly({1});
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, 2, units, n), 0);
+    EXPECT_TRUE(UnitById(1)->selected);  // an empty group leaves the selection alone
+    // Group numbers out of range do nothing.
+    EXPECT_EQ(HUDView_StoreGroup(&g_hud, 0, units, n), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&g_hud, 10, units, n), 0);
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, -1, units, n), 0);
+}

@@ -526,3 +526,74 @@ TEST(HudHqUpgrade, UnlockListsRefusalsAndTheCompletionToast) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- control groups
+
+TEST(HudGroups, StoreTakesOwnSelectedUnitsAndRecallSelectsExactlyThem) {
+    Pools p;
+    HUDState hud;
+    HUDView_Init(&hud);
+    Unit *a = p.AddUnit(UNIT_WORM_PROBE, 1, true);
+    Unit *b = p.AddUnit(UNIT_PING_SCOUT, 1, true);
+    Unit *idle = p.AddUnit(UNIT_COMPILER, 1, false);
+    Unit *enemy = p.AddUnit(UNIT_WORM_PROBE, 2, true);
+    a->pos = {100.0f, 40.0f};
+    b->pos = {300.0f, 80.0f};
+    Building *hq = p.Add(BUILDING_SUPERCOMPUTE_HQ, 1);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 4, p.units, 16), 2);  // the enemy and the idle one stay out
+
+    HUDFacts f;
+    HUDView_GatherFacts(&hud, p.buildings, 16, p.units, 16, &f);
+    EXPECT_EQ(f.selectedGroups, 1 << 3);
+
+    // Another selection, a building: the recall replaces both.
+    a->selected = b->selected = 0;
+    idle->selected = 1;
+    HUDView_SelectBuilding(&hud, (int)(hq - p.buildings), p.buildings, 16);
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 2);
+    EXPECT_TRUE(a->selected && b->selected);
+    EXPECT_FALSE(idle->selected || enemy->selected);
+    EXPECT_EQ(HUDView_GetSelectedBuilding(&hud, p.buildings, 16), nullptr);
+
+    Vector2 c = {};
+    ASSERT_TRUE(HUDView_GetGroupCentre(&hud, 4, p.units, 16, &c));
+    EXPECT_FLOAT_EQ(c.x, 200.0f);
+    EXPECT_FLOAT_EQ(c.y, 60.0f);
+    EXPECT_FALSE(HUDView_GetGroupCentre(&hud, 3, p.units, 16, &c));
+
+    // A fallen member leaves; the last one gone leaves an empty group.
+    b->active = 0;
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 1);
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, (int)(b - p.units)), 0);
+    a->active = 0;
+    idle->selected = 1;
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 0);
+    EXPECT_TRUE(idle->selected);
+
+    // Null record or pool, group numbers outside 1..9, slots out of range.
+    EXPECT_EQ(HUDView_StoreGroup(nullptr, 1, p.units, 16), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 1, nullptr, 16), 0);
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 1, nullptr, 16), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 10, p.units, 16), 0);
+    EXPECT_FALSE(HUDView_GetGroupCentre(nullptr, 4, p.units, 16, &c));
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, -1), 0);
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, 16), 0);
+}
+
+// The double-press clock runs on real time, also while paused, and a broken
+// step cannot stall it.
+TEST(HudGroups, TheDoublePressClockRunsOnRealTime) {
+    HUDState hud;
+    HUDView_Init(&hud);
+    hud.paused = true;
+    HUDView_Update(&hud, 0.0f, 0.25f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_FLOAT_EQ(hud.inputClock, 0.25f);
+    for (float dt : {NAN, -1.0f, INFINITY, 1e30f}) HUDView_Update(&hud, dt, dt, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    const float before = hud.inputClock;
+    HUDView_Update(&hud, 0.0f, 0.1f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_NEAR(hud.inputClock - before, 0.1f, 1e-4f);
+}
+
+}  // namespace
