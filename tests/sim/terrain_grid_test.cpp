@@ -227,6 +227,40 @@ TEST_F(FogTest, NonFinitePositionsRevealNothing) {
     for (const auto &p : points) EXPECT_FALSE(TerrainGrid_IsPosVisible(p[0], p[1])) << p[0] << "," << p[1];
 }
 
+// The sight radius is a float from the record; whatever it holds, the
+// reveal is defined: huge and infinite radii cover the whole map (their
+// tile bounds are far outside int), radii that are not positive fall back
+// to six tiles.
+TEST_F(FogTest, AnySightRadiusIsSafe) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char *name;
+        float sight;
+        int expectSeen;  // visible tiles of the 48 x 48 map, unit at tile (10, 20)
+    } cases[] = {
+        {"six tiles", 6.0f, 113},
+        {"beyond int", 3e9f, N * N},
+        {"near the float limit", std::numeric_limits<float>::max(), N * N},
+        {"infinite", inf, N * N},
+        {"negative huge counts as six", -1e30f, 113},
+        {"negative infinite counts as six", -inf, 113},
+        {"NaN counts as six", nan, 113},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        unitCount = 0;
+        AddUnit(1, 10.5f * T, 20.5f * T, c.sight);
+        Update();
+        int seen = 0;
+        for (int x = 0; x < N; x++)
+            for (int y = 0; y < N; y++) seen += TerrainGrid_GetFogState(x, y) == FOG_VISIBLE;
+        EXPECT_EQ(seen, c.expectSeen);
+        EXPECT_EQ(TerrainGrid_GetFogState(10, 20), FOG_VISIBLE);
+    }
+}
+
 TEST_F(FogTest, ExploredMemoryOutlivesTheMatch) {
     AddUnit(1, 10 * T, 10 * T, 3.0f);
     Update();
