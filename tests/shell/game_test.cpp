@@ -16,21 +16,17 @@
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "support/frame.h"
+#include "support/headless_game.h"
 #include "ui/hud_view.h"
 
 namespace {
 
-class GameTest : public ::testing::Test {
+class GameTest : public HeadlessGame {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
-
     void SetUp() override {
         Game_SetGameSpeed(1);
-        Platform_SetFrameTime(0.016f);
+        HeadlessGame::SetUp();
         // The mouse rests mid-screen: in a window corner it would scroll the
         // camera every frame.
         Platform_InjectMouseMove(800.0f, 450.0f);
@@ -356,23 +352,7 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
 // ---------------------------------------------------------------- drawing
 // The shell's own world overlays, read back from the finished frame.
 
-struct Frame {
-    std::vector<unsigned char> px = std::vector<unsigned char>(1600 * 900 * 4);
-    bool Read() { return Platform_ReadFrame(px.data(), 1600, 900); }
-    Color At(int x, int y) const {
-        const unsigned char *p = &px[(y * 1600 + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-static bool Near(Color a, Color b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-
-static Color Blend(Color over, int alpha, Color under) {
-    auto mix = [&](int o, int u) { return (unsigned char)((o * alpha + u * (255 - alpha)) / 255); };
-    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
-}
+constexpr int SCREEN_W = 1600, SCREEN_H = 900;
 
 // Some pixel within one of (x, y) differs clearly between the two frames.
 static bool LitNear(const Frame &a, const Frame &b, int x, int y) {
@@ -410,7 +390,7 @@ TEST_F(GameDrawTest, RelayNodesShowOwnerAndCaptureMeter) {
         const Vector2 c = {(n.tileX + 1) * 48.0f, (n.tileY + 1) * 48.0f};
         g_cam.target = c;  // the node at the screen centre (800, 450)
         ASSERT_TRUE(Game_Frame());
-        Frame f;
+        Frame f(SCREEN_W, SCREEN_H);
         ASSERT_TRUE(f.Read());
         const Color own = n.owner == 1 ? cyan : n.owner == 2 ? crimson : steel;
         EXPECT_TRUE(Near(f.At(800, 450), own, 2));  // the hub
@@ -437,7 +417,7 @@ TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
     g_moveMarkerPos = {1000.0f, 1000.0f};
     g_moveMarkerTimer = 0.0f;
     ASSERT_TRUE(Game_Frame());
-    Frame plain;
+    Frame plain(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(plain.Read());
     const Color under = plain.At(800, 450);
 
@@ -445,7 +425,7 @@ TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
     // gives k = 1 and alpha 200 on the centre dot.
     g_moveMarkerTimer = 0.616f;
     ASSERT_TRUE(Game_Frame());
-    Frame marked;
+    Frame marked(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(marked.Read());
     EXPECT_TRUE(Near(marked.At(800, 450), Blend({0, 220, 255, 255}, 200, under), 3));
     // Ring radius 24 (1 - k) + 6 = 6 at k = 1, none yet at 18.
@@ -454,7 +434,7 @@ TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
     // Half-way through, the ring has grown to 18 and the dot is fainter.
     g_moveMarkerTimer = 0.316f;
     ASSERT_TRUE(Game_Frame());
-    Frame half;
+    Frame half(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(half.Read());
     EXPECT_TRUE(Near(half.At(800, 450), Blend({0, 220, 255, 255}, 100, under), 3));
     EXPECT_TRUE(LitNear(half, plain, 817, 450));
@@ -463,7 +443,7 @@ TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
     // Spent: nothing drawn.
     g_moveMarkerTimer = 0.0f;
     ASSERT_TRUE(Game_Frame());
-    Frame gone;
+    Frame gone(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(gone.Read());
     EXPECT_TRUE(Near(gone.At(800, 450), under, 0));
 }
@@ -471,14 +451,14 @@ TEST_F(GameDrawTest, MoveMarkerFadesWithItsTimer) {
 TEST_F(GameDrawTest, SelectionBoxInScreenSpace) {
     g_cam.target = {1000.0f, 1000.0f};
     ASSERT_TRUE(Game_Frame());
-    Frame plain;
+    Frame plain(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(plain.Read());
     // Dragged from bottom-right to top-left: the same rectangle.
     g_isBoxSelecting = true;
     g_boxStartScreen = {400.0f, 300.0f};
     g_boxCurrentScreen = {200.0f, 100.0f};
     ASSERT_TRUE(Game_Frame());
-    Frame boxed;
+    Frame boxed(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(boxed.Read());
     g_isBoxSelecting = false;
     const Color cyan = {0, 220, 255, 255};
@@ -493,11 +473,11 @@ TEST_F(GameDrawTest, SelectedUnitGetsItsRings) {
     g_cam.target = {1000.0f, 1000.0f};
     Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 1000.0f, 1000.0f);  // radius 16
     ASSERT_TRUE(Game_Frame());
-    Frame plain;
+    Frame plain(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(plain.Read());
     u->selected = 1;
     ASSERT_TRUE(Game_Frame());
-    Frame sel;
+    Frame sel(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(sel.Read());
     // Faction 2's crimson ring at radius 20, left of the unit (the right
     // side carries the range ring's tick marks too).
@@ -522,12 +502,12 @@ TEST_F(GameDrawTest, HiddenEnemyUnitsAreNotDrawn) {
     ASSERT_TRUE(Game_Frame());
     ASSERT_FALSE(TerrainGrid_IsPosVisible(1400.0f, 400.0f));
     ASSERT_TRUE(TerrainGrid_IsTileExplored(1400 / 48, 400 / 48));
-    Frame empty;
+    Frame empty(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(empty.Read());
 
     Unit *enemy = EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 2, 1400.0f, 400.0f);
     ASSERT_TRUE(Game_Frame());
-    Frame hidden;
+    Frame hidden(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(hidden.Read());
     // Around the enemy (screen centre) nothing animates but the unit itself.
     auto changedAround = [&](const Frame &f) {
@@ -540,7 +520,7 @@ TEST_F(GameDrawTest, HiddenEnemyUnitsAreNotDrawn) {
 
     TerrainGrid_RevealAll(true);
     ASSERT_TRUE(Game_Frame());
-    Frame shown;
+    Frame shown(SCREEN_W, SCREEN_H);
     ASSERT_TRUE(shown.Read());
     EXPECT_GT(changedAround(shown), 100);
     (void)enemy;

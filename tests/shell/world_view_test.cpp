@@ -20,30 +20,14 @@
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "support/frame.h"
+#include "support/headless_game.h"
 #include "ui/hud_view.h"
 
 namespace {
 
 constexpr int SW = 1600;
 constexpr int SH = 900;
-
-struct Frame {
-    std::vector<unsigned char> px = std::vector<unsigned char>(SW * SH * 4);
-    bool Read() { return Platform_ReadFrame(px.data(), SW, SH); }
-    Color At(int x, int y) const {
-        const unsigned char *p = &px[(y * SW + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool Near(Color a, Color b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-
-Color Blend(Color over, int alpha, Color under) {
-    auto mix = [&](int o, int u) { return (unsigned char)((o * alpha + u * (255 - alpha)) / 255); };
-    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
-}
 
 // Horizontal extent of the pixels near `colour` within rows [y0, y1).
 struct Extent {
@@ -68,16 +52,10 @@ int ChangedPixels(const Frame &a, const Frame &b, int x0, int y0, int x1, int y1
     return n;
 }
 
-class WorldViewTest : public ::testing::Test {
+class WorldViewTest : public HeadlessGame {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
-
     void SetUp() override {
-        Platform_SetFrameTime(0.016f);
+        HeadlessGame::SetUp();
         Game_SetGameSpeed(1);
         MoveMouse(800.0f, 450.0f);  // mid-screen: no edge scrolling
         TerrainGrid_RevealAll(false);
@@ -106,7 +84,7 @@ protected:
         Platform_PollInput();
     }
     static Frame Read() {
-        Frame f;
+        Frame f(SW, SH);
         EXPECT_TRUE(f.Read());
         return f;
     }

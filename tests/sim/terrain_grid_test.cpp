@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/platform_test.h"
+#include "support/frame.h"
 
 namespace {
 
 constexpr int N = 48;  // default map edge
 constexpr float T = static_cast<float>(TILE_SIZE);
 
-bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 // A fresh fog: Close then Init is the only way to forget explored tiles.
 class FogTest : public ::testing::Test {
