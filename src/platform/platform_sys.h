@@ -70,9 +70,12 @@ void Net_Shutdown(void);
 int Net_UdpOpen(uint16_t port, bool broadcast);
 // Sends a datagram; returns bytes sent or -1.
 int Net_UdpSendTo(int sock, const void *data, int len, uint32_t addr, uint16_t port);
-// Receives one datagram if any: returns its length (cut to cap), 0 when
-// nothing is waiting, -1 on error. `fromAddr`/`fromPort` may be null.
-int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort);
+// Receives one datagram if any: returns the number of bytes stored (at most
+// cap), 0 when nothing is waiting, -1 on error. A datagram longer than cap is
+// cut to cap and its rest is lost; `truncated` then reads true (false for
+// every other result), so a reader of fixed-size packets can drop it instead
+// of parsing a piece. `fromAddr`, `fromPort` and `truncated` may be null.
+int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort, bool *truncated = nullptr);
 
 // TCP listening socket on `port`, non-blocking, SO_REUSEADDR.
 int Net_TcpListen(uint16_t port, int backlog);

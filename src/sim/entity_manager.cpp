@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/config.h"
 #include "sim/pathfinder.h"
 #include "core/geometry.h"
 
@@ -156,6 +157,13 @@ void EntityManager_DestroyUnit(int id) {
 
 Building *EntityManager_SpawnBuilding(int type, int faction, int tileX, int tileY, bool complete) {
     if (!IsValidBuildingType(type)) return nullptr;
+    // Written as differences so that no sum of a huge tile and a width can
+    // overflow before the comparison.
+    const int mapTiles = Config_GetMapSizeTiles();
+    if (tileX < 0 || tileY < 0 || tileX > mapTiles - G_BUILDING_CFG[type].widthTiles ||
+        tileY > mapTiles - G_BUILDING_CFG[type].heightTiles) {
+        return nullptr;
+    }
     int slot = -1;
     for (int i = 0; i < MAX_BUILDINGS; i++) {
         if (!s_buildings[i].active) {
@@ -244,8 +252,19 @@ void EntityManager_UnitStop(Unit *unit) {
     unit->orderTarget = unit->pos;
 }
 
+// Clamps a finite order point onto the map; false for a point that is not
+// a number or infinite (such an order is refused: there is no sensible
+// place to walk to, and a unit sent off the map never comes back).
+static bool OrderPointOnMap(float *x, float *y) {
+    if (!std::isfinite(*x) || !std::isfinite(*y)) return false;
+    const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE) - 1.0f;
+    *x = *x < 0.0f ? 0.0f : (*x > edge ? edge : *x);
+    *y = *y < 0.0f ? 0.0f : (*y > edge ? edge : *y);
+    return true;
+}
+
 void EntityManager_UnitMoveTo(Unit *unit, float x, float y) {
-    if (!CanTakeOrder(unit)) return;
+    if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
     unit->targetUnitId = -1;
     unit->targetBuildingId = -1;
     unit->orderTarget = {x, y};
@@ -254,7 +273,7 @@ void EntityManager_UnitMoveTo(Unit *unit, float x, float y) {
 }
 
 void EntityManager_UnitPatrol(Unit *unit, float x, float y) {
-    if (!CanTakeOrder(unit)) return;
+    if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
     EntityManager_UnitMoveTo(unit, x, y);
     unit->order = ORDER_PATROL;
 }

@@ -39,22 +39,26 @@ static uint8_t GroundKind(int x, int y) {
     return 5;
 }
 
+// A tile bound in [0, n - 1], clamped while still a float: a huge sight
+// radius gives bounds far outside int, and casting those is undefined.
+static int TileBound(float v, int n) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= static_cast<float>(n - 1)) return n - 1;
+    return static_cast<int>(v);
+}
+
 // Every tile whose centre lies within r tiles of (cx, cy), in tile units,
-// becomes visible.
+// becomes visible. Defined for any radius: an infinite one reveals the whole
+// map, a negative or NaN one nothing (callers pass 6 for those).
 static void RevealCircle(float cx, float cy, float r, int n) {
     // A circle that cannot touch the map (or a position that is not a
-    // number) reveals nothing; bounding it first also keeps the tile casts
-    // below defined.
+    // number) reveals nothing.
     const float limit = static_cast<float>(n) + 1.0f;
     if (!(cx + r >= -1.0f && cx - r <= limit && cy + r >= -1.0f && cy - r <= limit)) return;
-    int x0 = static_cast<int>(std::floor(cx - r));
-    int x1 = static_cast<int>(std::ceil(cx + r));
-    int y0 = static_cast<int>(std::floor(cy - r));
-    int y1 = static_cast<int>(std::ceil(cy + r));
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > n - 1) x1 = n - 1;
-    if (y1 > n - 1) y1 = n - 1;
+    const int x0 = TileBound(std::floor(cx - r), n);
+    const int x1 = TileBound(std::ceil(cx + r), n);
+    const int y0 = TileBound(std::floor(cy - r), n);
+    const int y1 = TileBound(std::ceil(cy + r), n);
     const float r2 = r * r;
     for (int x = x0; x <= x1; x++) {
         for (int y = y0; y <= y1; y++) {

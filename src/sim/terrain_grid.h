@@ -38,7 +38,10 @@ int TerrainGrid_GetFogFaction(void);
 // Once per simulation frame: what was visible becomes explored, then every
 // active unit and building of the fog faction makes the tiles whose centres
 // lie within its sight circle visible. With reveal-all the whole map is
-// visible. Null arrays count as empty.
+// visible. Null arrays count as empty. Any sight radius and position is
+// safe: a radius that is not positive (or NaN) counts as 6 tiles, a huge or
+// infinite one reveals the whole map, and a position that is not a number
+// reveals nothing.
 void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *buildings, int buildingCount);
 
 // 0, 1 or 2; 2 while uninitialised or with reveal-all, 0 outside the map.

@@ -16,6 +16,7 @@
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
 #include "sim/pathfinder.h"
+#include "support/frame.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ int ActiveParticles() {
     return active;
 }
 
-bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 class FxPools : public ::testing::Test {
 protected:
@@ -250,23 +250,6 @@ TEST_F(FxPools, ConstructionWorkThrowsSparks) {
 
 // ---------------------------------------------------------------- drawing
 
-struct Frame {
-    std::vector<unsigned char> px = std::vector<unsigned char>(W * H * 4);
-    Color At(int x, int y) const {
-        const unsigned char *p = &px[(y * W + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool Near(Color a, Color b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-
-Color Blend(Color over, int alpha, Color under) {
-    auto mix = [&](int o, int u) { return (unsigned char)((o * alpha + u * (255 - alpha)) / 255); };
-    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
-}
-
 class FxDraw : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -289,8 +272,8 @@ protected:
         draw();
         EndMode2D();
         EndDrawing();
-        Frame f;
-        EXPECT_TRUE(Platform_ReadFrame(f.px.data(), W, H));
+        Frame f(W, H);
+        EXPECT_TRUE(f.Read());
         return f;
     }
     static constexpr Color BACKGROUND = {20, 30, 40, 255};

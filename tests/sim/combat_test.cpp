@@ -318,6 +318,7 @@ TEST_F(CombatWorld, BurstDamageMatchesThePlainRuleOnACrowdedField) {
     for (int i = 0; i < 80; i++) {
         Building *b = EntityManager_SpawnBuilding(GameRand() % 10, GameRand() % 3, GameRand() % 70 - 3,
                                                   GameRand() % 70 - 3, true);
+        if (!b) continue;  // a footprint that leaves the map is refused
         b->hp = 100000.0f;
     }
     int nu = 0, nb = 0;

@@ -4,6 +4,7 @@
 // group runs random worlds both ways and demands identical pools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -739,8 +740,11 @@ TEST_P(EntityUpdate, SpawnPointTriesTheFourSidesInOrder) {
         ASSERT_NE(u, nullptr);
         Vector2 expect = {(c.expectX + 0.5f) * 48, (c.expectY + 0.5f) * 48};
         EXPECT_LT(Dist(u->pos, expect), 0.05f);
-        EXPECT_EQ(u->orderTarget.x, expect.x + 64);
-        EXPECT_EQ(u->orderTarget.y, expect.y + 64);
+        // The unit walks off 64 units down and right, but never off the map:
+        // beside the edge its walk ends at the map's last world unit.
+        const float edge = (float)(c.mapSize * 48) - 1.0f;
+        EXPECT_EQ(u->orderTarget.x, std::min(expect.x + 64, edge));
+        EXPECT_EQ(u->orderTarget.y, std::min(expect.y + 64, edge));
     }
 }
 
