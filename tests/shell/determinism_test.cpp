@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/platform_sys.h"
@@ -15,6 +16,7 @@
 #include "shell/match_setup.h"
 #include "shell/world_hash.h"
 #include "sim/entity_manager.h"
+#include "ui/hud_view.h"
 #include "ui/main_menu.h"
 
 namespace {
@@ -80,6 +82,7 @@ class Determinism : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // the match behind the title screen, played
         // A small window keeps 24000 drawn frames affordable; every world
         // layer is still drawn, and every projectile with its trail.
         SetWindowMinSize(1, 1);

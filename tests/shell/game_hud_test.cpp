@@ -7,6 +7,7 @@
 
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "ui/hud_view.h"
 
@@ -29,7 +30,10 @@ struct Frame {
 
 class GameHudTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();

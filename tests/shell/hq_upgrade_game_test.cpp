@@ -11,6 +11,7 @@
 #include "audio/audio_system.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
@@ -28,7 +29,10 @@ const Color GREEN = {45, 250, 110, 255};
 
 class HqUpgradeGame : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();

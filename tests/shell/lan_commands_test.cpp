@@ -148,7 +148,7 @@ TEST_F(LanApply, MovesActOnlyOnTheSendersUnitsAndOnlyToRealPoints) {
     c.y = 1e9f;  // clamped to the map edge
     ASSERT_TRUE(LanCommands_Apply(&c, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE);
-    EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f);
+    EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f - 1.0f);  // the last world row
     EXPECT_EQ(EntityManager_GetUnit(1)->order, ORDER_NONE);
 
     struct Case {

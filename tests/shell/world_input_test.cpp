@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
@@ -32,7 +33,10 @@ void RecordChat(const char *text) { s_chatSent.push_back(text); }
 
 class WorldInputTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();
@@ -41,6 +45,7 @@ protected:
         Platform_SetFrameTime(0.016f);
         Move(800, 450);
         ResetGame(false);
+        MainMenu_CloseMenus(&g_menu);  // a test may have left the pause panel open
         TerrainGrid_RevealAll(false);
         s_orders.clear();
         s_chatSent.clear();
@@ -184,6 +189,7 @@ TEST_F(WorldInputTest, ADragAlwaysEnds) {
     g_hud.settingsRequested = true;
     Frame();
     EXPECT_FALSE(g_isBoxSelecting);
+    EXPECT_TRUE(g_menu.paused) << "the settings button opens the pause panel";
     Button(MOUSE_BUTTON_LEFT, false);
     Frame();
 }

@@ -34,7 +34,7 @@ protected:
     std::string out;
     void Run(const std::string &name, const std::string &script) {
         out = PlayScriptOutDir(name);
-        ASSERT_EQ(RunPlayScript(out, script, ARGS), 0) << ReadTextFile(out + "/stderr.txt");
+        ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, ARGS), 0) << ReadTextFile(out + "/stderr.txt");
     }
     Json S(const char *name) const { return ReadStateJson(out, name); }
 };

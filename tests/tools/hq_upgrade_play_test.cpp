@@ -83,7 +83,9 @@ const char *const SCRIPT =
 
 TEST(HqUpgradePlay, FromFoundryToCitadel) {
     const std::string out = PlayScriptOutDir("hq_upgrade_play");
-    ASSERT_EQ(RunPlayScript(out, SCRIPT, "--fps 20 --size 1280x720"), 0) << ReadTextFile(out + "/stderr.txt");
+    // The tutorial's opponent stays at home: the standard one's first wave
+    // reaches the base before the Lv.3 step is done and razes the factory.
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_tutorial\n") + SCRIPT, "--fps 20 --size 1280x720"), 0) << ReadTextFile(out + "/stderr.txt");
 
     const Json base = ReadStateJson(out, "base");
     EXPECT_EQ(base.Num("factions.0.buildings.3"), 1);  // the wafer foundry stands
