@@ -225,10 +225,6 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     }
     snprintf(text, sizeof text, "%s %s", seat.name, i == 0 ? "(房主)" : "(玩家)");
     FontRenderer_DrawText(text, textX, textY, 14.0f * s, WHITE);
-    if (i > 0) {
-        snprintf(text, sizeof text, "%d ms", (int)(seat.ping + 0.5f));
-        FontRenderer_DrawText(text, l->x1 + 220.0f * s, r.y + 16.0f * s, 11.0f * s, Color{140, 180, 200, 255});
-    }
     const Rectangle corner = l->seatHumanCorner[i];
     Box(corner, Color{10, 20, 32, 220}, LINE_DIM);
     TextMid(corner, LobbyDraw_CornerLabel(i), 11.0f * s, Color{170, 210, 240, 255});
@@ -238,6 +234,13 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     const bool chipHot = live && LobbyView_FactionEditable(v, i) && Over(menu, chip);
     Box(chip, chipHot ? Color{25, 35, 50, 240} : Color{16, 24, 36, 220}, fc);
     TextMid(chip, fname, 13.0f * s, fc);
+    // The ping sits right of the faction chip, where the corner box leaves
+    // it readable.
+    if (i > 0) {
+        snprintf(text, sizeof text, "%d ms", (int)(seat.ping + 0.5f));
+        FontRenderer_DrawText(text, chip.x + chip.width + 12.0f * s, r.y + 16.0f * s, 11.0f * s,
+                              Color{140, 180, 200, 255});
+    }
 
     if (i == 0) {
         const Rectangle b = l->seatBadge[i];

@@ -128,6 +128,23 @@ TEST_F(GameLobbyTest, PTypesIntoTheChatAndEscapeLeavesTheFieldBeforeTheRoom) {
     EXPECT_FALSE(Lan_IsDiscoveryActive());
 }
 
+// A fresh room: three clicks fill seats 1..3 with computers on factions 2, 3
+// and 4, and the host can start with no other human.
+TEST_F(GameLobbyTest, ThreeComputerSeatsTakeFactionsTwoToFourAndTheRoomCanStart) {
+    Host();
+    EXPECT_FALSE(Lan_CanStartGame());
+    for (const char *seat : {"lobby_seat_1_add_ai", "lobby_seat_2_add_ai", "lobby_seat_3_add_ai"})
+        ASSERT_TRUE(Click(seat));
+    const LanRoomState *room = Lan_GetRoomState();
+    for (int i = 1; i <= 3; i++) {
+        EXPECT_EQ(room->slots[i].kind, LAN_SLOT_AI) << i;
+        EXPECT_EQ(room->slots[i].faction, i + 1) << i;
+    }
+    EXPECT_TRUE(Lan_CanStartGame());
+    Vector2 p;
+    EXPECT_FALSE(Centre("lobby_seat_1_add_ai", &p)) << "a taken seat still offers a computer";
+}
+
 // The name is edited like the chat line and is what hosting sends; an edit
 // that leaves it empty gives the old name back.
 TEST_F(GameLobbyTest, ThePlayerEditsTheNameThatHostingSends) {

@@ -188,6 +188,11 @@ wait-lan rooms 1 3
 click left @lobby_room_0_join
 wait-lan seat 1 5
 state joined_list
+layout joined_layout
+click left @lobby_seat_1_faction
+wait-lan seat 1 1
+wait 15
+state faction_changed
 click left @lobby_leave
 wait 3
 state left
@@ -225,6 +230,13 @@ state joined_typed
     EXPECT_TRUE(viaList.Bool("lan.client"));
     EXPECT_EQ(viaList.Num("lan.localSeat"), 1);
     EXPECT_GE(listed.WaitFor("seats=2/1/1/ListHost|2/2/0/" + name), 0) << listed.Dump();
+    // A client's faction chip reacts on its own seat only, and it arranges
+    // nothing else.
+    const std::string layout = ReadTextFile(out2 + "/joined_layout.json");
+    EXPECT_NE(layout.find("\"lobby_seat_1_faction\""), std::string::npos);
+    for (const char *other : {"lobby_seat_0_faction", "lobby_seat_2_add_ai", "lobby_map_0", "lobby_start"})
+        EXPECT_EQ(layout.find(std::string("\"") + other + "\""), std::string::npos) << other;
+    EXPECT_GE(listed.WaitFor("seats=2/1/1/ListHost|2/3/0/" + name), 0) << "the client's own chip\n" << listed.Dump();
     EXPECT_EQ(left.Str("screen"), "title") << "离开房间 closes the lobby";
     EXPECT_FALSE(left.Bool("lan.connected"));
     EXPECT_GE(listed.WaitFor("[系统] 玩家 " + name + " 已断开连接"), 0) << listed.Dump();
