@@ -190,7 +190,6 @@ wait-lan seat 1 5
 state joined_list
 layout joined_layout
 click left @lobby_seat_1_faction
-wait-lan seat 1 1
 wait 15
 state faction_changed
 click left @lobby_leave
