@@ -115,7 +115,11 @@ static void DrawRoomList(const MainMenu *menu, const LobbyLayout *l, const Lobby
         const bool started = room.started != 0;
         Box(c, Color{14, 22, 34, 210}, started ? Color{180, 100, 30, 200} : OUTLINE_BLUE);
         FontRenderer_DrawText(room.roomName, c.x + 12.0f * s, c.y + 8.0f * s, 15.0f * s, WHITE);
-        snprintf(line, sizeof line, "主机: %.24s (%.24s)", room.hostName, room.ip);
+        // Cut at 24 bytes without splitting a character.
+        char host[25], ip[25];
+        LanText_Copy(host, (int)sizeof host, room.hostName);
+        LanText_Copy(ip, (int)sizeof ip, room.ip);
+        snprintf(line, sizeof line, "主机: %s (%s)", host, ip);
         FontRenderer_DrawText(line, c.x + 12.0f * s, c.y + 27.0f * s, 12.0f * s, Color{150, 180, 200, 255});
         snprintf(line, sizeof line, "人数: %d/%d · %s", (int)room.humanCount, (int)room.maxPlayers,
                  LobbyDraw_MapLabel(room.mapSize));
