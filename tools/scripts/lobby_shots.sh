@@ -28,12 +28,12 @@ SCRIPT
   cp "$tmp/empty/lobby_direct_connect.png" "$out/lobby_direct_connect_$size.png"
 
   # Three rooms: two waiting, one whose match has started.
-  "$bin/lan_node" host --room "霓虹裂隙 #7" --name Kestrel --port 26101 --map 0 --seconds 20 >/dev/null &
+  "$bin/lan_node" host --room "霓虹裂隙 #7" --name Kestrel --port 26101 --map 0 --seconds 40 >/dev/null &
   a=$!
-  "$bin/lan_node" host --room "赛博联阵房间 #2" --name 夜鸦 --port 26102 --seconds 20 >/dev/null &
+  "$bin/lan_node" host --room "赛博联阵房间 #2" --name 夜鸦 --port 26102 --seconds 40 >/dev/null &
   b=$!
   "$bin/lan_node" host --room "深网要塞" --name Vex --port 26103 --map 2 --ai-seat 3:1 --start-when-ready \
-    --seconds 20 >/dev/null &
+    --seconds 40 >/dev/null &
   c=$!
   cat >"$tmp/rooms.txt" <<'SCRIPT'
 click left @title_lan
@@ -43,9 +43,9 @@ move @lobby_room_0_join
 wait 10
 shot lobby_three_rooms
 SCRIPT
-  "$bin/play_script" "$tmp/rooms.txt" "$tmp/rooms" --size "$size" --realtime >/dev/null 2>&1
+  "$bin/play_script" "$tmp/rooms.txt" "$tmp/rooms" --size "$size" --realtime >"$tmp/rooms.log" 2>&1 || { cat "$tmp/rooms.log"; exit 1; }
   cp "$tmp/rooms/lobby_three_rooms.png" "$out/lobby_three_rooms_$size.png"
-  kill "$a" "$b" "$c"
+  kill "$a" "$b" "$c" 2>/dev/null || true
   wait "$a" "$b" "$c" 2>/dev/null || true
 
   # Hosting: a player joins, readies and says hello; two computer seats.
