@@ -12,6 +12,7 @@
 #include "audio/audio_system.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
+#include "lan/lan_protocol.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "sim/combat.h"
@@ -380,19 +381,32 @@ TEST_F(MatchSetupSounds, TheSetUpWiresTheEffectCallbacksIntoCombat) {
 }
 
 // ---------------------------------------------------------------- the step
-// The shell's simulation step runs the computer in single player only (a
-// LAN client never does; the host joins with the LAN module).
+// The shell's simulation step runs the computer opponents the set-up
+// started, on every machine alike: the single-player one, and in a LAN match
+// one per computer seat (none without one), whichever machine hosts.
 
-TEST(MatchSetup, TheSimulationStepRunsTheComputerOnlyInSinglePlayer) {
-    for (bool lan : {true, false}) {
-        SCOPED_TRACE(lan ? "LAN" : "single player");
+TEST(MatchSetup, TheSimulationStepRunsTheComputersTheSetUpStarted) {
+    LanRoomState room;
+    memset(&room, 0, sizeof room);
+    room.mapSize = 1;
+    room.slots[0].kind = 2;
+    room.slots[0].faction = 1;
+    room.slots[1].kind = 2;
+    room.slots[1].faction = 2;
+    for (int variant = 0; variant < 3; variant++) {
+        const char *what[] = {"single player", "LAN, two humans", "LAN, a computer seat"};
+        SCOPED_TRACE(what[variant]);
         g_menu.difficulty = 0;
-        ResetGame(false);
-        g_isMultiplayerActive = lan;
+        room.slots[1].kind = variant == 2 ? 3 : 2;
+        if (variant == 0) ResetGame(false);
+        else ResetGameMultiplayer(&room, 0);
+        const int before = ActiveBuildings();
         for (int i = 0; i < 30 * 60; i++) Game_StepSimulation(1.0f / 60.0f);
-        EXPECT_EQ(AI_GetWaveCount(), lan ? 0 : 1);
+        const bool computer = variant != 1;
+        EXPECT_EQ(AI_IsFactionActive(2), computer);
+        EXPECT_EQ(AI_GetFactionWaveCount(2), computer ? 1 : 0);
         // The macro step has put up its first building by now.
-        EXPECT_EQ(ActiveBuildings() > 2, !lan);
+        EXPECT_EQ(ActiveBuildings() > before, computer);
     }
     g_isMultiplayerActive = false;
 }
