@@ -270,6 +270,11 @@ static int ChooseBuilding(const AiDirector &d, const Economy *econ) {
     const int hubs = AI_CountFactionBuildings(f, BUILDING_MAINTENANCE_HUB);
     const float now = d.gameTime;
 
+    // A base that earns no chips at all (no foundry, no relay node) would
+    // spend its starting stock and then wait forever for any price: its
+    // first foundry comes before everything else. The single-player opponent
+    // starts holding a node and only gets here if it loses it early.
+    if (!(econ->chipRate > 0.0f) && foundries == 0) return BUILDING_WAFER_FOUNDRY;
     const bool powerShort =
         econ->powerDemand + POWER_MARGIN > econ->powerProduction || econ->powerNet < POWER_NET_FLOOR;
     if (powerShort && fusion < t.maxFusionWhileShort) return BUILDING_FUSION_PLANT;
