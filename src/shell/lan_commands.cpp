@@ -44,14 +44,6 @@ static Unit *OwnUnit(int id, int faction) {
     return u != nullptr && u->faction == faction ? u : nullptr;
 }
 
-// The stocks this machine keeps for a faction: the local player's and the
-// one opponent record the set-up gives; other factions have none here.
-static Economy *EconomyOf(int faction) {
-    if (faction == g_localPlayerFaction) return &g_playerEcon;
-    const int opponent = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
-    return faction == opponent ? &g_enemyEcon : nullptr;
-}
-
 static float ClampToMap(float v) {
     const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
     return v < 0.0f ? 0.0f : v > edge ? edge : v;
@@ -114,7 +106,7 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             // The same checks as a local click: an own, complete HQ with no
             // upgrade running, below Lv.3, and stocks that cover the step.
             Building *b = EntityManager_GetBuilding(cmd->targetId);
-            return HqUpgrade_Apply(b, faction, EconomyOf(faction)) == HQ_UPGRADE_STARTED;
+            return HqUpgrade_Apply(b, faction, Economy_ForFaction(faction)) == HQ_UPGRADE_STARTED;
         }
         default:
             return false;
