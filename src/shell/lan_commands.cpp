@@ -88,8 +88,16 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             return true;
         case LAN_CMD_BUILD: {
             if (!BuildSiteValid(cmd->targetKind, cmd->tileX, cmd->tileY)) return false;
+            // Paid from the sender's own record, as its own machine paid:
+            // refused over the caps or beyond the stocks.
+            Economy *economy = Economy_ForFaction(faction);
+            const BuildingConfig &cfg = G_BUILDING_CFG[cmd->targetKind];
+            if (economy == nullptr || cfg.costChips > economy->chipCap || cfg.costCompute > economy->computeCap ||
+                !Economy_CanAfford(economy, cfg.costChips, cfg.costCompute))
+                return false;
             Building *b = EntityManager_SpawnBuilding(cmd->targetKind, faction, cmd->tileX, cmd->tileY, false);
             if (b == nullptr) return false;
+            Economy_Spend(economy, cfg.costChips, cfg.costCompute);
             Pathfinder_RegisterBuilding(b, true);
             const float cx = ((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE;
             const float cy = ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE;
@@ -98,8 +106,13 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             return true;
         }
         case LAN_CMD_PRODUCE: {
+            // Paid from the sender's own record once the factory took it.
             Building *b = EntityManager_GetBuilding(cmd->targetId);
-            if (b != nullptr && b->faction == faction) EntityManager_QueueUnit(b, cmd->targetKind);
+            if (b == nullptr || b->faction != faction || !IsValidUnitType(cmd->targetKind)) return true;
+            Economy *economy = Economy_ForFaction(faction);
+            const UnitConfig &cfg = G_UNIT_CFG[cmd->targetKind];
+            if (!Economy_CanAfford(economy, cfg.costChips, cfg.costCompute)) return false;
+            if (EntityManager_QueueUnit(b, cmd->targetKind)) Economy_Spend(economy, cfg.costChips, cfg.costCompute);
             return true;
         }
         case LAN_CMD_HQ_UPGRADE: {
