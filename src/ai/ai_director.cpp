@@ -535,6 +535,10 @@ void AI_Update(float dt, Economy *econ, const RelayNode *nodes, int nodeCount) {
 }
 
 void AI_UpdateAll(float dt, const RelayNode *nodes, int nodeCount) {
-    for (AiDirector &d : s_directors)
-        if (d.active) UpdateDirector(d, dt, Economy_ForFaction(d.faction), nodes, nodeCount);
+    for (AiDirector &d : s_directors) {
+        // A faction whose last HQ fell has lost: its director goes quiet
+        // (what is left of its army still defends itself).
+        if (!d.active || !FirstHq(d.faction)) continue;
+        UpdateDirector(d, dt, Economy_ForFaction(d.faction), nodes, nodeCount);
+    }
 }

@@ -48,7 +48,8 @@ int AI_GetFactionWaveCount(int faction);   // waves triggered; 0 outside 1..4
 int AI_GetFactionWavesSent(int faction);
 
 // One simulated frame of every director that is on, in faction order, each
-// paying from Economy_ForFaction(its faction). Nothing in tutorial mode.
+// paying from Economy_ForFaction(its faction). A director whose faction has
+// no HQ left (it has lost) does nothing. Nothing in tutorial mode.
 void AI_UpdateAll(float dt, const RelayNode *nodes, int nodeCount);
 
 // Active buildings of `faction` with `type`, construction sites included.

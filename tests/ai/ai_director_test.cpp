@@ -991,6 +991,16 @@ TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
     EXPECT_EQ(AI_GetFactionWaveCount(4), 0);
     EXPECT_EQ(AI_GetFactionWavesSent(3), 0) << "nobody to send";
     EXPECT_EQ(AI_GetWaveCount(), 0) << "the single-player director never ran";
+
+    // Green's HQ falls: green has lost and its director goes quiet.
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].faction == 3 && b[i].type == BUILDING_SUPERCOMPUTE_HQ)
+            EntityManager_DestroyBuilding(b[i].id);
+    AI_UpdateAll(60.0f, nullptr, 0);
+    EXPECT_EQ(AI_GetFactionWaveCount(3), 1);
+    EXPECT_EQ(AI_GetFactionWaveCount(4), 1) << "yellow plays on";
 }
 
 // A wave goes for the nearest opponent HQ; with no opponent at all it walks
