@@ -44,14 +44,6 @@ static Unit *OwnUnit(int id, int faction) {
     return u != nullptr && u->faction == faction ? u : nullptr;
 }
 
-// The stocks this machine keeps for a faction: the local player's and the
-// one opponent record the set-up gives; other factions have none here.
-static Economy *EconomyOf(int faction) {
-    if (faction == g_localPlayerFaction) return &g_playerEcon;
-    const int opponent = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
-    return faction == opponent ? &g_enemyEcon : nullptr;
-}
-
 static float ClampToMap(float v) {
     const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
     return v < 0.0f ? 0.0f : v > edge ? edge : v;
@@ -96,8 +88,16 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             return true;
         case LAN_CMD_BUILD: {
             if (!BuildSiteValid(cmd->targetKind, cmd->tileX, cmd->tileY)) return false;
+            // Paid from the sender's own record, as its own machine paid:
+            // refused over the caps or beyond the stocks.
+            Economy *economy = Economy_ForFaction(faction);
+            const BuildingConfig &cfg = G_BUILDING_CFG[cmd->targetKind];
+            if (economy == nullptr || cfg.costChips > economy->chipCap || cfg.costCompute > economy->computeCap ||
+                !Economy_CanAfford(economy, cfg.costChips, cfg.costCompute))
+                return false;
             Building *b = EntityManager_SpawnBuilding(cmd->targetKind, faction, cmd->tileX, cmd->tileY, false);
             if (b == nullptr) return false;
+            Economy_Spend(economy, cfg.costChips, cfg.costCompute);
             Pathfinder_RegisterBuilding(b, true);
             const float cx = ((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE;
             const float cy = ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE;
@@ -106,15 +106,20 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             return true;
         }
         case LAN_CMD_PRODUCE: {
+            // Paid from the sender's own record once the factory took it.
             Building *b = EntityManager_GetBuilding(cmd->targetId);
-            if (b != nullptr && b->faction == faction) EntityManager_QueueUnit(b, cmd->targetKind);
+            if (b == nullptr || b->faction != faction || !IsValidUnitType(cmd->targetKind)) return true;
+            Economy *economy = Economy_ForFaction(faction);
+            const UnitConfig &cfg = G_UNIT_CFG[cmd->targetKind];
+            if (!Economy_CanAfford(economy, cfg.costChips, cfg.costCompute)) return false;
+            if (EntityManager_QueueUnit(b, cmd->targetKind)) Economy_Spend(economy, cfg.costChips, cfg.costCompute);
             return true;
         }
         case LAN_CMD_HQ_UPGRADE: {
             // The same checks as a local click: an own, complete HQ with no
             // upgrade running, below Lv.3, and stocks that cover the step.
             Building *b = EntityManager_GetBuilding(cmd->targetId);
-            return HqUpgrade_Apply(b, faction, EconomyOf(faction)) == HQ_UPGRADE_STARTED;
+            return HqUpgrade_Apply(b, faction, Economy_ForFaction(faction)) == HQ_UPGRADE_STARTED;
         }
         default:
             return false;

@@ -17,8 +17,11 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 // sender seat outside 0..3 or a faction that is not that seat's, more than
 // 16 ids, an unknown kind, a move to a non-finite point, a build of type 0
 // or outside 1..9, or a footprint outside the map, blocked or overlapping,
-// or an HQ upgrade the sender's HQ cannot start (HqUpgrade_Apply's checks).
-// Ids that name no entity of the sender's faction do nothing.
+// or an HQ upgrade the sender's HQ cannot start (HqUpgrade_Apply's checks),
+// a build or a production the sender's own economy record cannot pay (a
+// build also when its price exceeds a cap). What is placed or queued is
+// paid from that record, once. Ids that name no entity of the sender's
+// faction do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
 
 // Step 3 of a LAN match frame: Lan_Update, then every queued command of

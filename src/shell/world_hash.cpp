@@ -1,10 +1,9 @@
 #include "shell/world_hash.h"
 
 #include <cstddef>
-#include <initializer_list>
 
 #include "ai/ai_director.h"
-#include "shell/game.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
 
@@ -75,13 +74,22 @@ uint64_t Game_WorldHash(void) {
     for (int i = 0; i < nodeCount; i++) {
         h.I(nodes[i].owner);
         h.F(nodes[i].capture);
+        // The meter's sign names factions 1 and 2; a lean toward 3 or 4 is
+        // the one thing it does not say.
+        if (Territory_GetLeaning(i) > FACTION_RED) h.I(Territory_GetLeaning(i));
     }
-    for (const Economy *e : {&g_playerEcon, &g_enemyEcon}) {
+    // Every economy the match runs, in faction order (the same on every
+    // machine, whichever faction is local there).
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) {
+        if (!Economy_IsFactionInPlay(f)) continue;
+        const Economy *e = Economy_ForFaction(f);
         h.F(e->chips);
         h.F(e->compute);
         h.F(e->power);
     }
-    h.I(AI_GetWaveCount());
+    // Every computer opponent's wave count, in faction order.
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+        if (AI_IsFactionActive(f)) h.I(AI_GetFactionWaveCount(f));
     return h.h;
 }
 
