@@ -116,14 +116,16 @@ static void DrawOnScreen(const TutorialArrow &g, const MarkerLook &look, int kin
     FontRenderer_DrawTextCentered(label, g.p.x, y0 - 14.0f * z - 18.0f * r, 13.0f * r, look.main);
 }
 
+// The plate goes first: at the right and bottom borders the label is held
+// inside the frame and slides under the arrow, which must stay whole.
 static void DrawAtBorder(const TutorialArrow &g, const MarkerLook &look, const char *label, float time) {
     const float r = g.r;
-    DrawTriangle(g.tip, g.baseA, g.baseB, look.main);
-    DrawTriangleLines(g.tip, g.baseA, g.baseB, COLOUR_WHITE);
-    DrawCircleLinesV(g.q, 8.0f * r * (0.8f + 0.2f * sinf(6.0f * time)), look.main);
     DrawRectangleRec(g.labelBox, LABEL_PLATE);
     DrawRectangleLinesEx(g.labelBox, 1.0f, look.main);
     FontRenderer_DrawText(label, g.labelBox.x + 6.0f * r, g.labelBox.y + 2.0f * r, 12.0f * r, COLOUR_WHITE);
+    DrawTriangle(g.tip, g.baseA, g.baseB, look.main);
+    DrawTriangleLines(g.tip, g.baseA, g.baseB, COLOUR_WHITE);
+    DrawCircleLinesV(g.q, 8.0f * r * (0.8f + 0.2f * sinf(6.0f * time)), look.main);
 }
 
 void Tutorial_DrawWorldArrow(const TutorialState *t, const Building *buildings, int buildingCount, const Unit *units,
