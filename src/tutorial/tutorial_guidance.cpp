@@ -17,6 +17,9 @@ static const float SCALE_MAX = 2.5f;
 static const float MARGIN_SIDE = 48.0f;
 static const float MARGIN_TOP = 130.0f;
 static const float NO_HIT = 10000.0f;
+// Across the screen, the gap between the arrow's centre and the near end of
+// its label (times r): clear of the arrow's back and its bob.
+static const float LABEL_GAP = 24.0f;
 static const float TINY = 0.001f;
 
 static const Color COLOUR_WHITE = {255, 255, 255, 255};
@@ -87,9 +90,12 @@ void Tutorial_LayoutArrow(Vector2 p, float zoom, int screenWidth, int screenHeig
     out->baseA = {back.x - 10.0f * r * sa, back.y + 10.0f * r * ca};
     out->baseB = {back.x + 10.0f * r * sa, back.y - 10.0f * r * ca};
 
-    // The label sits behind the arrow, inside the frame.
+    // The label sits behind the arrow, inside the frame. Across the screen
+    // it keeps its whole width clear of the arrow (a label centred 36 units
+    // in would be wider than that and slide under the arrow at the left
+    // and right borders); up and down it stands 36 units in.
     const float w = labelWidth > 0.0f ? labelWidth : 0.0f;
-    float x = P.x - 36.0f * r * ca - w * 0.5f;
+    float x = P.x - (LABEL_GAP * r + w * 0.5f) * ca - w * 0.5f;
     float y = P.y - 36.0f * r * sa - 8.0f * r;
     x = fmaxf(MARGIN_SIDE * r, fminf(x, W - MARGIN_SIDE * r - w));
     y = fmaxf(MARGIN_TOP * r, fminf(y, H - MARGIN_SIDE * r - 18.0f * r));

@@ -110,6 +110,27 @@ TEST(TutorialArrowLayout, TheLabelPlateStaysInsideTheFrame) {
     }
 }
 
+// Straight across or up and down, a long label never slides under its
+// arrow, however the arrow bobs.
+TEST(TutorialArrowLayout, ALongLabelStaysClearOfItsArrow) {
+    const Vector2 targets[] = {{5000, 501.25f}, {-5000, 501.25f}, {800, -5000}, {800, 5000}};
+    for (Vector2 p : targets) {
+        for (float time : {0.0f, 0.2f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " t " << time);
+            TutorialArrow a;
+            Tutorial_LayoutArrow(p, 1.0f, 1600, 900, time, 180.0f, &a);
+            ASSERT_FALSE(a.onScreen);
+            const float x0 = fminf(a.tip.x, fminf(a.baseA.x, a.baseB.x));
+            const float x1 = fmaxf(a.tip.x, fmaxf(a.baseA.x, a.baseB.x));
+            const float y0 = fminf(a.tip.y, fminf(a.baseA.y, a.baseB.y));
+            const float y1 = fmaxf(a.tip.y, fmaxf(a.baseA.y, a.baseB.y));
+            const Rectangle b = a.labelBox;
+            const bool apart = b.x > x1 || b.x + b.width < x0 || b.y > y1 || b.y + b.height < y0;
+            EXPECT_TRUE(apart);
+        }
+    }
+}
+
 // No frame is so small that the arrow loses its direction: a target at the
 // frame's very centre (only off screen when the window is narrower than the
 // margins) still points somewhere.
