@@ -351,7 +351,9 @@ static int DrawWrapped(const char *text, float x, float y, float width, float si
         int used = 0;
         const bool last = lines == maxLines - 1;
         while (p[used]) {
-            const int n = Utf8Length((unsigned char)p[used]);
+            int n = Utf8Length((unsigned char)p[used]);
+            for (int k = 1; k < n; k++)
+                if (!p[used + k]) n = k;  // a character cut short by the end of the text
             if (used + n >= (int)sizeof line) break;
             memcpy(line, p, (size_t)(used + n));
             line[used + n] = '\0';
