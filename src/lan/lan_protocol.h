@@ -73,12 +73,13 @@
 //
 // PLAYER COMMAND, LanCommand (92)
 //   off size field
-//     0   1  type (0 move, 1 attack, 2 build, 3 produce)
+//     0   1  type (0 move, 1 attack, 2 build, 3 produce, 4 HQ upgrade)
 //     1   1  senderSlot
 //     2   1  senderFaction
 //     3   1  unitCount (0..16)
 //     4  64  unitIds[16] int32
-//    68   4  targetId int32 (attack: target; produce: factory building id)
+//    68   4  targetId int32 (attack: target; produce: factory building id;
+//                              HQ upgrade: the HQ's building id)
 //    72   4  targetKind int32 (attack: -1 unit, 1 building; build: BuildingType;
 //                                produce: UnitType)
 //    76   4  tileX int32 (build)
@@ -131,7 +132,13 @@ constexpr int LAN_PING_SIZE = 8;
 constexpr int LAN_SLOT_SIZE = 44;
 
 enum LanSlotKind : uint8_t { LAN_SLOT_CLEARED = 0, LAN_SLOT_OPEN = 1, LAN_SLOT_HUMAN = 2, LAN_SLOT_AI = 3 };
-enum LanCommandType : uint8_t { LAN_CMD_MOVE = 0, LAN_CMD_ATTACK = 1, LAN_CMD_BUILD = 2, LAN_CMD_PRODUCE = 3 };
+enum LanCommandType : uint8_t {
+    LAN_CMD_MOVE = 0,
+    LAN_CMD_ATTACK = 1,
+    LAN_CMD_BUILD = 2,
+    LAN_CMD_PRODUCE = 3,
+    LAN_CMD_HQ_UPGRADE = 4,
+};
 enum LanSlotField : uint8_t { LAN_FIELD_FACTION = 0, LAN_FIELD_READY = 1 };
 
 // In memory the records keep the wire layout (checked below), but every

@@ -18,6 +18,7 @@
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
 
@@ -41,6 +42,14 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat) {
 static Unit *OwnUnit(int id, int faction) {
     Unit *u = EntityManager_GetUnit(id);
     return u != nullptr && u->faction == faction ? u : nullptr;
+}
+
+// The stocks this machine keeps for a faction: the local player's and the
+// one opponent record the set-up gives; other factions have none here.
+static Economy *EconomyOf(int faction) {
+    if (faction == g_localPlayerFaction) return &g_playerEcon;
+    const int opponent = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
+    return faction == opponent ? &g_enemyEcon : nullptr;
 }
 
 static float ClampToMap(float v) {
@@ -100,6 +109,12 @@ bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int loca
             Building *b = EntityManager_GetBuilding(cmd->targetId);
             if (b != nullptr && b->faction == faction) EntityManager_QueueUnit(b, cmd->targetKind);
             return true;
+        }
+        case LAN_CMD_HQ_UPGRADE: {
+            // The same checks as a local click: an own, complete HQ with no
+            // upgrade running, below Lv.3, and stocks that cover the step.
+            Building *b = EntityManager_GetBuilding(cmd->targetId);
+            return HqUpgrade_Apply(b, faction, EconomyOf(faction)) == HQ_UPGRADE_STARTED;
         }
         default:
             return false;
@@ -198,6 +213,20 @@ void LanCommands_SendProduce(const Building *factory, int unitType) {
     c.targetId = factory->id;
     c.targetKind = unitType;
     Lan_SendCommand(&c);
+}
+
+void LanCommands_SendHqUpgrade(const Building *hq) {
+    if (!CanSend() || hq == nullptr || !hq->active || hq->type != BUILDING_SUPERCOMPUTE_HQ || hq->faction != g_localPlayerFaction)
+        return;
+    LanCommand c = NewCommand(LAN_CMD_HQ_UPGRADE);
+    c.targetId = hq->id;
+    Lan_SendCommand(&c);
+}
+
+void LanCommands_SendHudOrder(int kind, int buildingId, int value) {
+    const Building *b = EntityManager_GetBuilding(buildingId);
+    if (kind == HUD_ORDER_PRODUCE) LanCommands_SendProduce(b, value);
+    else if (kind == HUD_ORDER_HQ_UPGRADE) LanCommands_SendHqUpgrade(b);
 }
 
 void LanCommands_SendWorldOrder(const WorldOrder *order) {

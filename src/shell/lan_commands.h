@@ -16,7 +16,8 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 // Returns false when it was skipped as a whole: the local seat's own, a
 // sender seat outside 0..3 or a faction that is not that seat's, more than
 // 16 ids, an unknown kind, a move to a non-finite point, a build of type 0
-// or outside 1..9, or a footprint outside the map, blocked or overlapping.
+// or outside 1..9, or a footprint outside the map, blocked or overlapping,
+// or an HQ upgrade the sender's HQ cannot start (HqUpgrade_Apply's checks).
 // Ids that name no entity of the sender's faction do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
 
@@ -42,6 +43,12 @@ void LanCommands_SendMove(Unit *const *units, int count, float x, float y);
 void LanCommands_SendAttack(Unit *const *units, int count, int targetId, bool targetIsBuilding);
 void LanCommands_SendBuild(const Building *placed);
 void LanCommands_SendProduce(const Building *factory, int unitType);
+// An upgrade started on an own HQ (kind 4, the HQ's id as the target).
+void LanCommands_SendHqUpgrade(const Building *hq);
+
+// The HUD's order handler: a production or HQ upgrade the deck just applied
+// here goes out as its command (HUD_ORDER_* kinds, see ui/hud_input.h).
+void LanCommands_SendHudOrder(int kind, int buildingId, int value);
 
 // The world input's order handler: a move, attack or placement the local
 // player just gave (and that was applied here) goes out to the other seats.

@@ -265,6 +265,14 @@ static Building *FindFactoryWithRoom(const InputFrame &in, int unitType) {
     return best;
 }
 
+static HudOrderHandler s_orderHandler = nullptr;
+
+void HUDView_SetOrderHandler(HudOrderHandler handler) { s_orderHandler = handler; }
+
+static void HandOn(int kind, int buildingId, int value) {
+    if (s_orderHandler != nullptr) s_orderHandler(kind, buildingId, value);
+}
+
 static bool AutoProductionRule(const InputFrame &in, int u) {
     HUDState *hud = in.hud;
     if (!IsValidUnitType(u)) return true;
@@ -277,6 +285,7 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
     Building *factory = FindFactoryWithRoom(in, u);
     if (factory && EntityManager_QueueUnit(factory, u)) {
         Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        HandOn(HUD_ORDER_PRODUCE, factory->id, u);
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
         Click();
@@ -302,6 +311,7 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     }
     if (EntityManager_QueueUnit(&f, u)) {
         Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        HandOn(HUD_ORDER_PRODUCE, f.id, u);
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
         Click();
@@ -323,6 +333,7 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
+    HandOn(HUD_ORDER_HQ_UPGRADE, hq->id, 0);
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
     HUDView_ShowToast(hud, text, COLOUR_CYAN);

@@ -19,6 +19,7 @@
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
 
@@ -249,6 +250,46 @@ TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
     EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0));
 }
 
+// Kind 4 goes through the same checks as the upgrade card: the sender's own
+// standing HQ, no upgrade running, below Lv.3, stocks that cover the step,
+// charged once from the sender's record.
+TEST_F(LanApply, AnHqUpgradeStartsOnlyOnTheSendersHqAndIsChargedOnce) {
+    Building *own = EntityManager_GetBuilding(Hq(2)->id);
+    Building *foreign = EntityManager_GetBuilding(Hq(1)->id);
+    g_enemyEcon.chips = 1000.0f;
+    g_enemyEcon.compute = 500.0f;
+    const float localChips = g_playerEcon.chips;
+
+    LanCommand u = Cmd(LAN_CMD_HQ_UPGRADE);
+    u.targetId = foreign->id;  // seat 0's HQ: refused, nothing charged
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(foreign->upgrading, 0);
+    u.targetId = 999999;  // no such building
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 1000.0f);
+
+    u.targetId = own->id;
+    ASSERT_TRUE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(own->upgrading, 1);
+    EXPECT_FLOAT_EQ(own->upgradeDuration, 30.0f);
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 1000.0f - 380.0f);
+    EXPECT_FLOAT_EQ(g_enemyEcon.compute, 500.0f - 180.0f);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, localChips);
+    // Running already: a repeat is refused and charges nothing.
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 620.0f);
+
+    HqUpgrade_Advance(own, 30.0f);
+    EXPECT_EQ(own->hqLevel, 2);
+    g_enemyEcon.chips = 100.0f;  // Lv.3 costs 750 C: refused
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(own->upgrading, 0);
+    own->hqLevel = 3;
+    g_enemyEcon.chips = 5000.0f;
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));  // already at the top
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 5000.0f);
+}
+
 TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
     LanTest_HostOpenFake("Room", "Host");
     Lan_AddAISlot(2, 0);
@@ -343,6 +384,22 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
     int own = 0;
     while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
     EXPECT_EQ(own, 3);
+
+    // The HUD's production and upgrade go out through one handler; an
+    // upgrade names only an own HQ.
+    LanCommands_SendHudOrder(HUD_ORDER_PRODUCE, Hq(1)->id, UNIT_COMPILER);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(1)->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(2)->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, site->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, 999999, 0);
+    sent = SentCommands();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_PRODUCE);
+    EXPECT_EQ(sent[0].targetKind, UNIT_COMPILER);
+    EXPECT_EQ(sent[1].type, LAN_CMD_HQ_UPGRADE);
+    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
+    while (Lan_PollCommand(&c)) {
+    }
 
     // Outside a LAN match nothing is sent.
     ResetGame(false);
