@@ -28,6 +28,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "sim/victory.h"
+#include "tutorial/tutorial.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
 #include "ui/hud_widgets.h"
@@ -91,6 +92,14 @@ static bool ChatLineForHud(int index, const char **sender, const char **text) {
     return true;
 }
 
+// The comms terminal reads the tutorial's step texts through this.
+static bool TutorialTextForHud(int step, HUDTutorialText *out) {
+    const TutorialStepDef *d = Tutorial_GetStepDef(step);
+    if (!d || !out) return false;
+    *out = {d->label, d->title, d->goal, d->help};
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
@@ -123,6 +132,7 @@ void Game_Init(void) {
     Lan_Init();
     // The match set-up wires the simulation's effect callbacks.
     HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
+    HUDView_SetTutorialTextSource(TutorialTextForHud);
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     HUDView_SetOrderHandler(LanCommands_SendHudOrder);
