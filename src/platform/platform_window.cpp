@@ -12,6 +12,10 @@
 // and vsync hints when asked; under SDL_VIDEODRIVER=dummy the software
 // renderer on the window framebuffer; under offscreen whatever accelerated
 // renderer comes up, else software. Any failure falls back to software.
+// Multisampling stays only where the GL implementation is a graphics card:
+// a software rasteriser (a machine without working drivers) pays for every
+// sample of every pixel, more than the rest of the frame together, so there
+// the window is opened again without it.
 //
 // WindowShouldClose answers true while no window is open, so a frame loop
 // around a failed InitWindow ends instead of spinning.
@@ -446,7 +450,8 @@ static void CloseRendererAndWindow(void) {
     s_window = nullptr;
 }
 
-// Tries an OpenGL window (with MSAA when asked, then without) and an accelerated renderer on it. Leaves
+// Tries an OpenGL window (with MSAA when asked and the GL is a graphics
+// card's, then without) and an accelerated renderer on it. Leaves
 // s_window/s_renderer null on failure.
 static void OpenAccelerated(int width, int height, const char *title) {
     bool msaa = (s_configFlags & FLAG_MSAA_4X_HINT) != 0;
@@ -465,7 +470,12 @@ static void OpenAccelerated(int width, int height, const char *title) {
             CloseRendererAndWindow();
             continue;
         }
-        s_renderInfo.softwareRaster = GlContextIsSoftware();
+        const bool software = GlContextIsSoftware();
+        if (attempt == 0 && software) {
+            CloseRendererAndWindow();
+            continue;
+        }
+        s_renderInfo.softwareRaster = software;
         int buffers = 0, samples = 0;
         if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0 &&
             SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0)
