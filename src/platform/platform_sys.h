@@ -33,6 +33,15 @@ struct PlatformRenderInfo {
 // window is open, false for a null `info`.
 bool Platform_GetRenderInfo(PlatformRenderInfo *info);
 
+// Opaque drawing. Between Platform_BeginOpaque and Platform_EndOpaque the
+// caller vouches that everything it draws is opaque (every texel it samples
+// and every colour and tint at alpha 255); it is then written without
+// blending: the very pixels blending would give, for less work where a
+// software rasteriser makes them. Begin inside Begin and End without Begin
+// do nothing; a frame starts blended. SDL's software renderer always blends.
+void Platform_BeginOpaque(void);
+void Platform_EndOpaque(void);
+
 // ---------------------------------------------------------------- random
 
 constexpr int GAME_RAND_MAX = 32767;
