@@ -3,8 +3,8 @@
 // has it) in a chosen situation, shows the performance overlay, and prints
 // the overlay's figures once a second and their mean over the run.
 //
-//   perf_probe [--seconds S] [--full-pools] [--zoom Z] [--target X Y]
-//              [--shot PATH]
+//   perf_probe [--seconds S | --frames N] [--full-pools] [--zoom Z]
+//              [--target X Y] [--shot PATH]
 //
 // Without --full-pools: a standard single-player match as the title
 // screen's start button begins it, from its first frame. With --full-pools:
@@ -12,7 +12,12 @@
 // seen at the given zoom (default 1) over the map centre. --shot writes the
 // last frame (overlay included) as a PNG. Meant for a real display (Xvfb
 // inside a private network and mount namespace); it runs under any video
-// driver.
+// driver. --frames runs exactly N frames of 1/60 s (no waiting) instead of
+// S seconds, so that a
+// count of the instructions the process ran (perf stat) compares two
+// builds whatever else the machine is doing.
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +35,7 @@
 namespace {
 
 void Usage() {
-    fprintf(stderr, "usage: perf_probe [--seconds S] [--full-pools] [--zoom Z] [--target X Y] [--shot PATH]\n");
+    fprintf(stderr, "usage: perf_probe [--seconds S | --frames N] [--full-pools] [--zoom Z] [--target X Y] [--shot PATH]\n");
 }
 
 struct Sums {
@@ -57,9 +62,12 @@ int main(int argc, char **argv) {
     bool fixedTarget = false;
     Vector2 target = {1152.0f, 1152.0f};
     const char *shot = nullptr;
+    int maxFrames = 0;  // 0: as many as the seconds allow
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = (float)atof(argv[++i]);
+        } else if (!strcmp(argv[i], "--frames") && i + 1 < argc) {
+            maxFrames = atoi(argv[++i]);
         } else if (!strcmp(argv[i], "--full-pools")) {
             fullPools = true;
         } else if (!strcmp(argv[i], "--zoom") && i + 1 < argc) {
@@ -92,16 +100,28 @@ int main(int argc, char **argv) {
         fixedTarget = true;
         fixedZoom = true;
     }
+    // Counted frames run on a fixed step: both builds then draw the very
+    // same frames (the limiter does not wait).
+    if (maxFrames > 0) Platform_SetFrameTime(1.0f / 60.0f);
     // F3, through the real input path.
     Platform_InjectKey(KEY_F3, true);
     Game_Frame();
     Platform_InjectKey(KEY_F3, false);
 
+    // The process's CPU time (every thread: the GL driver rasterises on its
+    // own threads) per frame does not depend on what else the machine runs,
+    // as the frame rate does.
+    auto cpuSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (double)(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    };
+    const double cpuStart = cpuSeconds();
     Sums run, second;
     const double start = GetTime();
     double nextPrint = start + 1.0;
     int lastNext = Game_GetPerfOverlay()->next;
-    while (GetTime() - start < seconds) {
+    while (maxFrames > 0 ? run.frames < maxFrames : GetTime() - start < seconds) {
         if (fixedTarget) g_cam.target = target;
         if (fixedZoom) g_cam.zoom = zoom;
         if (!Game_Frame()) break;
@@ -129,6 +149,8 @@ int main(int argc, char **argv) {
         }
     }
     Print("mean   ", run);
+    printf("cpu    %.2f ms a frame (all threads)\n", run.frames > 0 ? (cpuSeconds() - cpuStart) * 1000.0 / run.frames : 0.0);
+    printf("last frame: %d triangles in %d submissions\n", Platform_GetDrawTriangles(), Platform_GetDrawSubmissions());
     if (fullPools) printf("units standing: %d\n", FullPools_ActiveUnits());
     int status = 0;
     if (shot) {
