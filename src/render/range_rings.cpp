@@ -12,6 +12,13 @@
 // quads of a frame go out before any tick or dash, so they share one batch.
 // Rings too small or too large for the set, or drawn before RangeRings_Init,
 // are tessellated as before.
+//
+// The sight ring of a scout or an aircraft is 24 dashes and a sweep: fifty
+// triangles as lines, and a fifth of the army may fly. Its dashes repeat
+// every quarter turn, so each level also has a baked quarter of the dashed
+// ring, and a sight ring is four copies of it turned a quarter apart (plus
+// the turning of the ring itself), eight triangles. They follow every tick
+// and sweep, grouped by level like the discs.
 #include "render/range_rings.h"
 
 #include <cmath>
@@ -32,7 +39,13 @@ static const unsigned char INNER_ALPHA = 102;
 static const unsigned char DISC_ALPHA = 13;
 static const float UNIT_OUTLINE_ALPHA = 200.0f;
 
+static const unsigned char DASH_ALPHA = 140;
+static const float SIGHT_DASH_ARC = 0.0850848f;  // radians of turn a dash spans
+static const float SIGHT_DASH_WIDTH = 1.2f;       // line width of a dash
+static const int SIGHT_DASHES_PER_QUARTER = 6;    // every other 48th of a turn
+
 static Texture2D s_levels[LEVEL_COUNT];
+static Texture2D s_sightQuarters[LEVEL_COUNT];
 static int s_levelRadius[LEVEL_COUNT];
 static bool s_ready = false;
 
@@ -73,21 +86,61 @@ static Texture2D BakeRing(int R) {
     return tex;
 }
 
+// The first quarter turn of a sight ring of radius R texels, its centre at
+// texel corner (0, 0): the six dashes of that quarter as lines of the dash
+// width between their end points on the circle, each texel judged at its
+// centre, as a rasteriser judges a pixel.
+static Texture2D BakeSightQuarter(int R) {
+    const int size = R + 2;
+    Image img = GenImageColor(size, size, Color{255, 255, 255, 0});
+    if (!img.data) return Texture2D{};
+    Color *px = (Color *)img.data;
+    const float half = SIGHT_DASH_WIDTH * 0.5f;
+    for (int j = 0; j < SIGHT_DASHES_PER_QUARTER; j++) {
+        const float a0 = (float)(2 * j) * 2.0f * GEO_PI / 48.0f;
+        const float a1 = a0 + SIGHT_DASH_ARC;
+        const float x0 = cosf(a0) * (float)R, y0 = sinf(a0) * (float)R;
+        const float x1 = cosf(a1) * (float)R, y1 = sinf(a1) * (float)R;
+        const float dx = x1 - x0, dy = y1 - y0;
+        const float len = sqrtf(dx * dx + dy * dy);
+        const float ux = dx / len, uy = dy / len;
+        const int bx0 = Clamp((int)floorf(fminf(x0, x1) - 2.0f), 0, size - 1);
+        const int bx1 = Clamp((int)ceilf(fmaxf(x0, x1) + 2.0f), 0, size - 1);
+        const int by0 = Clamp((int)floorf(fminf(y0, y1) - 2.0f), 0, size - 1);
+        const int by1 = Clamp((int)ceilf(fmaxf(y0, y1) + 2.0f), 0, size - 1);
+        for (int y = by0; y <= by1; y++) {
+            for (int x = bx0; x <= bx1; x++) {
+                const float px0 = (float)x + 0.5f - x0, py0 = (float)y + 0.5f - y0;
+                const float along = px0 * ux + py0 * uy;
+                const float across = px0 * uy - py0 * ux;
+                if (along >= 0.0f && along <= len && fabsf(across) <= half) px[y * size + x].a = 255;
+            }
+        }
+    }
+    Texture2D tex = LoadTextureFromImage(img);
+    UnloadImage(img);
+    if (tex.id != 0) SetTextureFilter(tex, TEXTURE_FILTER_POINT);
+    return tex;
+}
+
 void RangeRings_Init(void) {
     if (s_ready) return;
     float r = LEVEL_FIRST;
     for (int i = 0; i < LEVEL_COUNT; i++) {
         s_levelRadius[i] = (int)r;
         s_levels[i] = BakeRing(s_levelRadius[i]);
+        s_sightQuarters[i] = BakeSightQuarter(s_levelRadius[i]);
         r *= LEVEL_RATIO;
     }
     s_ready = true;
 }
 
 void RangeRings_Close(void) {
-    for (Texture2D &t : s_levels) {
-        if (t.id != 0) UnloadTexture(t);
-        t = Texture2D{};
+    for (int i = 0; i < LEVEL_COUNT; i++) {
+        if (s_levels[i].id != 0) UnloadTexture(s_levels[i]);
+        if (s_sightQuarters[i].id != 0) UnloadTexture(s_sightQuarters[i]);
+        s_levels[i] = Texture2D{};
+        s_sightQuarters[i] = Texture2D{};
     }
     s_ready = false;
 }
@@ -135,27 +188,48 @@ static void DrawReachTicks(Vector2 c, float r, Color color, float k, float outli
 
 static float UnitPulse(float time) { return 0.93f + 0.07f * sinf(3.5f * time); }
 
-// Sight of a scout or an aircraft: 24 dashes slowly turning, and a radar
-// sweep.
-static void DrawSight(const Unit *unit, Color color, float time) {
-    const float r = unit->sightTiles * TILE_SIZE;
-    const Color dash = Alpha(color, 140);
-    for (int i = 0; i < 48; i += 2) {
-        const float a0 = (float)i * 2.0f * GEO_PI / 48.0f + 0.25f * time;
-        const float a1 = a0 + 0.0850848f;
-        DrawLineEx({unit->pos.x + cosf(a0) * r, unit->pos.y + sinf(a0) * r},
-                   {unit->pos.x + cosf(a1) * r, unit->pos.y + sinf(a1) * r}, 1.2f, dash);
+static bool HasSight(const Unit *unit) { return unit->isRecon || unit->isAir; }
+static float SightRadius(const Unit *unit) { return unit->sightTiles * TILE_SIZE; }
+
+// The 24 dashes of a sight ring, slowly turning: four baked quarters when a
+// level fits, else one line each.
+static void DrawSightDashes(const Unit *unit, Color color, float time, float zoom) {
+    const float r = SightRadius(unit);
+    const Color dash = Alpha(color, DASH_ALPHA);
+    const float turn = 0.25f * time;
+    const int level = LevelFor(r, zoom);
+    if (level < 0 || s_sightQuarters[level].id == 0) {
+        for (int i = 0; i < 48; i += 2) {
+            const float a0 = (float)i * 2.0f * GEO_PI / 48.0f + turn;
+            const float a1 = a0 + SIGHT_DASH_ARC;
+            DrawLineEx({unit->pos.x + cosf(a0) * r, unit->pos.y + sinf(a0) * r},
+                       {unit->pos.x + cosf(a1) * r, unit->pos.y + sinf(a1) * r}, SIGHT_DASH_WIDTH, dash);
+        }
+        return;
     }
+    const Texture2D &tex = s_sightQuarters[level];
+    const float size = (float)tex.width;
+    const float world = size * r / (float)s_levelRadius[level];
+    const float degrees = turn * (180.0f / GEO_PI);
+    for (int q = 0; q < 4; q++) {
+        DrawTexturePro(tex, Rectangle{0.0f, 0.0f, size, size}, Rectangle{unit->pos.x, unit->pos.y, world, world},
+                       Vector2{0.0f, 0.0f}, degrees + 90.0f * (float)q, dash);
+    }
+}
+
+// The radar sweep of a sight ring.
+static void DrawSightSweep(const Unit *unit, Color color, float time) {
+    const float r = SightRadius(unit);
     const float s = 1.25f * time;
     DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, Alpha(color, 45));
 }
 
-// The parts of a unit's rings drawn after every disc: ticks and sight.
+// The shapes of a unit's rings drawn after every disc: ticks and the sweep.
 static void DrawUnitOverlay(const Unit *unit, float time) {
     const Color color = FactionColor(unit->faction);
     if (unit->attackRange > 0.0f)
         DrawReachTicks(unit->pos, unit->attackRange, color, UnitPulse(time), UNIT_OUTLINE_ALPHA, 12.0f);
-    if (unit->isRecon || unit->isAir) DrawSight(unit, color, time);
+    if (HasSight(unit)) DrawSightSweep(unit, color, time);
 }
 
 static void DrawUnitDisc(const Unit *unit, float time, float zoom) {
@@ -168,6 +242,7 @@ void Combat_DrawUnitRangeRings(const Unit *unit, float time, float zoom) {
     if (!unit || !unit->active) return;
     DrawUnitDisc(unit, time, zoom);
     DrawUnitOverlay(unit, time);
+    if (HasSight(unit)) DrawSightDashes(unit, FactionColor(unit->faction), time, zoom);
 }
 
 void Combat_DrawBuildingRangeRings(const Building *building, float time, float zoom) {
@@ -223,6 +298,26 @@ void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Buildi
     }
     for (int i = 0; units && i < unitCount; i++) {
         if (units[i].active && units[i].selected) DrawUnitOverlay(&units[i], time);
+    }
+    // Sight dashes grouped by level the same way, the lines first.
+    used = 0;
+    for (int i = 0; units && i < unitCount; i++) {
+        s_level[i] = -1;
+        const Unit &u = units[i];
+        if (!u.active || !u.selected || !HasSight(&u)) continue;
+        const int level = LevelFor(SightRadius(&u), zoom);
+        if (level < 0 || s_sightQuarters[level].id == 0) {
+            DrawSightDashes(&u, FactionColor(u.faction), time, zoom);
+            continue;
+        }
+        s_level[i] = (int8_t)level;
+        used |= 1u << level;
+    }
+    for (int level = 0; level < LEVEL_COUNT; level++) {
+        if (!(used & (1u << level))) continue;
+        for (int i = 0; i < unitCount; i++) {
+            if (s_level[i] == level) DrawSightDashes(&units[i], FactionColor(units[i].faction), time, zoom);
+        }
     }
     if (buildings && selectedBuildingIndex >= 0 && selectedBuildingIndex < buildingCount &&
         buildings[selectedBuildingIndex].active) {
