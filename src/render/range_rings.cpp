@@ -59,8 +59,6 @@ static Color FactionColor(int faction) {
     }
 }
 
-static Color Alpha(Color c, float alpha) { return ColorWithAlpha(c, (int)alpha); }
-
 // A white ring of radius R texels on a (2R + 2)-texel square: the rim one
 // texel wide just inside R, the inner outline the texel ring inside that,
 // and the faint disc within, each texel judged at its centre.
@@ -163,22 +161,22 @@ static void DrawReachDisc(Vector2 c, float r, Color color, float k, float outlin
     const int level = LevelFor(r, zoom);
     if (level < 0) {
         const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, Alpha(color, 10));
-        DrawCircleLines(x, y, r, Alpha(color, outlineAlpha * k));
-        DrawCircleLines(x, y, r - 1.0f, Alpha(color, 80.0f * k));
+        DrawCircle(x, y, r, ColorWithAlpha(color, 10));
+        DrawCircleLines(x, y, r, ColorWithAlpha(color, (int)(outlineAlpha * k)));
+        DrawCircleLines(x, y, r - 1.0f, ColorWithAlpha(color, (int)(80.0f * k)));
         return;
     }
     const Texture2D &tex = s_levels[level];
     const float size = (float)tex.width;
     const float world = size * r / (float)s_levelRadius[level];
     DrawTexturePro(tex, Rectangle{0.0f, 0.0f, size, size}, Rectangle{c.x, c.y, world, world},
-                   Vector2{world * 0.5f, world * 0.5f}, 0.0f, Alpha(color, outlineAlpha * k));
+                   Vector2{world * 0.5f, world * 0.5f}, 0.0f, ColorWithAlpha(color, (int)(outlineAlpha * k)));
 }
 
 // Four ticks across the ring at its right, left, bottom and top.
 static void DrawReachTicks(Vector2 c, float r, Color color, float k, float outlineAlpha, float tick) {
     const int x = (int)c.x, y = (int)c.y;
-    const Color t = Alpha(color, outlineAlpha * k);
+    const Color t = ColorWithAlpha(color, (int)(outlineAlpha * k));
     const float h = tick * 0.5f;
     DrawLine((int)(c.x + r - h), y, (int)(c.x + r + h), y, t);
     DrawLine((int)(c.x - r - h), y, (int)(c.x - r + h), y, t);
@@ -195,7 +193,7 @@ static float SightRadius(const Unit *unit) { return unit->sightTiles * TILE_SIZE
 // level fits, else one line each.
 static void DrawSightDashes(const Unit *unit, Color color, float time, float zoom) {
     const float r = SightRadius(unit);
-    const Color dash = Alpha(color, DASH_ALPHA);
+    const Color dash = ColorWithAlpha(color, DASH_ALPHA);
     const float turn = 0.25f * time;
     const int level = LevelFor(r, zoom);
     if (level < 0 || s_sightQuarters[level].id == 0) {
@@ -221,7 +219,7 @@ static void DrawSightDashes(const Unit *unit, Color color, float time, float zoo
 static void DrawSightSweep(const Unit *unit, Color color, float time) {
     const float r = SightRadius(unit);
     const float s = 1.25f * time;
-    DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, Alpha(color, 45));
+    DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, ColorWithAlpha(color, 45));
 }
 
 // The shapes of a unit's rings drawn after every disc: ticks and the sweep.
@@ -260,8 +258,8 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
         const float k = 0.92f + 0.08f * sinf(4.0f * time);
         const float r = 336.0f;
         const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, Alpha(REPAIR_GREEN, 8));
-        DrawCircleLines(x, y, r, Alpha(REPAIR_GREEN, 180.0f * k));
+        DrawCircle(x, y, r, ColorWithAlpha(REPAIR_GREEN, 8));
+        DrawCircleLines(x, y, r, ColorWithAlpha(REPAIR_GREEN, (int)(180.0f * k)));
         for (int i = 0; i < 4; i++) {
             const float a = (float)i * GEO_PI * 0.5f;
             const float px = c.x + cosf(a) * r, py = c.y + sinf(a) * r;
