@@ -269,54 +269,49 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
     }
 }
 
+// draw(unit) for every active selected unit to which radius(unit) gives a
+// ring (> 0), grouped by ring picture so that each picture is one batch;
+// rings with no fitting picture go first, in pool order.
+template <typename RadiusFn, typename DrawFn>
+static void DrawByPicture(const Unit *units, int unitCount, float zoom, const Texture2D *pictures, RadiusFn radius,
+                          DrawFn draw) {
+    static int8_t s_level[MAX_UNITS];
+    uint32_t used = 0;
+    for (int i = 0; i < unitCount; i++) {
+        s_level[i] = -1;
+        const Unit &u = units[i];
+        if (!u.active || !u.selected || !(radius(u) > 0.0f)) continue;
+        const int level = LevelFor(radius(u), zoom);
+        if (level < 0 || pictures[level].id == 0) {
+            draw(u);
+            continue;
+        }
+        s_level[i] = (int8_t)level;
+        used |= 1u << level;
+    }
+    for (int level = 0; level < LEVEL_COUNT; level++) {
+        if (!(used & (1u << level))) continue;
+        for (int i = 0; i < unitCount; i++) {
+            if (s_level[i] == level) draw(units[i]);
+        }
+    }
+}
+
 void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
                                   int selectedBuildingIndex, float time, float zoom) {
-    // Discs grouped by ring picture, so that each picture is one batch;
-    // the tessellated ones (no fitting picture) go first.
-    static int8_t s_level[MAX_UNITS];
     if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
-    uint32_t used = 0;
-    for (int i = 0; units && i < unitCount; i++) {
-        s_level[i] = -1;
-        const Unit &u = units[i];
-        if (!u.active || !u.selected || !(u.attackRange > 0.0f)) continue;
-        const int level = LevelFor(u.attackRange, zoom);
-        if (level < 0) {
-            DrawUnitDisc(&u, time, zoom);
-            continue;
-        }
-        s_level[i] = (int8_t)level;
-        used |= 1u << level;
-    }
-    for (int level = 0; level < LEVEL_COUNT; level++) {
-        if (!(used & (1u << level))) continue;
-        for (int i = 0; i < unitCount; i++) {
-            if (s_level[i] == level) DrawUnitDisc(&units[i], time, zoom);
-        }
-    }
-    for (int i = 0; units && i < unitCount; i++) {
+    if (!units) unitCount = 0;
+    // Every reach disc, then every tick and sweep (shapes, which never break
+    // a batch), then every sight ring's dashes.
+    DrawByPicture(
+        units, unitCount, zoom, s_levels, [](const Unit &u) { return u.attackRange; },
+        [&](const Unit &u) { DrawUnitDisc(&u, time, zoom); });
+    for (int i = 0; i < unitCount; i++) {
         if (units[i].active && units[i].selected) DrawUnitOverlay(&units[i], time);
     }
-    // Sight dashes grouped by level the same way, the lines first.
-    used = 0;
-    for (int i = 0; units && i < unitCount; i++) {
-        s_level[i] = -1;
-        const Unit &u = units[i];
-        if (!u.active || !u.selected || !HasSight(&u)) continue;
-        const int level = LevelFor(SightRadius(&u), zoom);
-        if (level < 0 || s_sightQuarters[level].id == 0) {
-            DrawSightDashes(&u, FactionColor(u.faction), time, zoom);
-            continue;
-        }
-        s_level[i] = (int8_t)level;
-        used |= 1u << level;
-    }
-    for (int level = 0; level < LEVEL_COUNT; level++) {
-        if (!(used & (1u << level))) continue;
-        for (int i = 0; i < unitCount; i++) {
-            if (s_level[i] == level) DrawSightDashes(&units[i], FactionColor(units[i].faction), time, zoom);
-        }
-    }
+    DrawByPicture(
+        units, unitCount, zoom, s_sightQuarters, [](const Unit &u) { return HasSight(&u) ? SightRadius(&u) : 0.0f; },
+        [&](const Unit &u) { DrawSightDashes(&u, FactionColor(u.faction), time, zoom); });
     if (buildings && selectedBuildingIndex >= 0 && selectedBuildingIndex < buildingCount &&
         buildings[selectedBuildingIndex].active) {
         Combat_DrawBuildingRangeRings(&buildings[selectedBuildingIndex], time, zoom);
