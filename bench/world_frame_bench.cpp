@@ -6,7 +6,7 @@
 // the default view; 200: close up, most of the map off screen) and the share of units selected in percent (selected
 // units add their selection and range rings). Timed on the game thread's CPU clock: from BeginDrawing to the
 // batches handed to the renderer (Platform_FlushDraw), without the present.
-// Counter: draw submissions of the frame. SDL_VIDEODRIVER defaults to
+// Counters: draw submissions and triangles of the frame. SDL_VIDEODRIVER defaults to
 // offscreen (the OpenGL path the game takes); dummy measures the same build
 // with the software renderer behind it.
 #include <benchmark/benchmark.h>
@@ -104,6 +104,7 @@ void BM_WorldFrameFullPools(benchmark::State &state) {
         EndDrawing();
     }
     state.counters["submissions"] = (double)Platform_GetDrawSubmissions();
+    state.counters["triangles"] = (double)Platform_GetDrawTriangles();
     TerrainGrid_RevealAll(false);
 }
 // A fixed count: the untimed present of such a frame is slow on the headless

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "audio/audio_synth.h"
+#include "core/geometry.h"
 #include "platform/platform.h"
 
 constexpr int SFX_VOICES = 4;  // the sound and three aliases
@@ -41,11 +42,6 @@ static int32_t s_currentBar = 0;
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<float>::is_always_lock_free &&
                   std::atomic<int32_t>::is_always_lock_free,
               "the audio thread must never wait on the game thread");
-
-static float Clamp01(float v) {
-    if (!(v >= 0.0f)) return 0.0f;  // also NaN
-    return v > 1.0f ? 1.0f : v;
-}
 
 // ---------------------------------------------------------------- effects
 
@@ -187,11 +183,11 @@ void AudioSystem_Update(float dt) {
 // ---------------------------------------------------------------- settings
 
 void AudioSystem_SetSFXVolume(float volume) {
-    s_sfxVolume = Clamp01(volume);
+    s_sfxVolume = Clamp(volume, 0.0f, 1.0f);  // NaN counts as 0
 }
 
 void AudioSystem_SetMusicVolume(float volume) {
-    s_musicVolume = Clamp01(volume);
+    s_musicVolume = Clamp(volume, 0.0f, 1.0f);
 }
 
 float AudioSystem_GetSFXVolume(void) {

@@ -12,6 +12,13 @@
 // quads of a frame go out before any tick or dash, so they share one batch.
 // Rings too small or too large for the set, or drawn before RangeRings_Init,
 // are tessellated as before.
+//
+// The sight ring of a scout or an aircraft is 24 dashes and a sweep: fifty
+// triangles as lines, and a fifth of the army may fly. Its dashes repeat
+// every quarter turn, so each level also has a baked quarter of the dashed
+// ring, and a sight ring is four copies of it turned a quarter apart (plus
+// the turning of the ring itself), eight triangles. They follow every tick
+// and sweep, grouped by level like the discs.
 #include "render/range_rings.h"
 
 #include <cmath>
@@ -32,7 +39,13 @@ static const unsigned char INNER_ALPHA = 102;
 static const unsigned char DISC_ALPHA = 13;
 static const float UNIT_OUTLINE_ALPHA = 200.0f;
 
+static const unsigned char DASH_ALPHA = 140;
+static const float SIGHT_DASH_ARC = 0.0850848f;  // radians of turn a dash spans
+static const float SIGHT_DASH_WIDTH = 1.2f;       // line width of a dash
+static const int SIGHT_DASHES_PER_QUARTER = 6;    // every other 48th of a turn
+
 static Texture2D s_levels[LEVEL_COUNT];
+static Texture2D s_sightQuarters[LEVEL_COUNT];
 static int s_levelRadius[LEVEL_COUNT];
 static bool s_ready = false;
 
@@ -45,8 +58,6 @@ static Color FactionColor(int faction) {
         default: return {160, 180, 200, 255};
     }
 }
-
-static Color Alpha(Color c, float alpha) { return ColorWithAlpha(c, (int)alpha); }
 
 // A white ring of radius R texels on a (2R + 2)-texel square: the rim one
 // texel wide just inside R, the inner outline the texel ring inside that,
@@ -73,21 +84,61 @@ static Texture2D BakeRing(int R) {
     return tex;
 }
 
+// The first quarter turn of a sight ring of radius R texels, its centre at
+// texel corner (0, 0): the six dashes of that quarter as lines of the dash
+// width between their end points on the circle, each texel judged at its
+// centre, as a rasteriser judges a pixel.
+static Texture2D BakeSightQuarter(int R) {
+    const int size = R + 2;
+    Image img = GenImageColor(size, size, Color{255, 255, 255, 0});
+    if (!img.data) return Texture2D{};
+    Color *px = (Color *)img.data;
+    const float half = SIGHT_DASH_WIDTH * 0.5f;
+    for (int j = 0; j < SIGHT_DASHES_PER_QUARTER; j++) {
+        const float a0 = (float)(2 * j) * 2.0f * GEO_PI / 48.0f;
+        const float a1 = a0 + SIGHT_DASH_ARC;
+        const float x0 = cosf(a0) * (float)R, y0 = sinf(a0) * (float)R;
+        const float x1 = cosf(a1) * (float)R, y1 = sinf(a1) * (float)R;
+        const float dx = x1 - x0, dy = y1 - y0;
+        const float len = sqrtf(dx * dx + dy * dy);
+        const float ux = dx / len, uy = dy / len;
+        const int bx0 = Clamp((int)floorf(fminf(x0, x1) - 2.0f), 0, size - 1);
+        const int bx1 = Clamp((int)ceilf(fmaxf(x0, x1) + 2.0f), 0, size - 1);
+        const int by0 = Clamp((int)floorf(fminf(y0, y1) - 2.0f), 0, size - 1);
+        const int by1 = Clamp((int)ceilf(fmaxf(y0, y1) + 2.0f), 0, size - 1);
+        for (int y = by0; y <= by1; y++) {
+            for (int x = bx0; x <= bx1; x++) {
+                const float px0 = (float)x + 0.5f - x0, py0 = (float)y + 0.5f - y0;
+                const float along = px0 * ux + py0 * uy;
+                const float across = px0 * uy - py0 * ux;
+                if (along >= 0.0f && along <= len && fabsf(across) <= half) px[y * size + x].a = 255;
+            }
+        }
+    }
+    Texture2D tex = LoadTextureFromImage(img);
+    UnloadImage(img);
+    if (tex.id != 0) SetTextureFilter(tex, TEXTURE_FILTER_POINT);
+    return tex;
+}
+
 void RangeRings_Init(void) {
     if (s_ready) return;
     float r = LEVEL_FIRST;
     for (int i = 0; i < LEVEL_COUNT; i++) {
         s_levelRadius[i] = (int)r;
         s_levels[i] = BakeRing(s_levelRadius[i]);
+        s_sightQuarters[i] = BakeSightQuarter(s_levelRadius[i]);
         r *= LEVEL_RATIO;
     }
     s_ready = true;
 }
 
 void RangeRings_Close(void) {
-    for (Texture2D &t : s_levels) {
-        if (t.id != 0) UnloadTexture(t);
-        t = Texture2D{};
+    for (int i = 0; i < LEVEL_COUNT; i++) {
+        if (s_levels[i].id != 0) UnloadTexture(s_levels[i]);
+        if (s_sightQuarters[i].id != 0) UnloadTexture(s_sightQuarters[i]);
+        s_levels[i] = Texture2D{};
+        s_sightQuarters[i] = Texture2D{};
     }
     s_ready = false;
 }
@@ -110,22 +161,22 @@ static void DrawReachDisc(Vector2 c, float r, Color color, float k, float outlin
     const int level = LevelFor(r, zoom);
     if (level < 0) {
         const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, Alpha(color, 10));
-        DrawCircleLines(x, y, r, Alpha(color, outlineAlpha * k));
-        DrawCircleLines(x, y, r - 1.0f, Alpha(color, 80.0f * k));
+        DrawCircle(x, y, r, ColorWithAlpha(color, 10));
+        DrawCircleLines(x, y, r, ColorWithAlpha(color, (int)(outlineAlpha * k)));
+        DrawCircleLines(x, y, r - 1.0f, ColorWithAlpha(color, (int)(80.0f * k)));
         return;
     }
     const Texture2D &tex = s_levels[level];
     const float size = (float)tex.width;
     const float world = size * r / (float)s_levelRadius[level];
     DrawTexturePro(tex, Rectangle{0.0f, 0.0f, size, size}, Rectangle{c.x, c.y, world, world},
-                   Vector2{world * 0.5f, world * 0.5f}, 0.0f, Alpha(color, outlineAlpha * k));
+                   Vector2{world * 0.5f, world * 0.5f}, 0.0f, ColorWithAlpha(color, (int)(outlineAlpha * k)));
 }
 
 // Four ticks across the ring at its right, left, bottom and top.
 static void DrawReachTicks(Vector2 c, float r, Color color, float k, float outlineAlpha, float tick) {
     const int x = (int)c.x, y = (int)c.y;
-    const Color t = Alpha(color, outlineAlpha * k);
+    const Color t = ColorWithAlpha(color, (int)(outlineAlpha * k));
     const float h = tick * 0.5f;
     DrawLine((int)(c.x + r - h), y, (int)(c.x + r + h), y, t);
     DrawLine((int)(c.x - r - h), y, (int)(c.x - r + h), y, t);
@@ -135,27 +186,48 @@ static void DrawReachTicks(Vector2 c, float r, Color color, float k, float outli
 
 static float UnitPulse(float time) { return 0.93f + 0.07f * sinf(3.5f * time); }
 
-// Sight of a scout or an aircraft: 24 dashes slowly turning, and a radar
-// sweep.
-static void DrawSight(const Unit *unit, Color color, float time) {
-    const float r = unit->sightTiles * TILE_SIZE;
-    const Color dash = Alpha(color, 140);
-    for (int i = 0; i < 48; i += 2) {
-        const float a0 = (float)i * 2.0f * GEO_PI / 48.0f + 0.25f * time;
-        const float a1 = a0 + 0.0850848f;
-        DrawLineEx({unit->pos.x + cosf(a0) * r, unit->pos.y + sinf(a0) * r},
-                   {unit->pos.x + cosf(a1) * r, unit->pos.y + sinf(a1) * r}, 1.2f, dash);
+static bool HasSight(const Unit *unit) { return unit->isRecon || unit->isAir; }
+static float SightRadius(const Unit *unit) { return unit->sightTiles * TILE_SIZE; }
+
+// The 24 dashes of a sight ring, slowly turning: four baked quarters when a
+// level fits, else one line each.
+static void DrawSightDashes(const Unit *unit, Color color, float time, float zoom) {
+    const float r = SightRadius(unit);
+    const Color dash = ColorWithAlpha(color, DASH_ALPHA);
+    const float turn = 0.25f * time;
+    const int level = LevelFor(r, zoom);
+    if (level < 0 || s_sightQuarters[level].id == 0) {
+        for (int i = 0; i < 48; i += 2) {
+            const float a0 = (float)i * 2.0f * GEO_PI / 48.0f + turn;
+            const float a1 = a0 + SIGHT_DASH_ARC;
+            DrawLineEx({unit->pos.x + cosf(a0) * r, unit->pos.y + sinf(a0) * r},
+                       {unit->pos.x + cosf(a1) * r, unit->pos.y + sinf(a1) * r}, SIGHT_DASH_WIDTH, dash);
+        }
+        return;
     }
-    const float s = 1.25f * time;
-    DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, Alpha(color, 45));
+    const Texture2D &tex = s_sightQuarters[level];
+    const float size = (float)tex.width;
+    const float world = size * r / (float)s_levelRadius[level];
+    const float degrees = turn * (180.0f / GEO_PI);
+    for (int q = 0; q < 4; q++) {
+        DrawTexturePro(tex, Rectangle{0.0f, 0.0f, size, size}, Rectangle{unit->pos.x, unit->pos.y, world, world},
+                       Vector2{0.0f, 0.0f}, degrees + 90.0f * (float)q, dash);
+    }
 }
 
-// The parts of a unit's rings drawn after every disc: ticks and sight.
+// The radar sweep of a sight ring.
+static void DrawSightSweep(const Unit *unit, Color color, float time) {
+    const float r = SightRadius(unit);
+    const float s = 1.25f * time;
+    DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, ColorWithAlpha(color, 45));
+}
+
+// The shapes of a unit's rings drawn after every disc: ticks and the sweep.
 static void DrawUnitOverlay(const Unit *unit, float time) {
     const Color color = FactionColor(unit->faction);
     if (unit->attackRange > 0.0f)
         DrawReachTicks(unit->pos, unit->attackRange, color, UnitPulse(time), UNIT_OUTLINE_ALPHA, 12.0f);
-    if (unit->isRecon || unit->isAir) DrawSight(unit, color, time);
+    if (HasSight(unit)) DrawSightSweep(unit, color, time);
 }
 
 static void DrawUnitDisc(const Unit *unit, float time, float zoom) {
@@ -168,6 +240,7 @@ void Combat_DrawUnitRangeRings(const Unit *unit, float time, float zoom) {
     if (!unit || !unit->active) return;
     DrawUnitDisc(unit, time, zoom);
     DrawUnitOverlay(unit, time);
+    if (HasSight(unit)) DrawSightDashes(unit, FactionColor(unit->faction), time, zoom);
 }
 
 void Combat_DrawBuildingRangeRings(const Building *building, float time, float zoom) {
@@ -185,8 +258,8 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
         const float k = 0.92f + 0.08f * sinf(4.0f * time);
         const float r = 336.0f;
         const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, Alpha(REPAIR_GREEN, 8));
-        DrawCircleLines(x, y, r, Alpha(REPAIR_GREEN, 180.0f * k));
+        DrawCircle(x, y, r, ColorWithAlpha(REPAIR_GREEN, 8));
+        DrawCircleLines(x, y, r, ColorWithAlpha(REPAIR_GREEN, (int)(180.0f * k)));
         for (int i = 0; i < 4; i++) {
             const float a = (float)i * GEO_PI * 0.5f;
             const float px = c.x + cosf(a) * r, py = c.y + sinf(a) * r;
@@ -196,20 +269,21 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
     }
 }
 
-void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
-                                  int selectedBuildingIndex, float time, float zoom) {
-    // Discs grouped by ring picture, so that each picture is one batch;
-    // the tessellated ones (no fitting picture) go first.
+// draw(unit) for every active selected unit to which radius(unit) gives a
+// ring (> 0), grouped by ring picture so that each picture is one batch;
+// rings with no fitting picture go first, in pool order.
+template <typename RadiusFn, typename DrawFn>
+static void DrawByPicture(const Unit *units, int unitCount, float zoom, const Texture2D *pictures, RadiusFn radius,
+                          DrawFn draw) {
     static int8_t s_level[MAX_UNITS];
-    if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
     uint32_t used = 0;
-    for (int i = 0; units && i < unitCount; i++) {
+    for (int i = 0; i < unitCount; i++) {
         s_level[i] = -1;
         const Unit &u = units[i];
-        if (!u.active || !u.selected || !(u.attackRange > 0.0f)) continue;
-        const int level = LevelFor(u.attackRange, zoom);
-        if (level < 0) {
-            DrawUnitDisc(&u, time, zoom);
+        if (!u.active || !u.selected || !(radius(u) > 0.0f)) continue;
+        const int level = LevelFor(radius(u), zoom);
+        if (level < 0 || pictures[level].id == 0) {
+            draw(u);
             continue;
         }
         s_level[i] = (int8_t)level;
@@ -218,12 +292,26 @@ void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Buildi
     for (int level = 0; level < LEVEL_COUNT; level++) {
         if (!(used & (1u << level))) continue;
         for (int i = 0; i < unitCount; i++) {
-            if (s_level[i] == level) DrawUnitDisc(&units[i], time, zoom);
+            if (s_level[i] == level) draw(units[i]);
         }
     }
-    for (int i = 0; units && i < unitCount; i++) {
+}
+
+void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
+                                  int selectedBuildingIndex, float time, float zoom) {
+    if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
+    if (!units) unitCount = 0;
+    // Every reach disc, then every tick and sweep (shapes, which never break
+    // a batch), then every sight ring's dashes.
+    DrawByPicture(
+        units, unitCount, zoom, s_levels, [](const Unit &u) { return u.attackRange; },
+        [&](const Unit &u) { DrawUnitDisc(&u, time, zoom); });
+    for (int i = 0; i < unitCount; i++) {
         if (units[i].active && units[i].selected) DrawUnitOverlay(&units[i], time);
     }
+    DrawByPicture(
+        units, unitCount, zoom, s_sightQuarters, [](const Unit &u) { return HasSight(&u) ? SightRadius(&u) : 0.0f; },
+        [&](const Unit &u) { DrawSightDashes(&u, FactionColor(u.faction), time, zoom); });
     if (buildings && selectedBuildingIndex >= 0 && selectedBuildingIndex < buildingCount &&
         buildings[selectedBuildingIndex].active) {
         Combat_DrawBuildingRangeRings(&buildings[selectedBuildingIndex], time, zoom);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/geometry.h"
 #include "platform/platform.h"
 #include "render/canvas.h"
 #include "render/sprite_sheet.h"
@@ -22,13 +23,6 @@ static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
 static constexpr Color S_WHITE = {255, 255, 255, 255};
 static constexpr float S_TILE = (float)TILE_SIZE;
 static constexpr float S_BEAM_REACH = 150.0f;
-
-// Clamps into [0, 1]; NaN counts as 0 so a corrupt ratio never reaches an
-// integer conversion.
-static float Clamp01(float v) {
-    if (!(v > 0.0f)) return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
 
 // A texture centred on (x, y) at native size, turned by `degrees`.
 static void DrawCentred(Texture2D tex, float x, float y, float degrees, Color tint) {
@@ -59,7 +53,7 @@ static void DrawProgressBar(float bx, float by, int labelCx, const char *label, 
 
 void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
     if (!(hp > 0.0f)) return;
-    const float r = Clamp01(hp / maxHp);
+    const float r = Clamp(hp / maxHp, 0.0f, 1.0f);
     Color colour = {255, 50, 50, 255};
     if (r > 0.5f)
         colour = Color{45, 250, 110, 255};
@@ -255,7 +249,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
             DrawCircle(px, py, 6.0f, Color{100, 230, 255, 180});
         }
         if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
-        const float r = Clamp01(b->buildProgress);
+        const float r = Clamp(b->buildProgress, 0.0f, 1.0f);
         float rem = (1.0f - r) * b->buildTime;
         if (!(rem > 0.0f)) rem = 0.0f;
         DrawProgressBar(bx, by, icx, "CONSTRUCTING", r, rem, Color{0, 220, 255, 255}, Color{0, 180, 220, 200},
@@ -298,7 +292,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     if (b->queueCount > 0) {
         const ProductionSlot &slot = b->queue[0];
         const float e = slot.elapsed, d = slot.duration;
-        const float r = d > 0.0f ? Clamp01(e / d) : 1.0f;
+        const float r = d > 0.0f ? Clamp(e / d, 0.0f, 1.0f) : 1.0f;
         const float rem = d > e ? d - e : 0.0f;
         const char *label = IsValidUnitType(slot.unitType) ? G_UNIT_CFG[slot.unitType].nameEn : "PRODUCING";
         DrawProgressBar(bx, by, icx, label, r, rem, Color{255, 215, 0, 255}, Color{200, 160, 20, 200},

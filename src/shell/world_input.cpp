@@ -10,6 +10,7 @@
 
 #include "audio/audio_system.h"
 #include "core/config.h"
+#include "core/geometry.h"
 #include "shell/game.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
@@ -212,9 +213,8 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
         anyBuilder = true;
     }
     if (!anyBuilder) {
-        const float cx = (b->tileX + b->widthTiles * 0.5f) * TILE_SIZE;
-        const float cy = (b->tileY + b->heightTiles * 0.5f) * TILE_SIZE;
-        Unit *c = EntityManager_FindNearestIdleCompiler(g_localPlayerFaction, cx, cy);
+        const Vector2 centre = BuildingCentre(b);
+        Unit *c = EntityManager_FindNearestIdleCompiler(g_localPlayerFaction, centre.x, centre.y);
         if (c) EntityManager_UnitConstructBuilding(c, b->id);
     }
 

@@ -294,8 +294,7 @@ void EntityManager_UnitConstructBuilding(Unit *unit, int buildingId) {
     unit->targetBuildingId = buildingId;
     unit->targetUnitId = -1;
     unit->order = ORDER_MOVE;
-    unit->orderTarget = {(b->tileX + b->widthTiles * 0.5f) * TILE_SIZE,
-                         (b->tileY + b->heightTiles * 0.5f) * TILE_SIZE};
+    unit->orderTarget = BuildingCentre(b);
     // Walk to the near edge, not the centre: the centre is inside the
     // footprint, which a ground path can only reach by the fallback.
     PlanPath(unit, NearestFootprintPoint(b, unit->pos));

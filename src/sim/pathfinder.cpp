@@ -58,7 +58,6 @@ static Vector2 s_rawPath[RAW_CAPACITY];
 // ---------------------------------------------------------------- helpers
 
 static_assert(GRID == GEO_MAX_MAP_TILES, "the grid holds the largest map");
-static int MapSize(void) { return MapSizeTiles(); }
 
 static int Index(int x, int y) { return x * GRID + y; }
 
@@ -192,15 +191,15 @@ void Pathfinder_Clear(void) {
 }
 
 void Pathfinder_SetObstacle(int x, int y, int value) {
-    if (!InMap(x, y, MapSize())) return;
+    if (!InMap(x, y, MapSizeTiles())) return;
     s_obstacleGrid[Index(x, y)] = static_cast<uint8_t>(value);
 }
 
-bool Pathfinder_IsObstacle(int x, int y) { return Blocked(x, y, MapSize()); }
+bool Pathfinder_IsObstacle(int x, int y) { return Blocked(x, y, MapSizeTiles()); }
 
 void Pathfinder_RegisterBuilding(const Building *building, bool occupy) {
     if (!building || building->widthTiles <= 0 || building->heightTiles <= 0) return;
-    int n = MapSize();
+    int n = MapSizeTiles();
     for (int x = building->tileX; x < building->tileX + building->widthTiles; x++) {
         for (int y = building->tileY; y < building->tileY + building->heightTiles; y++) {
             if (InMap(x, y, n)) s_obstacleGrid[Index(x, y)] = occupy ? 1 : 0;
@@ -210,7 +209,7 @@ void Pathfinder_RegisterBuilding(const Building *building, bool occupy) {
 
 bool Pathfinder_IsAreaWalkable(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return true;
-    int n = MapSize();
+    int n = MapSizeTiles();
     for (int tx = x; tx < x + w; tx++) {
         for (int ty = y; ty < y + h; ty++) {
             if (Blocked(tx, ty, n)) return false;
@@ -220,7 +219,7 @@ bool Pathfinder_IsAreaWalkable(int x, int y, int w, int h) {
 }
 
 bool Pathfinder_HasLineOfSight(float ax, float ay, float bx, float by) {
-    int n = MapSize();
+    int n = MapSizeTiles();
     int x = WorldToTile(ax);
     int y = WorldToTile(ay);
     int x1 = WorldToTile(bx);
@@ -287,7 +286,7 @@ int Pathfinder_SmoothPath(int sx, int sy, const Vector2 *raw, int rawCount, Vect
 
 int Pathfinder_FindPathGrid(int sx, int sy, int gx, int gy, bool direct, Vector2 *out, int capacity) {
     if (!out || capacity < 1) return 0;
-    const int n = MapSize();
+    const int n = MapSizeTiles();
     sx = Clamp(sx, 0, n - 1);
     sy = Clamp(sy, 0, n - 1);
     gx = Clamp(gx, 0, n - 1);

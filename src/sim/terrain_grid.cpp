@@ -21,7 +21,6 @@ static bool s_terrainInitialized = false;
 // ---------------------------------------------------------------- helpers
 
 static_assert(GRID == GEO_MAX_MAP_TILES, "the tables hold the largest map");
-static int MapSize(void) { return MapSizeTiles(); }
 
 static int Index(int x, int y) { return x * GRID + y; }
 
@@ -80,7 +79,7 @@ void TerrainGrid_Init(void) {
     if (s_terrainInitialized) return;
     // Only the square of the map size at start-up is generated; a later,
     // larger map shows plain plates beyond it.
-    const int n = MapSize();
+    const int n = MapSizeTiles();
     for (int i = 0; i < GRID * GRID; i++) {
         s_tileMap[i] = 0;
         s_fogState[i] = FOG_UNEXPLORED;
@@ -104,7 +103,7 @@ int TerrainGrid_GetFogFaction(void) { return s_fogFaction; }
 
 void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *buildings, int buildingCount) {
     if (!s_terrainInitialized) return;
-    const int n = MapSize();
+    const int n = MapSizeTiles();
     if (s_revealAllFog) {
         for (int x = 0; x < n; x++) {
             for (int y = 0; y < n; y++) s_fogState[Index(x, y)] = FOG_VISIBLE;
@@ -134,7 +133,7 @@ void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *bui
 
 int TerrainGrid_GetFogState(int tileX, int tileY) {
     if (!s_terrainInitialized || s_revealAllFog) return FOG_VISIBLE;
-    const int n = MapSize();
+    const int n = MapSizeTiles();
     if (tileX < 0 || tileY < 0 || tileX >= n || tileY >= n) return FOG_UNEXPLORED;
     return s_fogState[Index(tileX, tileY)];
 }

@@ -202,4 +202,82 @@ TEST_F(RangeRingDrawing, BakedRingMatchesTheTessellatedOne) {
     }
 }
 
+// The baked sight dashes and the dashes drawn as lines look the same at the
+// default zoom, with the ring turned two ways: every pixel the one lights
+// the other lights too, give or take the one pixel a rasterised edge may
+// move. Zoomed right out a line is half a pixel wide and breaks up where it
+// misses pixel centres; the baked dash stays whole there, so it lights at
+// least as much. At both zooms every dash is lit at its middle and every
+// gap between dashes is dark.
+TEST_F(RangeRingDrawing, BakedSightDashesMatchTheLines) {
+    Unit *scout = EntityManager_SpawnUnit(UNIT_PING_SCOUT, 1, 1000, 1000);
+    scout->selected = 1;
+    scout->sightTiles = 6;  // 288: the whole circle on screen at zoom 1
+    for (float zoom : {1.0f, 0.45f}) {
+        for (float time : {0.0f, 1.3f}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " time " << time);
+            auto render = [&](bool baked) {
+                if (baked) RangeRings_Init();
+                else RangeRings_Close();
+                int nu = 0;
+                const Unit *u = EntityManager_GetAllUnits(&nu);
+                BeginDrawing();
+                ClearBackground(BLACK);
+                BeginMode2D({{400, 400}, {1000, 1000}, 0, zoom});
+                Combat_DrawAllSelectionRings(u, nu, nullptr, 0, -1, time, zoom);
+                EndMode2D();
+                EndDrawing();
+                std::vector<unsigned char> out((size_t)W * H * 4);
+                EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
+                return out;
+            };
+            const std::vector<unsigned char> lines = render(false);
+            const std::vector<unsigned char> baked = render(true);
+            auto blue = [](const std::vector<unsigned char> &f, int x, int y) { return (int)f[((size_t)y * W + x) * 4 + 2]; };
+            auto near = [&](const std::vector<unsigned char> &f, int x, int y) {
+                int best = 0;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) best = std::max(best, blue(f, x + dx, y + dy));
+                return best;
+            };
+            int litLines = 0, litBaked = 0;
+            for (int y = 2; y < H - 2; y++) {
+                for (int x = 2; x < W - 2; x++) {
+                    const int a = blue(lines, x, y), b = blue(baked, x, y);
+                    litLines += a > 60;
+                    litBaked += b > 60;
+                    if (zoom != 1.0f) continue;
+                    ASSERT_LE(a, near(baked, x, y) + 40) << x << "," << y << ": lit only as lines";
+                    ASSERT_LE(b, near(lines, x, y) + 40) << x << "," << y << ": lit only when baked";
+                }
+            }
+            EXPECT_GT(litLines, 0);
+            if (zoom == 1.0f) {
+                EXPECT_NEAR(litBaked, litLines, litLines / 4);
+            } else {
+                EXPECT_GE(litBaked, litLines);
+            }
+            // The brightest pixel across the rim along a ray (a dash is a
+            // chord, a little inside the circle).
+            const float r = 288.0f * zoom;
+            auto across = [&](const std::vector<unsigned char> &f, float a) {
+                int best = 0;
+                for (float rr = r - 4.0f; rr <= r + 2.0f; rr += 0.5f)
+                    best = std::max(best, near(f, (int)std::lround(400 + rr * std::cos(a)), (int)std::lround(400 + rr * std::sin(a))));
+                return best;
+            };
+            for (int i = 0; i < 48; i += 2) {
+                const float mid = (float)i * 2.0f * 3.14159265f / 48.0f + 0.25f * time + 0.0425f;
+                const float gap = mid + 2.0f * 3.14159265f / 48.0f;
+                EXPECT_GT(across(baked, mid), 60) << "dash " << i;
+                EXPECT_LT(across(baked, gap), 20) << "gap after dash " << i;
+                EXPECT_LT(across(lines, gap), 20) << "gap after dash " << i;
+                if (zoom == 1.0f) {
+                    EXPECT_GT(across(lines, mid), 60) << "dash " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
