@@ -13,6 +13,10 @@
 //   lan_node join --ip A [--port P] --name N [--faction F] [--ready]
 //                 [--chat-lines N] [--orders FILE] [--seconds S] [--fps F]
 //   lan_node browse [--seconds S]
+// host and join also take --lockstep (the match runs in fixed ticks, orders
+// go out as timed commands and take effect at their tick everywhere) and,
+// test-only, --plant-divergence TICK (nudges a unit after that tick here);
+// host --humans N starts (with --start-when-ready) only with N human seats.
 //
 // Printed lines (one event each):
 //   hosting port=P | error TEXT | joined seat=S | connected | disconnected
@@ -24,6 +28,9 @@
 //   recv seat=S faction=F TYPE ...   a command polled from the queue
 //   applied ... / skipped ...        what it did to this world
 //   hash T HEX             the world hash every simulated second
+//   tickhash T HEX         lockstep: the shared world hash of tick T (every 30)
+//   desync tick=T local=HEX seat=S remote=HEX   lockstep: a hash mismatch
+//   waiting NAME / dropped seat=S               lockstep: pacing events
 //   check ok | check FAIL WHAT       the LAN module's records, every second
 //   chatlog COUNT, chatlog I SENDER: TEXT   the whole log at exit
 //
@@ -42,6 +49,7 @@
 
 #include "ai/ai_director.h"
 #include "core/config.h"
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
 #include "platform/platform_sys.h"
@@ -91,6 +99,9 @@ struct Options {
     const char *ordersFile = nullptr;
     float seconds = 10.0f;
     int fps = 60;
+    bool lockstep = false;
+    int startHumans = 0;  // --start-when-ready waits for this many human seats
+    long plantTick = -1;
 };
 
 Order s_orders[MAX_ORDERS];
@@ -117,6 +128,10 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             o->startWhenReady = true;
             continue;
         }
+        if (strcmp(a, "--lockstep") == 0) {
+            o->lockstep = true;
+            continue;
+        }
         if (strcmp(a, "--ready") == 0) {
             o->ready = true;
             continue;
@@ -134,6 +149,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--seconds") == 0) o->seconds = (float)atof(v);
         else if (strcmp(a, "--stop-after") == 0) o->stopAfter = (float)atof(v);
         else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
+        else if (strcmp(a, "--plant-divergence") == 0) o->plantTick = atol(v);
+        else if (strcmp(a, "--humans") == 0) o->startHumans = atoi(v);
         else if (strcmp(a, "--ai-seat") == 0) {
             if (o->aiCount >= MAX_AI_SEATS || sscanf(v, "%d:%d", &o->aiFaction[o->aiCount],
                                                      &o->aiDifficulty[o->aiCount]) != 2)
@@ -301,6 +318,45 @@ Unit *OwnUnit(int id) {
     return u != nullptr && u->faction == g_localPlayerFaction ? u : nullptr;
 }
 
+// Lockstep: the order goes out as a timed command and takes effect at its
+// tick on every machine, this one included.
+void SendTimedOrder(Order &o) {
+    LanCommand c;
+    memset(&c, 0, sizeof c);
+    for (int i = 0; i < o.idCount && c.unitCount < LAN_MAX_COMMAND_UNITS; i++)
+        if (OwnUnit(o.ids[i]) != nullptr) c.unitIds[c.unitCount++] = o.ids[i];
+    if (strcmp(o.kind, "move") == 0) {
+        c.type = LAN_CMD_MOVE;
+        c.x = o.x;
+        c.y = o.y;
+    } else if (strcmp(o.kind, "attack") == 0) {
+        c.type = LAN_CMD_ATTACK;
+        c.targetId = o.a;
+        c.targetKind = o.b ? 1 : -1;
+    } else if (strcmp(o.kind, "build") == 0) {
+        if (o.a < 1 || o.a >= BUILDING_TYPE_COUNT || !Economy_CanAfford(&g_playerEcon, G_BUILDING_CFG[o.a].costChips,
+                                                                         G_BUILDING_CFG[o.a].costCompute)) {
+            printf("refused build type=%d at %d,%d\n", o.a, o.b, o.c);
+            return;
+        }
+        c.type = LAN_CMD_BUILD;
+        c.targetKind = o.a;
+        c.tileX = o.b;
+        c.tileY = o.c;
+    } else if (strcmp(o.kind, "produce") == 0) {
+        c.type = LAN_CMD_PRODUCE;
+        c.targetId = o.a;
+        c.targetKind = o.b;
+    } else if (strcmp(o.kind, "chat") == 0) {
+        Lan_SendChat(o.text);
+        return;
+    } else {
+        return;
+    }
+    const bool sent = LanCommands_SendTimed(&c);
+    printf("sent %s units=%d timed=%d\n", o.kind, c.unitCount, sent ? 1 : 0);
+}
+
 // Carries one scripted order out here, as the world input does, then sends it.
 void RunOrder(Order &o) {
     Unit *units[MAX_ORDER_IDS];
@@ -395,6 +451,48 @@ void PrintRooms(void) {
     printf("\n");
 }
 
+// ---------------------------------------------------------------- lockstep
+
+int HumanSeats(const LanRoomState *room) {
+    int n = 0;
+    for (int i = 0; room != nullptr && i < LAN_MAX_SEATS; i++) n += room->slots[i].kind == LAN_SLOT_HUMAN;
+    return n;
+}
+
+struct LockstepSeen {
+    uint32_t nextHashTick = 0;
+    bool desync = false;
+    bool waiting = false;
+    uint8_t dropped = 0;
+};
+
+// The lockstep's events since the last frame: hashes of ticks run, a
+// mismatch, waiting and dropped seats.
+void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
+    if (ls == nullptr) return;
+    while (seen->nextHashTick < ls->nextTick) {
+        const uint32_t t = seen->nextHashTick;
+        const LockstepHash &h = ls->hashes[ls->localSeat][(t / LOCKSTEP_HASH_INTERVAL) % LOCKSTEP_HASH_HISTORY];
+        if (h.valid && h.tick == t) printf("tickhash %u %016llx\n", t, (unsigned long long)h.hash);
+        seen->nextHashTick += LOCKSTEP_HASH_INTERVAL;
+    }
+    if (ls->desync && !seen->desync) {
+        seen->desync = true;
+        printf("desync tick=%u local=%016llx seat=%d remote=%016llx toast=%s\n", ls->desyncTick,
+               (unsigned long long)ls->desyncLocal, ls->desyncSeat, (unsigned long long)ls->desyncRemote,
+               g_hud.toastText);
+    }
+    const char *waiting = Lan_LockstepWaitingName();
+    if ((waiting != nullptr) != seen->waiting) {
+        seen->waiting = waiting != nullptr;
+        if (waiting != nullptr) printf("waiting %s toast=%s\n", waiting, g_hud.toastText);
+        else printf("going tick=%u\n", ls->nextTick);
+    }
+    for (int s = 0; s < LAN_MAX_SEATS; s++)
+        if ((ls->droppedMask & ~seen->dropped) & (1u << s)) printf("dropped seat=%d tick=%u\n", s, ls->nextTick);
+    seen->dropped = ls->droppedMask;
+}
+
 // ---------------------------------------------------------------- run
 
 int Run(const Options &o) {
@@ -464,6 +562,7 @@ int Run(const Options &o) {
     int chatsSent = 0;
     float wall = 0.0f, matchTime = 0.0f, nextHash = 1.0f, nextCheck = 1.0f;
     int seat = -1;
+    LockstepSeen lockstepSeen;
 
     const long frames = lroundf(o.seconds * (float)o.fps);
     for (long frame = 0; frame < frames; frame++) {
@@ -472,7 +571,9 @@ int Run(const Options &o) {
             Lan_StopHost();
             printf("stopped\n");
         }
-        if (inMatch) {
+        if (inMatch && o.lockstep) {
+            LanCommands_LockstepFrame(dt);
+        } else if (inMatch) {
             LanCommands_MatchFrame(dt);
         } else {
             Lan_Update(dt);
@@ -509,16 +610,28 @@ int Run(const Options &o) {
                 Lan_SendChat(text);
             }
         }
-        if (o.mode == MODE_HOST && o.startWhenReady && !inMatch && Lan_CanStartGame()) Lan_StartGame();
+        if (o.mode == MODE_HOST && o.startWhenReady && !inMatch && Lan_CanStartGame() &&
+            HumanSeats(Lan_GetRoomState()) >= o.startHumans)
+            Lan_StartGame();
         if (!inMatch && Lan_HasGameStarted()) {
             LanCommands_LaunchMatch();
             inMatch = true;
             printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_localPlayerFaction,
                    EntityManager_GetUnitHighWater());
+            if (o.lockstep) LanCommands_TestPlantDivergence(o.plantTick);
         }
         PrintNewChat();
 
-        if (inMatch) {
+        if (inMatch && o.lockstep) {
+            const LanLockstep *ls = Lan_GetLockstep();
+            const float simTime = ls != nullptr ? (float)ls->nextTick / (float)LOCKSTEP_TICKS_PER_SECOND : 0.0f;
+            for (int i = 0; i < s_orderCount; i++) {
+                if (s_orders[i].done || s_orders[i].time > simTime) continue;
+                s_orders[i].done = true;
+                SendTimedOrder(s_orders[i]);
+            }
+            PrintLockstep(ls, &lockstepSeen);
+        } else if (inMatch) {
             for (int i = 0; i < s_orderCount; i++) {
                 if (s_orders[i].done || s_orders[i].time > matchTime) continue;
                 s_orders[i].done = true;

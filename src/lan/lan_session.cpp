@@ -127,6 +127,9 @@ static int s_cmdDropped = 0;
 // The match's lockstep (timed commands, tick reports, world hashes); live
 // from the start of a match until the connection ends.
 static LanLockstep s_lockstep;
+// The seats' names at the start: a client that leaves loses its seat in
+// the room, but the match still waits for it by name.
+static char s_lockstepNames[LAN_MAX_SEATS][LAN_NAME_SIZE];
 
 // ---------------------------------------------------------------- small helpers
 
@@ -358,6 +361,8 @@ static void lockstepBegin(void) {
         if (s_roomState.slots[i].kind == LAN_SLOT_HUMAN) mask = (uint8_t)(mask | (1u << i));
     mask = (uint8_t)(mask | (1u << s_localSlotIdx));
     LanLockstep_Begin(&s_lockstep, s_localSlotIdx, mask, GetTickCount());
+    for (int i = 0; i < LAN_MAX_SEATS; i++)
+        LanText_Copy(s_lockstepNames[i], LAN_NAME_SIZE, s_roomState.slots[i].name);
     s_lockstepLive = true;
 }
 
@@ -1182,7 +1187,7 @@ bool Lan_LockstepBeginTick(void) {
     for (int s = 0; s < LAN_MAX_SEATS; s++) {
         if ((dropped & (1u << s)) == 0) continue;
         char line[LAN_CHAT_TEXT_SIZE];
-        snprintf(line, sizeof line, "[系统] 玩家 %s 已超时，移出对局 (单位保留)", s_roomState.slots[s].name);
+        snprintf(line, sizeof line, "[系统] 玩家 %.31s 已超时，移出对局 (单位保留)", s_lockstepNames[s]);
         systemChat(line);
     }
     return run;
@@ -1209,7 +1214,7 @@ void Lan_LockstepEndTick(uint64_t hash) {
 const char *Lan_LockstepWaitingName(void) {
     if (!s_lockstepLive) return nullptr;
     const int seat = LanLockstep_WaitingSeat(&s_lockstep, GetTickCount());
-    return seat < 0 ? nullptr : s_roomState.slots[seat].name;
+    return seat < 0 ? nullptr : s_lockstepNames[seat];
 }
 
 const char *Lan_GetLastError(void) { return s_lastError; }

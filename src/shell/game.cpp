@@ -149,7 +149,8 @@ void Game_StepSimulation(float sdt) {
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,
     // in a LAN match on the host.
-    if (!g_isMultiplayerActive || Lan_IsHost()) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    // In a lockstep match it waits until every machine runs one per seat.
+    if (!g_isMultiplayerActive || (Lan_IsHost() && !Lan_LockstepActive())) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);

@@ -14,15 +14,21 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
+#include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
+#include "shell/world_hash.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
 
 static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
 static const Color COLOUR_AMBER = {255, 205, 10, 255};
+
+static bool CanSendTimed(void) { return g_isMultiplayerActive && Lan_LockstepActive(); }
 
 static bool s_matchConnected = false;  // the LAN match had a live connection
 static int s_droppedSeen = 0;
@@ -60,9 +66,17 @@ static bool BuildSiteValid(int type, int tx, int ty) {
     return Pathfinder_IsAreaWalkable(tx, ty, w, h);
 }
 
+// The checks and the effect of one command of its sender's faction.
+static bool ApplyChecked(const LanCommand *cmd, const LanRoomState *room);
+
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat) {
     if (cmd == nullptr || room == nullptr) return false;
-    if (cmd->senderSlot == localSeat || cmd->senderSlot >= LAN_MAX_SEATS) return false;
+    if (cmd->senderSlot == localSeat) return false;
+    return ApplyChecked(cmd, room);
+}
+
+static bool ApplyChecked(const LanCommand *cmd, const LanRoomState *room) {
+    if (cmd->senderSlot >= LAN_MAX_SEATS) return false;
     const int faction = cmd->senderFaction;
     if (faction != LanCommands_SeatFaction(room, cmd->senderSlot)) return false;
     if (cmd->unitCount > LAN_MAX_COMMAND_UNITS) return false;
@@ -136,8 +150,81 @@ void LanCommands_MatchFrame(float dt) {
     }
 }
 
+// ---------------------------------------------------------------- lockstep
+
+static const Color COLOUR_RED = {255, 50, 50, 255};
+static int64_t s_plantTick = -1;
+static bool s_desyncShown = false;  // the mismatch of this match was reported
+
+void LanCommands_TestPlantDivergence(int64_t tick) { s_plantTick = tick; }
+
+// The test-only nudge: the first active unit moves one world unit.
+static void PlantDivergence(uint32_t tick) {
+    if (s_plantTick < 0 || (uint32_t)s_plantTick != tick) return;
+    int n = 0;
+    Unit *units = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        if (!units[i].active) continue;
+        units[i].pos.x += 1.0f;
+        break;
+    }
+}
+
+int LanCommands_LockstepFrame(float dt) {
+    Lan_Update(dt);
+    if (!Lan_LockstepActive()) return 0;
+    const LanRoomState *room = Lan_GetRoomState();
+    const LanLockstep *ls = Lan_GetLockstep();
+    const int due = Lan_LockstepTicksDue(dt);
+    int ran = 0;
+    for (int k = 0; k < due && !g_gameOver; k++) {
+        if (!Lan_LockstepBeginTick()) break;
+        const uint32_t tick = ls->nextTick;
+        LanCommand cmd;
+        int seat = 0;
+        while (Lan_LockstepPopCommand(&cmd, &seat)) {
+            // The sender's seat is the one whose stream carried it.
+            const bool applied = cmd.senderSlot == seat && ApplyChecked(&cmd, room);
+            if (applied && cmd.type == LAN_CMD_BUILD && cmd.senderFaction == g_localPlayerFaction)
+                Economy_Spend(&g_playerEcon, G_BUILDING_CFG[cmd.targetKind].costChips,
+                              G_BUILDING_CFG[cmd.targetKind].costCompute);
+            if (s_observer != nullptr) s_observer(&cmd, applied);
+        }
+        Game_StepSimulation(1.0f / (float)LOCKSTEP_TICKS_PER_SECOND);
+        PlantDivergence(tick);
+        Lan_LockstepEndTick(Lan_LockstepIsHashTick() ? Game_SharedWorldHash() : 0);
+        ran++;
+    }
+    if (ls->desync && !s_desyncShown) {
+        s_desyncShown = true;
+        TraceLog(LOG_ERROR, "[Lan] 同步校验失败 tick %u: local %016llx, seat %d %016llx", ls->desyncTick,
+                 (unsigned long long)ls->desyncLocal, ls->desyncSeat, (unsigned long long)ls->desyncRemote);
+        HUDView_ShowToast(&g_hud, "同步校验失败", COLOUR_RED);
+        g_gameOver = true;
+        g_playerWon = false;
+    }
+    const char *waiting = Lan_LockstepWaitingName();
+    if (waiting != nullptr && !g_gameOver) {
+        char text[HUD_TOAST_SIZE];
+        snprintf(text, sizeof text, "等待玩家 %s ...", waiting);
+        HUDView_ShowToast(&g_hud, text, COLOUR_AMBER);
+    }
+    return ran;
+}
+
+bool LanCommands_SendTimed(const LanCommand *cmd) {
+    if (cmd == nullptr || !CanSendTimed()) return false;
+    LanCommand c = *cmd;
+    c.senderSlot = (uint8_t)Lan_GetLocalSlotIndex();
+    c.senderFaction = (uint8_t)g_localPlayerFaction;
+    return Lan_SendTimedCommand(&c) >= 0;
+}
+
 void LanCommands_LaunchMatch(void) {
     ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    s_desyncShown = false;
+    // Every machine of a lockstep match draws the same sequence from START's tick on.
+    if (Lan_LockstepActive()) GameRand_Seed(Lan_GetRoomState()->startTick);
     Lan_ResetGameStartedFlag();
     s_matchConnected = Lan_IsConnected();
     s_droppedSeen = Lan_GetDroppedCommandCount();

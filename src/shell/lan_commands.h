@@ -30,6 +30,23 @@ void LanCommands_MatchFrame(float dt);
 typedef void (*LanCommandObserver)(const LanCommand *cmd, bool applied);
 void LanCommands_SetObserver(LanCommandObserver observer);
 
+// The lockstep side of a match frame (instead of MatchFrame plus the
+// simulation step): Lan_Update, then every fixed tick the clock wants and
+// every human seat allows, each applying its commands in seat order (the
+// local seat's own too) and stepping the simulation by 1/30 s, with the
+// shared world hash sent every second. A hash mismatch ends the match
+// ("同步校验失败", both hashes and the tick in the log); a peer awaited over
+// 1 s shows "等待玩家 %s ...". Returns the ticks run.
+int LanCommands_LockstepFrame(float dt);
+
+// Sends an order as a timed command of the local seat; it takes effect
+// here at its tick like everybody's. False outside a lockstep match.
+bool LanCommands_SendTimed(const LanCommand *cmd);
+
+// Test-only: after tick `tick` this machine nudges one unit (a planted
+// divergence); -1 turns it off.
+void LanCommands_TestPlantDivergence(int64_t tick);
+
 // Builds the LAN match from the room this machine has joined or hosts
 // (ResetGameMultiplayer with the local seat) and clears the module's
 // started flag, so that reopening the lobby never starts a match again.

@@ -25,7 +25,11 @@ struct Hash {
 
 }  // namespace
 
-uint64_t Game_WorldHash(void) {
+// Everything but the economies and the computer's wave count when
+// `shared`: those records are still kept per machine (the local faction's
+// and one opponent's), so two machines of one LAN match hold them for
+// different factions even when their worlds agree.
+static uint64_t HashWorld(bool shared) {
     Hash h;
     int unitCount = 0, buildingCount = 0, nodeCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -73,6 +77,7 @@ uint64_t Game_WorldHash(void) {
         h.I(nodes[i].owner);
         h.F(nodes[i].capture);
     }
+    if (shared) return h.h;
     for (const Economy *e : {&g_playerEcon, &g_enemyEcon}) {
         h.F(e->chips);
         h.F(e->compute);
@@ -81,4 +86,8 @@ uint64_t Game_WorldHash(void) {
     h.I(AI_GetWaveCount());
     return h.h;
 }
+
+uint64_t Game_WorldHash(void) { return HashWorld(false); }
+
+uint64_t Game_SharedWorldHash(void) { return HashWorld(true); }
 

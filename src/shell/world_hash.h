@@ -7,3 +7,7 @@
 #include <cstdint>
 
 uint64_t Game_WorldHash(void);
+
+// The part of the world every machine of a LAN match holds alike (units,
+// buildings with their queues, relay nodes): what lockstep peers compare.
+uint64_t Game_SharedWorldHash(void);

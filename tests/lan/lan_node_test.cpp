@@ -496,3 +496,109 @@ TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- lockstep
+
+namespace {
+
+// The "tickhash T HEX" lines of a node, by tick.
+std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
+    std::vector<std::pair<long, std::string>> out;
+    for (const std::string &l : n.Lines()) {
+        long t = 0;
+        char hex[32];
+        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
+    }
+    return out;
+}
+
+// Every tick hashed by both nodes has the same hash; returns how many.
+size_t ExpectSameHashes(const Node &a, const Node &b) {
+    const auto ha = TickHashes(a), hb = TickHashes(b);
+    const size_t n = std::min(ha.size(), hb.size());
+    for (size_t i = 0; i < n; i++) {
+        EXPECT_EQ(ha[i], hb[i]) << a.Dump() << "\n----\n" << b.Dump();
+        if (ha[i] != hb[i]) return i;
+    }
+    return n;
+}
+
+struct LockstepTrio {
+    std::unique_ptr<Node> host, a, b;
+    LockstepTrio(int port, const std::string &seconds, const std::string &dir, int fpsA, int fpsB,
+                 const std::string &plantB = "") {
+        // Seat 0 (faction 1): HQ 1, units 1-3; seat 1 (faction 2): HQ 2,
+        // units 4-6; seat 2 (faction 3): HQ 3, units 7-9.
+        const std::string oh = dir + "/ls_host.txt", oa = dir + "/ls_a.txt", ob = dir + "/ls_b.txt";
+        std::ofstream(oh) << "0.5 move 600 640 2 3\n1.0 attack unit 5 3\n1.5 build 2 14 7\n2.0 produce 1 6\n"
+                             "3.0 move 900 900 1 2 3\n";
+        std::ofstream(oa) << "0.5 move 1200 1180 5 6\n1.0 attack building 1 6\n1.5 build 2 30 37\n"
+                             "2.0 produce 2 6\n2.5 move 800 800 4 5\n";
+        std::ofstream(ob) << "0.4 move 700 1000 7 8 9\n1.2 attack unit 2 8 9\n2.2 produce 3 6\n";
+        const std::string p = std::to_string(port);
+        host = std::make_unique<Node>(Args({"host", "--room", "Step", "--port", p, "--start-when-ready", "--humans",
+                                            "3", "--lockstep", "--orders", oh, "--seconds", seconds, "--fps", "60"}));
+        EXPECT_GE(host->WaitFor("hosting"), 0);
+        a = std::make_unique<Node>(Args({"join", "--port", p, "--name", "Ada", "--faction", "2", "--ready",
+                                         "--lockstep", "--orders", oa, "--seconds", seconds, "--fps",
+                                         std::to_string(fpsA)}));
+        EXPECT_GE(a->WaitFor("joined seat=1"), 0) << a->Dump();
+        std::vector<std::string> args = {"join", "--port", p, "--name", "Bo", "--faction", "3", "--ready",
+                                         "--lockstep", "--orders", ob, "--seconds", seconds, "--fps",
+                                         std::to_string(fpsB)};
+        if (!plantB.empty()) {
+            args.push_back("--plant-divergence");
+            args.push_back(plantB);
+        }
+        b = std::make_unique<Node>(args);
+        EXPECT_GE(host->WaitFor("start seat=0 faction=1"), 0) << host->Dump();
+    }
+};
+
+TEST(LanNodes, ThreeLockstepMachinesAtDifferentFrameRatesHoldOneWorld) {
+    LockstepTrio m(32410, "14", testing::TempDir(), 30, 144);
+    ASSERT_EQ(m.host->Finish(40s), 0);
+    m.a->Finish();
+    m.b->Finish();
+    // Each side's orders took effect on the others, at their tick.
+    EXPECT_GE(m.host->Count("applied move unit=5 faction=2"), 1) << m.host->Dump();
+    EXPECT_GE(m.a->Count("applied attack unit=8 faction=3"), 1) << m.a->Dump();
+    EXPECT_GE(m.b->Count("applied produce factory=1 faction=1 queue=1"), 1) << m.b->Dump();
+    EXPECT_GE(m.b->Count("type=2 faction=2 at 30,37 site=1"), 1) << m.b->Dump();
+    // The same world every second on every machine, and it changed.
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 10u);
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.b), 10u);
+    const auto h = TickHashes(*m.host);
+    ASSERT_GE(h.size(), 3u);
+    EXPECT_NE(h.front().second, h.back().second);
+    for (const Node *n : {m.host.get(), m.a.get(), m.b.get()}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+}
+
+TEST(LanNodes, APlantedDivergenceEndsTheLockstepMatchOnEveryMachine) {
+    LockstepTrio m(32420, "10", testing::TempDir(), 60, 60, "95");
+    for (Node *n : {m.host.get(), m.a.get(), m.b.get()}) {
+        ASSERT_GE(n->WaitFor("desync tick=120", 20s), 0) << n->Dump();
+        EXPECT_GE(n->WaitFor("同步校验失败", 1s), 0) << n->Dump();  // the toast, or the log line
+    }
+    // The first hash tick after the nudge (tick 95) is 120: within 1 s of
+    // simulated time; every machine had the matching hashes before it.
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 4u);
+}
+
+TEST(LanNodes, AKilledLockstepClientIsAwaitedThenDroppedAndTheOthersGoOn) {
+    LockstepTrio m(32430, "30", testing::TempDir(), 60, 60);
+    ASSERT_GE(m.b->WaitFor("tickhash 90", 15s), 0) << m.b->Dump();
+    m.b->Kill(SIGKILL);
+    for (Node *n : {m.host.get(), m.a.get()}) {
+        ASSERT_GE(n->WaitFor("waiting Bo toast=等待玩家 Bo ...", 5s), 0) << n->Dump();
+        ASSERT_GE(n->WaitFor("dropped seat=2", 12s), 0) << n->Dump();
+        ASSERT_GE(n->WaitFor("going", 2s), 0) << n->Dump();
+    }
+    const int after = m.host->WaitFor("dropped seat=2");
+    ASSERT_GE(m.host->WaitFor("tickhash", 5s, (size_t)after + 1), 0) << "the match runs again";
+    m.host->Finish(30s);
+    m.a->Finish(30s);
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 5u);
+}
+
+}  // namespace
