@@ -353,8 +353,12 @@ void SendTimedOrder(Order &o) {
     } else {
         return;
     }
+    const LanLockstep *ls = Lan_GetLockstep();
+    const uint32_t given = ls != nullptr ? ls->nextTick : 0;
+    const uint32_t at = ls != nullptr ? LanLockstep_LocalCommandTick(ls) : 0;
     const bool sent = LanCommands_SendTimed(&c);
-    printf("sent %s units=%d timed=%d\n", o.kind, c.unitCount, sent ? 1 : 0);
+    printf("sent %s units=%d timed=%d given=%u at=%u ms=%u\n", o.kind, c.unitCount, sent ? 1 : 0, given, at,
+           GetTickCount());
 }
 
 // Carries one scripted order out here, as the world input does, then sends it.
@@ -406,6 +410,8 @@ void RunOrder(Order &o) {
 }
 
 void PrintReceived(const LanCommand &c) {
+    const LanLockstep *ls = Lan_GetLockstep();
+    if (ls != nullptr) printf("tick=%u ms=%u ", ls->nextTick, GetTickCount());
     printf("recv seat=%d faction=%d %s", c.senderSlot, c.senderFaction, KindName(c.type));
     PrintIds(c);
     printf("\n");
@@ -658,6 +664,7 @@ int Run(const Options &o) {
         SleepMs(frameMs);
     }
     PrintChatLog();
+    printf("traffic bytes=%llu seconds=%.1f\n", (unsigned long long)Lan_GetBytesSent(), (double)wall);
     Lan_Shutdown();
     printf("done\n");
     return 0;

@@ -123,6 +123,7 @@ static LanCommand s_cmdQueue[LAN_COMMAND_QUEUE];
 static int s_cmdQueueHead = 0;  // next to poll
 static int s_cmdQueueCount = 0;
 static int s_cmdDropped = 0;
+static uint64_t s_bytesQueued = 0;  // every framed byte this machine queued to send
 
 // The match's lockstep (timed commands, tick reports, world hashes); live
 // from the start of a match until the connection ends.
@@ -209,7 +210,9 @@ static void txPush(LanTxQueue *q, int type, const uint8_t *payload, int length) 
         q->overflow = true;
         return;
     }
-    q->count += LanPacket_Write(q->bytes + q->count, LAN_TX_QUEUE_SIZE - q->count, type, payload, length);
+    const int written = LanPacket_Write(q->bytes + q->count, LAN_TX_QUEUE_SIZE - q->count, type, payload, length);
+    q->count += written;
+    s_bytesQueued += (uint64_t)written;
 }
 
 // Writes out what the socket takes now. False when the connection broke.
@@ -1147,6 +1150,8 @@ bool Lan_PollCommand(LanCommand *out) {
 }
 
 int Lan_GetDroppedCommandCount(void) { return s_cmdDropped; }
+
+uint64_t Lan_GetBytesSent(void) { return s_bytesQueued; }
 
 // ---------------------------------------------------------------- lockstep API
 

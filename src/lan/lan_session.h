@@ -122,6 +122,9 @@ void Lan_SendCommand(const LanCommand *cmd);
 bool Lan_PollCommand(LanCommand *out);
 // Commands dropped because the queue was full, since the module started.
 int Lan_GetDroppedCommandCount(void);
+// Bytes (headers included) this machine has put into its send queues since
+// the module started: what it costs the network.
+uint64_t Lan_GetBytesSent(void);
 const char *Lan_GetLastError(void);
 
 // ---------------------------------------------------------------- lockstep
