@@ -150,7 +150,7 @@ void Game_StepSimulation(float sdt) {
     // The computer opponent runs on one machine only: in single player here,
     // in a LAN match on the host.
     // In a lockstep match it waits until every machine runs one per seat.
-    if (!g_isMultiplayerActive || (Lan_IsHost() && !Lan_LockstepActive())) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    if (!g_isMultiplayerActive || (Lan_IsHost() && !LanCommands_IsLockstepDriven())) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);

@@ -155,6 +155,9 @@ void LanCommands_MatchFrame(float dt) {
 static const Color COLOUR_RED = {255, 50, 50, 255};
 static int64_t s_plantTick = -1;
 static bool s_desyncShown = false;  // the mismatch of this match was reported
+static bool s_lockstepDriven = false;  // this match's frames run LanCommands_LockstepFrame
+
+bool LanCommands_IsLockstepDriven(void) { return s_lockstepDriven; }
 
 void LanCommands_TestPlantDivergence(int64_t tick) { s_plantTick = tick; }
 
@@ -171,6 +174,7 @@ static void PlantDivergence(uint32_t tick) {
 }
 
 int LanCommands_LockstepFrame(float dt) {
+    s_lockstepDriven = true;
     Lan_Update(dt);
     if (!Lan_LockstepActive()) return 0;
     const LanRoomState *room = Lan_GetRoomState();
@@ -223,6 +227,7 @@ bool LanCommands_SendTimed(const LanCommand *cmd) {
 void LanCommands_LaunchMatch(void) {
     ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     s_desyncShown = false;
+    s_lockstepDriven = false;
     // Every machine of a lockstep match draws the same sequence from START's tick on.
     if (Lan_LockstepActive()) GameRand_Seed(Lan_GetRoomState()->startTick);
     Lan_ResetGameStartedFlag();

@@ -39,6 +39,10 @@ void LanCommands_SetObserver(LanCommandObserver observer);
 // 1 s shows "等待玩家 %s ...". Returns the ticks run.
 int LanCommands_LockstepFrame(float dt);
 
+// True once this match's frames run LanCommands_LockstepFrame (until the
+// next launch): the host then no longer runs the computer opponent alone.
+bool LanCommands_IsLockstepDriven(void);
+
 // Sends an order as a timed command of the local seat; it takes effect
 // here at its tick like everybody's. False outside a lockstep match.
 bool LanCommands_SendTimed(const LanCommand *cmd);
