@@ -11,6 +11,7 @@
 
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -56,6 +57,7 @@ static void BM_MatchFrameFullPools(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Game_Init();
+    MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameTime(1.0f / 144.0f);
     FillMatch();
     g_cam.target = {1152.0f, 1152.0f};

@@ -26,7 +26,7 @@ void BM_SpriteSheetInit(benchmark::State &state) {
     EnsureWindow();
     for (auto _ : state) {
         SpriteSheet_Init();
-        benchmark::DoNotOptimize(g_texBuildingBase[0][0].id);
+        benchmark::DoNotOptimize(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, 0, 0).id);
         state.PauseTiming();
         SpriteSheet_Close();
         state.ResumeTiming();

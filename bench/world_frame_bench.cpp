@@ -17,11 +17,13 @@
 #include "platform/platform_test.h"
 #include "render/fx_manager.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "ui/hud_layout.h"
 
 namespace {
 
@@ -75,6 +77,7 @@ void BM_WorldFrameFullPools(benchmark::State &state) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         Game_Init();
+        MainMenu_CloseMenus(&g_menu);
         Platform_SetFrameCapture(false);
         Platform_SetFrameTime(1.0f / 144.0f);
         SetTargetFPS(0);
@@ -95,7 +98,7 @@ void BM_WorldFrameFullPools(benchmark::State &state) {
         BeginDrawing();
         ClearBackground({14, 20, 28, 255});
         WorldView_DrawWorld(w, h, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
-        WorldView_DrawResultPanel(w, h, 0);
+        WorldView_DrawResultPanel(w, h, HUDLayout_GetScale(0, w, h));
         Platform_FlushDraw();
         state.SetIterationTime(ThreadCpuSeconds() - t0);
         EndDrawing();

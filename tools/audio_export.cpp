@@ -35,6 +35,7 @@
 #include "shell/game.h"
 #include "ui/hud_state.h"
 #include "sim/entity_manager.h"
+#include "ui/hud_view.h"
 
 static const char *const EFFECT_NAMES[AUDIO_SFX_COUNT] = {"heavy_shot", "laser", "shot",  "explosion", "pulse",
                                                            "click",      "place", "order", "denied"};

@@ -20,6 +20,7 @@
 #include "core/data_model.h"
 #include "render/canvas.h"
 #include "render/sprite_sheet.h"
+#include "render/terrain_draw.h"
 #include "sim/terrain_grid.h"
 #include "support/png_write.h"
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_director.h"
+#include "audio/audio_system.h"
 #include "core/config.h"
 #include "core/data_model.h"
 #include "platform/platform.h"
@@ -25,10 +27,12 @@
 #include "shell/world_hash.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "support/png_write.h"
 #include "ui/hud_view.h"
+#include "ui/main_menu.h"
 #include "ui/ui_layout.h"
 
 namespace {
@@ -61,7 +65,11 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   key NAME                    press (one frame) and release (one frame); a
                               printable key also types its character, as a
                               keyboard does
-  keydown NAME / keyup NAME   one half of a key press, one frame
+  keydown NAME / keyup NAME   one half of a key press, one frame; a key held
+                              down stays down for the commands that follow,
+                              so `keydown Ctrl`, `key 1`, `keyup Ctrl` is
+                              Ctrl+1 and `keydown Shift`, `click left unit 2`,
+                              `keyup Shift` is a Shift+click
   text UTF8...                typed text (rest of the line, Chinese included)
   shot NAME                   the last finished frame as OUTDIR/NAME.png
   state NAME                  the game state as OUTDIR/NAME.json
@@ -83,19 +91,25 @@ RightShift, Ctrl (LeftCtrl), RightCtrl, Alt, a..z, 0..9, and the punctuation
 keys , - . / ; = '.
 
 State JSON (fields appear as their parts of the game exist):
-  frame, screen ("match" or "decided" until menus exist), matchTime,
-  gameSpeed, paused, localFaction, gameOver, playerWon,
+  frame, screen (the menu on show: "title", "pause", "settings", "codex",
+  "lobby"; else "match" or "decided"), matchTime, gameSpeed, paused (the
+  pause panel), localFaction, gameOver, playerWon,
   camera {x, y, zoom},
   fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
   mapSizeTiles,
   factions: [{faction, chips, compute, power, chipCap, computeCap, powerCap,
-              chipRate, computeRate, powerNet, hqLevel, queued (production
+              chipRate, computeRate, powerNet, hqLevel, hqUpgrade (0..1 of a
+              running HQ upgrade, -1 none), queued (production
               queue entries over all its buildings),
               units {typeIndex: count}, buildings {typeIndex: count},
               buildingsUnderConstruction {typeIndex: count}}]
             (the economy fields for the local faction and its opponent),
+  groups {"K": [ids]} (the living members of each non-empty control
+          group K, 1..9),
   selection {units: [ids], orders: [{id, type, faction, order, targetX,
              targetY, targetUnit, targetBuilding}] (the selected units),
+             groups: [K...] (the control groups the selected units are in,
+             as the selection panel shows them),
              building (id, -1 none), buildingType, buildingQueue},
   hud {toast, toastTime,
        drawer {closed, slide, masterDeck, activeTab, builderTab, deck
@@ -106,6 +120,8 @@ State JSON (fields appear as their parts of the game exist):
        comms {minimized, tab, alert, chatFocused, chatInput},
        tacticFlash, radarPings, boxSelecting},
   tutorial {active, step},
+  menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex},
+  audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
   worldHash (hex string).
 
 Layout JSON: {"screen": ..., "rects": [{name, x, y, w, h, cx, cy}]}.
@@ -376,7 +392,11 @@ std::string CountsJson(const int *counts, int n) {
     return s + "}";
 }
 
+// The menu on show ("title", "pause", "settings", "codex", "lobby"), else
+// the match: "match" or "decided".
 std::string ScreenName() {
+    const MenuScreen menu = MainMenu_GetScreen(&g_menu);
+    if (menu != MENU_SCREEN_NONE) return MainMenu_ScreenName(menu);
     return g_gameOver ? "decided" : "match";
 }
 
@@ -386,6 +406,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
     int done[BUILDING_TYPE_COUNT] = {};
     int building[BUILDING_TYPE_COUNT] = {};
     int hqLevel = 0, queued = 0;
+    float hqUpgrade = -1.0f;
     for (int i = 0; i < unitCount; i++)
         if (units[i].active && units[i].faction == faction && units[i].type >= 0 && units[i].type < UNIT_TYPE_COUNT)
             unitsByType[units[i].type]++;
@@ -396,6 +417,7 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         else done[b.type]++;
         queued += b.queueCount;
         if (b.type == BUILDING_SUPERCOMPUTE_HQ && !b.underConstruction && b.hqLevel > hqLevel) hqLevel = b.hqLevel;
+        if (b.upgrading && HqUpgrade_GetProgress(&b) > hqUpgrade) hqUpgrade = HqUpgrade_GetProgress(&b);
     }
     std::string s = "{\"faction\": " + std::to_string(faction);
     const int enemy = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
@@ -407,7 +429,8 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         s += ", \"chipRate\": " + Num(e->chipRate) + ", \"computeRate\": " + Num(e->computeRate) +
              ", \"powerNet\": " + Num(e->powerNet);
     }
-    s += ", \"hqLevel\": " + std::to_string(hqLevel) + ", \"queued\": " + std::to_string(queued);
+    s += ", \"hqLevel\": " + std::to_string(hqLevel) + ", \"hqUpgrade\": " + Num(hqUpgrade) +
+         ", \"queued\": " + std::to_string(queued);
     s += ", \"units\": " + CountsJson(unitsByType, UNIT_TYPE_COUNT);
     s += ", \"buildings\": " + CountsJson(done, BUILDING_TYPE_COUNT);
     s += ", \"buildingsUnderConstruction\": " + CountsJson(building, BUILDING_TYPE_COUNT);
@@ -423,7 +446,9 @@ std::string StateJson() {
     s += "  \"screen\": \"" + ScreenName() + "\",\n";
     s += "  \"matchTime\": " + Num(g_hud.matchTime) + ",\n";
     s += "  \"gameSpeed\": " + Num(g_hud.gameSpeed) + ",\n";
-    s += std::string("  \"paused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
+    // Paused by the HUD's pause control or by the pause panel.
+    s += std::string("  \"paused\": ") + (g_hud.paused || g_menu.paused ? "true" : "false") + ",\n";
+    s += std::string("  \"hudPaused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
     s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
     s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";
     s += std::string("  \"playerWon\": ") + (g_playerWon ? "true" : "false") + ",\n";
@@ -459,7 +484,20 @@ std::string StateJson() {
                   ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) + "}";
     }
     const Building *selB = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount);
+    HUDFacts facts;
+    HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
+    std::string selGroups, groups;
+    for (int k = 1; k <= HUD_GROUP_COUNT; k++) {
+        if (facts.selectedGroups & (1 << (k - 1))) selGroups += (selGroups.empty() ? "" : ", ") + std::to_string(k);
+        std::string ids;
+        for (int i = 0; i < unitCount; i++)
+            if (HUDView_GetUnitGroups(&g_hud, units, unitCount, i) & (1 << (k - 1)))
+                ids += (ids.empty() ? "" : ", ") + std::to_string(units[i].id);
+        if (!ids.empty()) groups += (groups.empty() ? "\"" : ", \"") + std::to_string(k) + "\": [" + ids + "]";
+    }
+    s += "  \"groups\": {" + groups + "},\n";
     s += "  \"selection\": {\"units\": [" + sel + "], \"orders\": [" + orders + "]" +
+         ", \"groups\": [" + selGroups + "]" +
          ", \"building\": " + std::to_string(selB ? selB->id : -1) +
          ", \"buildingType\": " + std::to_string(selB ? selB->type : -1) +
          ", \"buildingQueue\": " + std::to_string(selB ? selB->queueCount : 0) + "},\n";
@@ -489,6 +527,14 @@ std::string StateJson() {
          ", \"boxSelecting\": " + b(g_isBoxSelecting) + "},\n";
     s += std::string("  \"tutorial\": {\"active\": ") + (g_hud.tutorial.active ? "true" : "false") +
          ", \"step\": " + std::to_string(g_hud.tutorial.step) + "},\n";
+    s += std::string("  \"menu\": {\"mainMenuOpen\": ") + (g_menu.mainMenuOpen ? "true" : "false") +
+         ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
+         ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
+         std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) + "},\n";
+    s += std::string("  \"audio\": {\"muted\": ") + (AudioSystem_IsMuted() ? "true" : "false") + "},\n";
+    s += "  \"ai\": {\"difficulty\": " + std::to_string(AI_GetDifficulty()) + ", \"tutorialMode\": " +
+         (AI_IsTutorialMode() ? "true" : "false") + "},\n";
+    s += "  \"hudUiScaleSetting\": " + std::to_string(g_hud.uiScaleSetting) + ",\n";
     char hash[32];
     snprintf(hash, sizeof hash, "%016llx", (unsigned long long)Game_WorldHash());
     s += std::string("  \"worldHash\": \"") + hash + "\"\n";

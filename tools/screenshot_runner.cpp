@@ -22,6 +22,7 @@
 #include "platform/platform_test.h"
 #include "support/png_write.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char **argv) {
 
     Game_Init();
     ResetGame(false);
+    MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameCapture(true);
     Platform_SetFrameTime(step);
     SetTargetFPS(0);

@@ -8,6 +8,7 @@
 
 #include "platform/platform_sys.h"
 #include "core/config.h"
+#include "core/geometry.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 
@@ -97,7 +98,6 @@ void AI_Init(void) {
     s_aiTutorialMode = 0;
 }
 
-void AI_Reset(void) { AI_Init(); }
 
 void AI_SetDifficulty(int level) {
     s_aiDifficulty = level == 1 ? 1 : 0;
@@ -245,10 +245,6 @@ struct WaveTarget {
     int buildingId;  // -1 none
 };
 
-static Vector2 FootprintCentre(const Building &b) {
-    return {(b.tileX + b.widthTiles * 0.5f) * TILE_SIZE, (b.tileY + b.heightTiles * 0.5f) * TILE_SIZE};
-}
-
 static bool IsOpponent(int faction) { return faction != FACTION_NEUTRAL && faction != AI_FACTION; }
 
 // Waves 1 and 2 may go for the first relay node not yet held by the AI.
@@ -305,7 +301,7 @@ static bool PickBuilding(WaveTarget *out) {
     else if (factory) pick = factory;
     else pick = economy;
     if (!pick) return false;
-    *out = {FootprintCentre(*pick), -1, pick->id};
+    *out = {BuildingCentre(pick), -1, pick->id};
     return true;
 }
 

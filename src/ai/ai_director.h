@@ -12,10 +12,8 @@
 #include "sim/territory.h"
 
 // Match start (and program start): match time 0, the three timers at the
-// current difficulty's first values, no waves, tutorial mode off. The two
-// are the same; both match set-ups call them in turn.
+// current difficulty's first values, no waves, tutorial mode off.
 void AI_Init(void);
-void AI_Reset(void);
 
 // 1 selects hardcore, anything else standard. Before the first update of a
 // match the three timers follow the new difficulty; afterwards only the

@@ -11,12 +11,14 @@ static const float S_UI_SCALE_PRESETS[4] = {1.0f, 1.25f, 1.5f, 2.0f};
 
 static int s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
 
-int Config_GetMapSizeTiles(void) {
-    if (s_mapSizeTiles <= 0) s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
-    return s_mapSizeTiles;
-}
+int Config_GetMapSizeTiles(void) { return s_mapSizeTiles; }
 
-void Config_SetMapSizeTiles(int size) { s_mapSizeTiles = size > 0 ? size : DEFAULT_MAP_SIZE_TILES; }
+// Tables (terrain, fog, path grid) are sized for 64 tiles and the world view
+// multiplies the edge by the tile size as an int; only the three sizes the
+// game offers are ever stored.
+void Config_SetMapSizeTiles(int size) {
+    s_mapSizeTiles = (size == 32 || size == 48 || size == 64) ? size : DEFAULT_MAP_SIZE_TILES;
+}
 
 float Config_GetUIScale(int setting, int screenWidth, int screenHeight) {
     float a = (float)screenHeight / UI_REFERENCE_HEIGHT;

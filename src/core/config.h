@@ -3,11 +3,14 @@
 // and overlay length is multiplied by. Settings live in memory only.
 #pragma once
 
-// The edge N of the current map in tiles (48 unless a match set it); a
-// stored value that is not positive is first reset to 48.
+// The edge N of the current map in tiles: always 32, 48 or 64 (48 unless a
+// match set another).
 int Config_GetMapSizeTiles(void);
 
-// Stores the map edge; 48 when size <= 0.
+// Stores the map edge when it is one of the three map sizes, 32, 48 or 64.
+// Any other value (a LAN room or a test may hand in anything) sets the
+// default 48 rather than keeping the previous size, so the result depends
+// on the argument alone and every machine given the same value agrees.
 void Config_SetMapSizeTiles(int size);
 
 // The UI scale for a setting (0 automatic, 1..4 the presets 1.0, 1.25, 1.5,

@@ -194,6 +194,12 @@ struct Building {
     float fireCooldown;
     float muzzleFlashTimer;
     float age;  // seconds since spawn
+    // The headquarters upgrade to hqLevel + 1, while `upgrading`: paid when
+    // it started, `upgradeElapsed` of `upgradeDuration` simulated seconds
+    // done. Zero on every other building.
+    uint8_t upgrading;
+    float upgradeElapsed;
+    float upgradeDuration;
 };
 
 // True for a UnitType / BuildingType value the tables have a row for.

@@ -250,6 +250,8 @@ bool IsWindowFocused(void);
 bool IsWindowResized(void);
 void SetWindowMinSize(int width, int height);
 void SetWindowSize(int width, int height);
+void ToggleFullscreen(void);     // window <-> desktop fullscreen
+bool IsWindowFullscreen(void);
 int GetScreenWidth(void);
 int GetScreenHeight(void);
 void SetTargetFPS(int fps);  // 0 = no cap
@@ -346,6 +348,10 @@ Texture2D LoadTextureFromImage(Image image);  // RGBA8 or grayscale; the image s
 void UnloadTexture(Texture2D texture);
 bool IsTextureValid(Texture2D texture);
 void SetTextureFilter(Texture2D texture, int filter);
+// Replaces the texels of `rec` (inside the texture, whole pixels) with
+// `pixels` (RGBA, rec.width x rec.height). Anything outside is ignored.
+// Draws batched before the call still show the old texels.
+void UpdateTextureRec(Texture2D texture, Rectangle rec, const void *pixels);
 void DrawTexture(Texture2D texture, int posX, int posY, Color tint);
 void DrawTextureV(Texture2D texture, Vector2 position, Color tint);
 void DrawTextureEx(Texture2D texture, Vector2 position, float rotation, float scale, Color tint);

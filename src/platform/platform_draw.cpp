@@ -58,6 +58,7 @@ constexpr int CIRCLE_MIN_SEGMENTS = 12;
 constexpr int CIRCLE_MAX_SEGMENTS = 360;
 constexpr float CIRCLE_MAX_ERROR_PX = 0.25f;  // chord-to-arc gap on screen
 constexpr float SOFTWARE_SNAP = 1.0f / 256.0f;  // pixels
+constexpr float SOFTWARE_TEXEL_NUDGE = 1.0f / 64.0f;  // texels
 constexpr float DEG2RAD = 3.14159265358979323846f / 180.0f;
 constexpr float PI_F = 3.14159265358979323846f;
 
@@ -1019,7 +1020,11 @@ static int NewAtlasPage(int filter) {
         return -1;
     }
     FillWhite(pg.shadow, pg.width, 0, 0);
-    SDL_UpdateTexture(pg.tex, nullptr, pg.shadow, pg.width * 4);
+    // Only the white block goes up now: every cell uploads itself with its
+    // extrusion when filled, and nothing else is ever sampled. Uploading the
+    // whole empty page cost tens of milliseconds before the first picture.
+    SDL_Rect white{0, 0, WHITE_BLOCK, WHITE_BLOCK};
+    SDL_UpdateTexture(pg.tex, &white, pg.shadow, pg.width * 4);
     pg.used = true;
     pg.atlas = true;
     pg.filter = filter;
@@ -1231,6 +1236,85 @@ Texture2D LoadTextureFromImage(Image image) {
     return Texture2D{e.id, w, h, 1, image.format};
 }
 
+// A page of its own whose texels are left as the renderer makes them: only
+// the white block is written. For pictures filled piece by piece through
+// UpdateTextureRec (font atlases whose glyphs come on first use), where a
+// full upload of empty texels would cost time for nothing.
+static int NewBlankPage(int w, int h, int filter) {
+    int p = FreePageSlot();
+    if (p < 0) return -1;
+    int pw = w + 2 * ATLAS_PAD + WHITE_BLOCK;
+    int ph = h + 2 * ATLAS_PAD;
+    if (ph < WHITE_BLOCK) ph = WHITE_BLOCK;
+    SDL_Texture *t = CreatePageTexture(pw, ph, filter);
+    if (!t) return -1;
+    unsigned char white[WHITE_BLOCK * WHITE_BLOCK * 4];
+    std::memset(white, 0xFF, sizeof white);
+    SDL_Rect wr{w + 2 * ATLAS_PAD, 0, WHITE_BLOCK, WHITE_BLOCK};
+    SDL_UpdateTexture(t, &wr, white, WHITE_BLOCK * 4);
+    Page pg{};
+    pg.used = true;
+    pg.atlas = false;
+    pg.filter = filter;
+    pg.width = pw;
+    pg.height = ph;
+    pg.tex = t;
+    pg.whiteX = w + 2 * ATLAS_PAD;
+    pg.whiteY = 0;
+    s_pages[p] = pg;
+    return p;
+}
+
+Texture2D PlatformDraw_LoadBlankTexture(int width, int height, int filter) {
+    Texture2D none{0, 0, 0, 0, 0};
+    if (!s_renderer || width <= 0 || height <= 0) return none;
+    filter = filter == TEXTURE_FILTER_BILINEAR ? TEXTURE_FILTER_BILINEAR : TEXTURE_FILTER_POINT;
+    int slot = -1;
+    for (int i = 0; i < MAX_TEXTURES; ++i)
+        if (!s_textures[i].used) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) return none;
+    int p = NewBlankPage(width, height, filter);
+    if (p < 0) return none;
+    TexEntry e{};
+    e.used = true;
+    e.page = p;
+    e.cell = -1;
+    e.x = ATLAS_PAD;
+    e.y = ATLAS_PAD;
+    e.id = s_textureGen[slot] * (unsigned int)TEXTURE_ID_SLOTS + (unsigned int)slot + 1u;
+    e.width = width;
+    e.height = height;
+    e.filter = filter;
+    s_textures[slot] = e;
+    return Texture2D{e.id, width, height, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+}
+
+int PlatformDraw_GetTextureFilter(Texture2D texture) {
+    const TexEntry *e = Lookup(texture.id);
+    return e ? e->filter : TEXTURE_FILTER_POINT;
+}
+
+void UpdateTextureRec(Texture2D texture, Rectangle rec, const void *pixels) {
+    TexEntry *e = Lookup(texture.id);
+    if (!e || !pixels) return;
+    const int x = (int)rec.x, y = (int)rec.y, w = (int)rec.width, h = (int)rec.height;
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > e->width || y + h > e->height) return;
+    // Triangles already batched were meant to sample the old texels.
+    if (s_batchPage == e->page) PlatformDraw_Flush();
+    Page &pg = s_pages[e->page];
+    SDL_Rect r{e->x + x, e->y + y, w, h};
+    SDL_UpdateTexture(pg.tex, &r, pixels, w * 4);
+    if (pg.shadow) {
+        const unsigned char *src = (const unsigned char *)pixels;
+        for (int row = 0; row < h; ++row)
+            std::memcpy(pg.shadow + ((size_t)(r.y + row) * (size_t)pg.width + (size_t)r.x) * 4, src + (size_t)row * (size_t)w * 4,
+                        (size_t)w * 4);
+    }
+}
+
 static void ReleasePlace(TexEntry *e) {
     if (e->cell >= 0) {
         s_cells[e->cell].busy = false;
@@ -1361,9 +1445,16 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
             if (V[i] == vMax) V[i] += 1.0f;
         }
     }
+    // The software renderer turns the texture coordinates of an upright,
+    // unmirrored quad back into whole texels by truncation, and x / width
+    // times width lands a hair below x for some x and widths: that texel
+    // row or column would be taken from its neighbour (so the same picture
+    // drew differently at different atlas places). A 1/64 texel nudge keeps
+    // every corner on its own texel.
+    const float nudge = s_softwareUV && !flipX && !flipY && rotation == 0 ? SOFTWARE_TEXEL_NUDGE : 0.0f;
     for (int i = 0; i < 4; ++i) {
-        v[i].tex_coord.x = ((float)e->x + U[i]) * iw;
-        v[i].tex_coord.y = ((float)e->y + V[i]) * ih;
+        v[i].tex_coord.x = ((float)e->x + U[i] + nudge) * iw;
+        v[i].tex_coord.y = ((float)e->y + V[i] + nudge) * ih;
     }
     s_vertCount += 4;
     PutTri(base, base + 1, base + 2);

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "platform/platform.h"
+
 // Called by InitWindow once the renderer exists: sizes the atlas pages to
 // what the renderer accepts and makes the batch ready. False on failure.
 bool PlatformDraw_Open(SDL_Renderer *renderer);
@@ -19,3 +21,10 @@ void PlatformDraw_Flush(void);
 // End of a frame, before the read-back and the present: flushes, lifts the
 // scissor and records the frame's submission count.
 void PlatformDraw_EndFrame(void);
+
+// A texture of width x height whose texels are undefined until written
+// with UpdateTextureRec (nothing is uploaded but the page's white block).
+// Id 0 on failure.
+Texture2D PlatformDraw_LoadBlankTexture(int width, int height, int filter);
+// The filter a texture was last given (point for an unknown id).
+int PlatformDraw_GetTextureFilter(Texture2D texture);

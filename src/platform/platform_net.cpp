@@ -69,17 +69,25 @@ int Net_UdpSendTo(int sock, const void *data, int len, uint32_t addr, uint16_t p
 
 // An ICMP "port unreachable" left over from an earlier send is not an error
 // of this socket: it reads as "nothing waiting".
-int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort) {
+// MSG_TRUNC makes the kernel report the datagram's real length even when
+// only cap bytes fit, which is how a cut datagram is told apart from one
+// that was exactly cap long.
+int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort, bool *truncated) {
+    if (truncated != nullptr) *truncated = false;
     if (sock < 0 || buf == nullptr || cap <= 0) return -1;
     sockaddr_in sa;
     socklen_t salen = sizeof sa;
     memset(&sa, 0, sizeof sa);
-    ssize_t n = recvfrom(sock, buf, (size_t)cap, MSG_DONTWAIT, (sockaddr *)&sa, &salen);
+    ssize_t n = recvfrom(sock, buf, (size_t)cap, MSG_DONTWAIT | MSG_TRUNC, (sockaddr *)&sa, &salen);
     if (n < 0) {
         return (WouldBlock(errno) || errno == ECONNREFUSED) ? 0 : -1;
     }
     if (fromAddr != nullptr) *fromAddr = ntohl(sa.sin_addr.s_addr);
     if (fromPort != nullptr) *fromPort = ntohs(sa.sin_port);
+    if (n > cap) {
+        if (truncated != nullptr) *truncated = true;
+        n = cap;
+    }
     return (int)n;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // ---------------------------------------------------------------- ticks
 
 // Milliseconds from a monotonic clock, wrapping at 2^32 like the tick
@@ -40,6 +42,20 @@ void PresentRand_Reset(void);
 // returns false with `out` set to "".
 bool Platform_FindCJKFont(char *out, int outSize);
 
+// A font over exactly `codepoints` (sorted or not) whose glyphs are
+// rasterised on first use: drawing or measuring a text prepares the glyphs
+// it needs first, so the first picture of a glyph is already the finished
+// one, the same pixels LoadFontEx gives. The atlas is sized for
+// `expectedGlyphs` glyphs and grows when more are prepared. The font file
+// stays open until UnloadFont. Texture id 0 on failure (no window, no file,
+// not a font). Needs an open window for every later use.
+Font Platform_LoadFontLazy(const char *fileName, int fontSize, const int *codepoints, int codepointCount,
+                           int expectedGlyphs);
+// Prepares up to `maxGlyphs` not yet prepared glyphs of a lazily loaded
+// font, in code point order, and returns how many remain. 0 for any other
+// font.
+int Platform_PrepareFontGlyphs(Font font, int maxGlyphs);
+
 // ---------------------------------------------------------------- sockets
 // Thin non-blocking wrappers over BSD sockets. Handles are plain ints;
 // NET_INVALID_SOCKET marks "none". Addresses are IPv4 in host byte order.
@@ -54,9 +70,12 @@ void Net_Shutdown(void);
 int Net_UdpOpen(uint16_t port, bool broadcast);
 // Sends a datagram; returns bytes sent or -1.
 int Net_UdpSendTo(int sock, const void *data, int len, uint32_t addr, uint16_t port);
-// Receives one datagram if any: returns its length (cut to cap), 0 when
-// nothing is waiting, -1 on error. `fromAddr`/`fromPort` may be null.
-int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort);
+// Receives one datagram if any: returns the number of bytes stored (at most
+// cap), 0 when nothing is waiting, -1 on error. A datagram longer than cap is
+// cut to cap and its rest is lost; `truncated` then reads true (false for
+// every other result), so a reader of fixed-size packets can drop it instead
+// of parsing a piece. `fromAddr`, `fromPort` and `truncated` may be null.
+int Net_UdpRecvFrom(int sock, void *buf, int cap, uint32_t *fromAddr, uint16_t *fromPort, bool *truncated = nullptr);
 
 // TCP listening socket on `port`, non-blocking, SO_REUSEADDR.
 int Net_TcpListen(uint16_t port, int backlog);

@@ -12,6 +12,8 @@
 // back to a linear scan.
 #include "platform/platform.h"
 #include "platform/platform_font_data.h"
+#include "platform/platform_internal.h"
+#include "platform/platform_sys.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -497,9 +499,303 @@ Font LoadFontEx(const char *fileName, int fontSize, const int *codepoints, int c
     return font;
 }
 
+
+// ---------------------------------------------------------------- lazily rasterised fonts
+//
+// A large glyph set (a CJK font has thousands) costs most of start-up when
+// every glyph is rasterised before the first picture. A lazy font keeps
+// its face open and rasterises a glyph the first time a text needs it, into
+// a CPU copy of the atlas's coverage; the changed rows go up to the texture
+// before the text is drawn. Glyph records are filled in place, so every
+// copy of the Font (they share the arrays) sees them. The texture is looked
+// up here on every draw: when the atlas grows, the texture is replaced.
+
+static constexpr int MAX_LAZY_FONTS = 8;
+// Rows of the atlas converted to RGBA and uploaded at a time.
+static constexpr int LAZY_UPLOAD_ROWS = 64;
+// Atlas heights start at a multiple of this.
+static constexpr int LAZY_HEIGHT_STEP = 64;
+
+struct LazyFont {
+    GlyphInfo *glyphs;  // identifies the font; null = free slot
+    Rectangle *recs;
+    int count;
+    FT_Library lib;
+    FT_Face face;
+    int fontSize;
+    int ascender;
+    unsigned char *ready;  // per glyph: 1 once rasterised
+    int remaining;
+    int cursor;            // where Platform_PrepareFontGlyphs goes on
+    unsigned char *alpha;  // the atlas's coverage, atlasW x atlasH
+    int atlasW, atlasH;
+    int shelfX, shelfY, shelfH;
+    int dirtyX0, dirtyY0, dirtyX1, dirtyY1;  // not yet uploaded; empty when x0 >= x1
+    unsigned char *upload;                   // RGBA, atlasW x LAZY_UPLOAD_ROWS
+    Texture2D texture;
+};
+
+static LazyFont s_lazyFonts[MAX_LAZY_FONTS];
+
+static LazyFont *FindLazyFont(const GlyphInfo *glyphs) {
+    if (glyphs == nullptr) return nullptr;
+    for (LazyFont &lf : s_lazyFonts)
+        if (lf.glyphs == glyphs) return &lf;
+    return nullptr;
+}
+
+static void MarkDirty(LazyFont &lf, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, lf.atlasW);
+    y1 = std::min(y1, lf.atlasH);
+    if (lf.dirtyX0 >= lf.dirtyX1) {
+        lf.dirtyX0 = x0;
+        lf.dirtyY0 = y0;
+        lf.dirtyX1 = x1;
+        lf.dirtyY1 = y1;
+        return;
+    }
+    lf.dirtyX0 = std::min(lf.dirtyX0, x0);
+    lf.dirtyY0 = std::min(lf.dirtyY0, y0);
+    lf.dirtyX1 = std::max(lf.dirtyX1, x1);
+    lf.dirtyY1 = std::max(lf.dirtyY1, y1);
+}
+
+// Uploads the changed rectangle, LAZY_UPLOAD_ROWS rows at a time, as white
+// texels carrying the coverage in alpha (the eager atlas's format).
+static void UploadDirty(LazyFont &lf) {
+    if (lf.dirtyX0 >= lf.dirtyX1 || lf.dirtyY0 >= lf.dirtyY1) return;
+    const int x0 = lf.dirtyX0, w = lf.dirtyX1 - lf.dirtyX0;
+    for (int y = lf.dirtyY0; y < lf.dirtyY1; y += LAZY_UPLOAD_ROWS) {
+        const int rows = std::min(LAZY_UPLOAD_ROWS, lf.dirtyY1 - y);
+        for (int r = 0; r < rows; ++r) {
+            const unsigned char *src = lf.alpha + (size_t)(y + r) * (size_t)lf.atlasW + (size_t)x0;
+            unsigned char *dst = lf.upload + (size_t)r * (size_t)w * 4;
+            for (int x = 0; x < w; ++x) {
+                dst[x * 4 + 0] = 255;
+                dst[x * 4 + 1] = 255;
+                dst[x * 4 + 2] = 255;
+                dst[x * 4 + 3] = src[x];
+            }
+        }
+        UpdateTextureRec(lf.texture, Rectangle{(float)x0, (float)y, (float)w, (float)rows}, lf.upload);
+    }
+    lf.dirtyX0 = lf.dirtyX1 = lf.dirtyY0 = lf.dirtyY1 = 0;
+}
+
+// Doubles the atlas height: a new texture with everything placed so far.
+// Pending draws of the old texture are handed over before it goes.
+static bool GrowAtlas(LazyFont &lf) {
+    const int newH = lf.atlasH * 2;
+    if (newH > ATLAS_MAX_SIZE) return false;
+    unsigned char *alpha = (unsigned char *)MemAlloc((unsigned int)((size_t)lf.atlasW * (size_t)newH));
+    if (alpha == nullptr) return false;
+    const int filter = PlatformDraw_GetTextureFilter(lf.texture);
+    Texture2D tex = PlatformDraw_LoadBlankTexture(lf.atlasW, newH, filter);
+    if (tex.id == 0) {
+        MemFree(alpha);
+        return false;
+    }
+    std::memcpy(alpha, lf.alpha, (size_t)lf.atlasW * (size_t)lf.atlasH);
+    MemFree(lf.alpha);
+    PlatformDraw_Flush();
+    UnloadTexture(lf.texture);
+    lf.alpha = alpha;
+    lf.texture = tex;
+    lf.atlasH = newH;
+    // Everything placed so far goes up to the new texture.
+    MarkDirty(lf, 0, 0, lf.atlasW, std::min(lf.shelfY + lf.shelfH + ATLAS_GAP, newH));
+    return true;
+}
+
+// Finds room for a w x h glyph on the shelves (ATLAS_GAP apart, as the
+// eager packer keeps them); grows the atlas when it is full.
+static bool PlaceLazyGlyph(LazyFont &lf, int w, int h, int *x, int *y) {
+    for (;;) {
+        if (lf.shelfX + w + ATLAS_GAP > lf.atlasW) {
+            lf.shelfX = ATLAS_GAP;
+            lf.shelfY += lf.shelfH + ATLAS_GAP;
+            lf.shelfH = 0;
+        }
+        if (w + 2 * ATLAS_GAP <= lf.atlasW && lf.shelfY + h + ATLAS_GAP <= lf.atlasH) {
+            *x = lf.shelfX;
+            *y = lf.shelfY;
+            lf.shelfX += w + ATLAS_GAP;
+            lf.shelfH = std::max(lf.shelfH, h);
+            return true;
+        }
+        if (!GrowAtlas(lf)) return false;
+    }
+}
+
+// Rasterises glyph `gi` exactly as LoadFontEx does (same flags, the same
+// missing-glyph box) into the coverage copy. A glyph that finds no room
+// keeps its metrics and draws nothing.
+static void RasteriseLazyGlyph(LazyFont &lf, int gi) {
+    GlyphInfo &g = lf.glyphs[gi];
+    const int cp = g.value;
+    const MissingBox box = MissingBoxFor(lf.fontSize);
+    FT_UInt index = cp >= 0 ? FT_Get_Char_Index(lf.face, (FT_ULong)cp) : 0;
+    const bool found = index != 0 && FT_Load_Glyph(lf.face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) == 0;
+    int w = 0, h = 0;
+    const FT_Bitmap *bm = nullptr;
+    if (found) {
+        FT_GlyphSlot slot = lf.face->glyph;
+        g.offsetX = slot->bitmap_left;
+        g.offsetY = lf.ascender - slot->bitmap_top;
+        g.advanceX = (int)((slot->advance.x + 32) >> 6);
+        bm = &slot->bitmap;
+        w = (int)bm->width;
+        h = (int)bm->rows;
+    } else {
+        g.offsetX = 0;
+        g.offsetY = box.top;
+        g.advanceX = box.advance;
+        w = box.width;
+        h = box.height;
+    }
+    lf.ready[gi] = 1;
+    lf.remaining--;
+    lf.recs[gi] = Rectangle{0.0f, 0.0f, 0.0f, 0.0f};
+    int x = 0, y = 0;
+    if (w <= 0 || h <= 0 || !PlaceLazyGlyph(lf, w, h, &x, &y)) return;
+    for (int row = 0; row < h; ++row) {
+        unsigned char *dst = lf.alpha + (size_t)(y + row) * (size_t)lf.atlasW + (size_t)x;
+        if (!found) {
+            for (int col = 0; col < w; ++col) {
+                const bool edge = col < box.thick || row < box.thick || col >= w - box.thick || row >= h - box.thick;
+                dst[col] = edge ? 255 : 0;
+            }
+            continue;
+        }
+        const int pitch = bm->pitch;
+        const unsigned char *src = pitch >= 0 ? bm->buffer + (size_t)row * (size_t)pitch
+                                              : bm->buffer + (size_t)(h - 1 - row) * (size_t)(-pitch);
+        for (int col = 0; col < w; ++col) {
+            unsigned char v;
+            if (bm->pixel_mode == FT_PIXEL_MODE_MONO) {
+                v = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+            } else if (bm->pixel_mode == FT_PIXEL_MODE_GRAY && bm->num_grays > 1 && bm->num_grays != 256) {
+                v = (unsigned char)(src[col] * 255 / (bm->num_grays - 1));
+            } else {
+                v = src[col];
+            }
+            dst[col] = v;
+        }
+    }
+    lf.recs[gi] = Rectangle{(float)x, (float)y, (float)w, (float)h};
+    MarkDirty(lf, x - ATLAS_GAP, y - ATLAS_GAP, x + w + ATLAS_GAP, y + h + ATLAS_GAP);
+}
+
+static inline void EnsureLazyGlyph(LazyFont &lf, int gi) {
+    if (gi >= 0 && gi < lf.count && !lf.ready[gi]) RasteriseLazyGlyph(lf, gi);
+}
+
+// Prepares every glyph of `text` the font has.
+static void EnsureLazyText(LazyFont &lf, const Font &font, const char *text) {
+    if (lf.remaining <= 0) return;
+    const FontIndex *index = FindFontIndex(font.glyphs);
+    for (const char *p = text; *p != '\0';) {
+        int n = 1;
+        const int cp = GetCodepointNext(p, &n);
+        p += n;
+        EnsureLazyGlyph(lf, LookupGlyph(font, index, cp));
+    }
+}
+
+static void FreeLazyFont(LazyFont &lf) {
+    if (lf.face) FT_Done_Face(lf.face);
+    if (lf.lib) FT_Done_FreeType(lf.lib);
+    MemFree(lf.ready);
+    MemFree(lf.alpha);
+    MemFree(lf.upload);
+    lf = LazyFont{};
+}
+
+Font Platform_LoadFontLazy(const char *fileName, int fontSize, const int *codepoints, int codepointCount,
+                           int expectedGlyphs) {
+    Font font{};
+    if (fileName == nullptr || fileName[0] == '\0' || fontSize <= 0 || codepoints == nullptr || codepointCount <= 0)
+        return font;
+    if (!IsWindowReady()) return font;
+    LazyFont *slot = nullptr;
+    for (LazyFont &lf : s_lazyFonts)
+        if (lf.glyphs == nullptr) {
+            slot = &lf;
+            break;
+        }
+    if (slot == nullptr) return font;
+    LazyFont lf{};
+    if (FT_Init_FreeType(&lf.lib) != 0) return font;
+    if (!OpenSizedFace(lf.lib, fileName, fontSize, &lf.face)) {
+        TraceLog(LOG_WARNING, "FONT: [%s] could not be opened", fileName);
+        lf.face = nullptr;
+        FreeLazyFont(lf);
+        return font;
+    }
+    lf.fontSize = fontSize;
+    lf.ascender = (int)((lf.face->size->metrics.ascender + 32) >> 6);
+    lf.count = codepointCount;
+    // Width and first height as the eager packer would choose for the
+    // expected glyphs, each glyph counted as a square of the font size.
+    const int expected = std::max(1, std::min(expectedGlyphs, codepointCount));
+    const double cell = (double)(fontSize + ATLAS_GAP);
+    const double area = (double)expected * cell * cell;
+    int w = 64;
+    while (w < ATLAS_MAX_SIZE && (double)w * (double)w < area * 1.15) w *= 2;
+    int h = (int)(area * 1.15 / (double)w) + (int)cell * 2;
+    h = std::min(ATLAS_MAX_SIZE, (h + LAZY_HEIGHT_STEP - 1) / LAZY_HEIGHT_STEP * LAZY_HEIGHT_STEP);
+    lf.atlasW = w;
+    lf.atlasH = h;
+    lf.shelfX = ATLAS_GAP;
+    lf.shelfY = ATLAS_GAP;
+    lf.glyphs = (GlyphInfo *)MemAlloc((unsigned int)codepointCount * sizeof(GlyphInfo));
+    lf.recs = (Rectangle *)MemAlloc((unsigned int)codepointCount * sizeof(Rectangle));
+    lf.ready = (unsigned char *)MemAlloc((unsigned int)codepointCount);
+    lf.alpha = (unsigned char *)MemAlloc((unsigned int)((size_t)w * (size_t)h));
+    lf.upload = (unsigned char *)MemAlloc((unsigned int)((size_t)w * LAZY_UPLOAD_ROWS * 4));
+    if (lf.glyphs && lf.recs && lf.ready && lf.alpha && lf.upload) lf.texture = PlatformDraw_LoadBlankTexture(w, h, TEXTURE_FILTER_POINT);
+    if (lf.texture.id == 0) {
+        MemFree(lf.glyphs);
+        MemFree(lf.recs);
+        FreeLazyFont(lf);
+        return font;
+    }
+    for (int i = 0; i < codepointCount; ++i) lf.glyphs[i] = GlyphInfo{codepoints[i], 0, 0, 0, Image{}};
+    lf.remaining = codepointCount;
+    font.baseSize = fontSize;
+    font.glyphCount = codepointCount;
+    font.glyphPadding = 0;
+    font.glyphs = lf.glyphs;
+    font.recs = lf.recs;
+    font.texture = lf.texture;
+    *slot = lf;
+    RegisterFontIndex(font);
+    return font;
+}
+
+int Platform_PrepareFontGlyphs(Font font, int maxGlyphs) {
+    LazyFont *lf = FindLazyFont(font.glyphs);
+    if (lf == nullptr) return 0;
+    for (int done = 0; done < maxGlyphs && lf->remaining > 0; lf->cursor++) {
+        if (lf->cursor >= lf->count) lf->cursor = 0;
+        if (lf->ready[lf->cursor]) continue;
+        RasteriseLazyGlyph(*lf, lf->cursor);
+        done++;
+    }
+    UploadDirty(*lf);
+    return lf->remaining;
+}
+
 void UnloadFont(Font font) {
     if (font.glyphs == nullptr || font.glyphs == s_defaultGlyphs) return;
     UnregisterFontIndex(font.glyphs);
+    // A lazy font's texture may have been replaced since `font` was copied.
+    if (LazyFont *lf = FindLazyFont(font.glyphs)) {
+        font.texture = lf->texture;
+        FreeLazyFont(*lf);
+    }
     if (font.texture.id != 0) UnloadTexture(font.texture);
     MemFree(font.glyphs);
     MemFree(font.recs);
@@ -536,6 +832,11 @@ static void DrawGlyph(const Font &font, int gi, Vector2 pen, float scale, Color 
 void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, float spacing, Color tint) {
     if (text == nullptr || text[0] == '\0') return;
     font = ResolveFont(font);
+    if (LazyFont *lf = FindLazyFont(font.glyphs)) {
+        EnsureLazyText(*lf, font, text);
+        UploadDirty(*lf);
+        font.texture = lf->texture;
+    }
     if (font.texture.id == 0) font = GetFontDefault();
     if (font.texture.id == 0) return;
     const FontIndex *index = FindFontIndex(font.glyphs);
@@ -564,6 +865,11 @@ void DrawTextEx(Font font, const char *text, Vector2 position, float fontSize, f
 
 void DrawTextCodepoint(Font font, int codepoint, Vector2 position, float fontSize, Color tint) {
     font = ResolveFont(font);
+    if (LazyFont *lf = FindLazyFont(font.glyphs)) {
+        EnsureLazyGlyph(*lf, GetGlyphIndex(font, codepoint));
+        UploadDirty(*lf);
+        font.texture = lf->texture;
+    }
     if (font.texture.id == 0) font = GetFontDefault();
     if (font.texture.id == 0) return;
     float scale = fontSize / (float)font.baseSize;
@@ -581,6 +887,9 @@ Vector2 MeasureTextEx(Font font, const char *text, float fontSize, float spacing
     Vector2 size{0.0f, 0.0f};
     if (text == nullptr || text[0] == '\0') return size;
     font = ResolveFont(font);
+    // Advances are known once a glyph is rasterised; the upload waits for
+    // the draw.
+    if (LazyFont *lf = FindLazyFont(font.glyphs)) EnsureLazyText(*lf, font, text);
     const FontIndex *index = FindFontIndex(font.glyphs);
     float scale = fontSize / (float)font.baseSize;
     float lineWidth = 0.0f, widest = 0.0f;

@@ -557,6 +557,20 @@ void SetWindowSize(int width, int height) {
     SDL_GetWindowSize(s_window, &s_screenW, &s_screenH);
 }
 
+// Desktop fullscreen (the window covers its display at the display's own
+// mode), so switching is quick and needs no mode change. The screen size
+// follows from the resize event, or at once where the driver reports it.
+void ToggleFullscreen(void) {
+    if (!s_window) return;
+    const bool full = (SDL_GetWindowFlags(s_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(s_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    SDL_GetWindowSize(s_window, &s_screenW, &s_screenH);
+}
+
+bool IsWindowFullscreen(void) {
+    return s_window && (SDL_GetWindowFlags(s_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 int GetScreenWidth(void) {
     return s_screenW;
 }

@@ -22,6 +22,8 @@ static const float MAX_SCALE = 4.0f;
 static const int STACK_TEXT_LIMIT = 1008;
 static const int STACK_TEXT_SIZE = 1024;
 static const int FONT_PATH_SIZE = 512;
+// Glyphs the title atlas is first sized for; it grows when more are used.
+static const int TITLE_EXPECTED_GLYPHS = 160;
 
 // The renderer's own symbols; all already in the extra table, kept so that
 // the set stays whole whatever the table holds.
@@ -72,9 +74,13 @@ void FontRenderer_InitFromFile(const char *fileName) {
     if (s_loaded) return;
     if (fileName && fileName[0] != '\0') {
         BuildGlyphSet();
-        s_fontUI = LoadFontEx(fileName, UI_FONT_SIZE, s_glyphSet, s_glyphCount);
+        // Glyphs are rasterised on first use (and the ordinary atlas in the
+        // background through FontRenderer_PrepareGlyphs): rasterising the
+        // whole set up front would hold the first picture back by a quarter
+        // of a second. The title atlas starts small: few texts use it.
+        s_fontUI = Platform_LoadFontLazy(fileName, UI_FONT_SIZE, s_glyphSet, s_glyphCount, s_glyphCount);
         if (IsFontLoaded(s_fontUI)) SetTextureFilter(s_fontUI.texture, TEXTURE_FILTER_BILINEAR);
-        s_fontTitle = LoadFontEx(fileName, TITLE_FONT_SIZE, s_glyphSet, s_glyphCount);
+        s_fontTitle = Platform_LoadFontLazy(fileName, TITLE_FONT_SIZE, s_glyphSet, s_glyphCount, TITLE_EXPECTED_GLYPHS);
         if (IsFontLoaded(s_fontTitle)) SetTextureFilter(s_fontTitle.texture, TEXTURE_FILTER_BILINEAR);
         if (IsFontLoaded(s_fontUI)) {
             s_loaded = true;
@@ -109,6 +115,11 @@ void FontRenderer_Close(void) {
 }
 
 bool FontRenderer_IsLoaded(void) { return s_loaded; }
+
+int FontRenderer_PrepareGlyphs(int maxGlyphs) {
+    if (!s_loaded || maxGlyphs <= 0) return s_loaded ? Platform_PrepareFontGlyphs(s_fontUI, 0) : 0;
+    return Platform_PrepareFontGlyphs(s_fontUI, maxGlyphs);
+}
 
 static void EnsureLoaded(void) {
     if (!s_loaded) FontRenderer_Init();

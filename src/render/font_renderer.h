@@ -1,8 +1,9 @@
 // The font renderer: every HUD, menu and world text of the game. One CJK
 // TrueType font from the system, rasterised at 28 px (ordinary text) and
 // 52 px (titles and anything drawn at 34 px or more) for a fixed glyph set
-// (ASCII plus the extra table), with symbols the font lacks replaced by ones
-// it has and positions snapped to whole pixels. Without a CJK font it falls
+// (ASCII plus the extra table), each glyph when first needed, with symbols
+// the font lacks replaced by ones it has and positions snapped to whole
+// pixels. Without a CJK font it falls
 // back to the platform's default font (ASCII only; Chinese then draws as
 // missing-glyph boxes).
 //
@@ -22,6 +23,11 @@ void FontRenderer_InitFromFile(const char *fileName);
 // Harmless when not loaded.
 void FontRenderer_Close(void);
 bool FontRenderer_IsLoaded(void);
+// Glyphs are rasterised when a text first needs them. This prepares up to
+// `maxGlyphs` more of the ordinary atlas ahead of need (the frame loop
+// spends a little of each frame on it) and returns how many remain; 0 when
+// not loaded or on the default-font fallback.
+int FontRenderer_PrepareGlyphs(int maxGlyphs);
 
 Font FontRenderer_GetUIFont(void);
 // The 52 px font, or the UI font when it did not load.

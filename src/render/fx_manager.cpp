@@ -6,15 +6,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/geometry.h"
 #include "platform/platform_sys.h"
 
-static FxParticle g_particles[FX_MAX_PARTICLES];
-static FxExplosion g_explosions[FX_MAX_EXPLOSIONS];
-static FxShockwave g_shockwaves[FX_MAX_SHOCKWAVES];
-static bool g_fxInitialized = false;
+static FxParticle s_particles[FX_MAX_PARTICLES];
+static FxExplosion s_explosions[FX_MAX_EXPLOSIONS];
+static FxShockwave s_shockwaves[FX_MAX_SHOCKWAVES];
+static bool s_fxInitialized = false;
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
+static const float PI_F = GEO_PI;
+static const float TWO_PI_F = GEO_TWO_PI;
 // Particle velocities lose this share per update call (frame-rate
 // dependent on purpose: the trails look the same at every game speed).
 static const float PARTICLE_DAMPING = 0.94f;
@@ -32,15 +33,12 @@ static const Color WHITE_FX = {255, 255, 255, 255};
 static const Color SHOT_BLUE = {0, 220, 255, 255};
 static const Color SHOT_RED = {255, 45, 65, 255};
 
-// A fresh uniform value in [0, 1] from the shared sequence.
-static float Rand01(void) { return (float)GameRand() / (float)GAME_RAND_MAX; }
+// A fresh uniform value in [0, 1] from the presentation's own sequence:
+// however many effects are spawned or frames drawn, the simulation's
+// sequence never moves.
+static float Rand01(void) { return (float)PresentRand() / (float)GAME_RAND_MAX; }
 
-static Color WithAlpha(Color c, int alpha) {
-    if (alpha < 0) alpha = 0;
-    if (alpha > 255) alpha = 255;
-    c.a = (unsigned char)alpha;
-    return c;
-}
+static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 
 // First free slot, or slot 0 when all are taken: the newest effect always
 // shows, at the cost of the oldest-placed one.
@@ -53,7 +51,7 @@ static T &TakeSlot(T (&pool)[N]) {
 }
 
 static void AddParticle(Vector2 pos, Vector2 vel, float size, float fade, float lifetime, Color color) {
-    FxParticle &p = TakeSlot(g_particles);
+    FxParticle &p = TakeSlot(s_particles);
     p.pos = pos;
     p.vel = vel;
     p.size = size;
@@ -65,7 +63,7 @@ static void AddParticle(Vector2 pos, Vector2 vel, float size, float fade, float 
 }
 
 static void AddExplosion(Vector2 pos, float radius, float maxRadius, float duration, Color color) {
-    FxExplosion &e = TakeSlot(g_explosions);
+    FxExplosion &e = TakeSlot(s_explosions);
     e.pos = pos;
     e.radius = radius;
     e.maxRadius = maxRadius;
@@ -76,7 +74,7 @@ static void AddExplosion(Vector2 pos, float radius, float maxRadius, float durat
 }
 
 static void AddShockwave(Vector2 pos, float radius, float maxRadius, float duration, Color color, int style) {
-    FxShockwave &s = TakeSlot(g_shockwaves);
+    FxShockwave &s = TakeSlot(s_shockwaves);
     s.pos = pos;
     s.radius = radius;
     s.maxRadius = maxRadius;
@@ -88,36 +86,36 @@ static void AddShockwave(Vector2 pos, float radius, float maxRadius, float durat
 }
 
 void FXManager_Init(void) {
-    if (g_fxInitialized) return;
-    memset(g_particles, 0, sizeof(g_particles));
-    memset(g_explosions, 0, sizeof(g_explosions));
-    memset(g_shockwaves, 0, sizeof(g_shockwaves));
-    g_fxInitialized = true;
+    if (s_fxInitialized) return;
+    memset(s_particles, 0, sizeof(s_particles));
+    memset(s_explosions, 0, sizeof(s_explosions));
+    memset(s_shockwaves, 0, sizeof(s_shockwaves));
+    s_fxInitialized = true;
 }
 
-void FXManager_Close(void) { g_fxInitialized = false; }
+void FXManager_Close(void) { s_fxInitialized = false; }
 
-bool FXManager_IsReady(void) { return g_fxInitialized; }
+bool FXManager_IsReady(void) { return s_fxInitialized; }
 
 const FxParticle *FXManager_GetParticles(int *count) {
     if (count) *count = FX_MAX_PARTICLES;
-    return g_particles;
+    return s_particles;
 }
 
 const FxExplosion *FXManager_GetExplosions(int *count) {
     if (count) *count = FX_MAX_EXPLOSIONS;
-    return g_explosions;
+    return s_explosions;
 }
 
 const FxShockwave *FXManager_GetShockwaves(int *count) {
     if (count) *count = FX_MAX_SHOCKWAVES;
-    return g_shockwaves;
+    return s_shockwaves;
 }
 
 // ---------------------------------------------------------------- spawning
 
 void FXManager_SpawnMuzzleFlash(float x, float y, float angle, int kind) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     const float ca = cosf(angle), sa = sinf(angle);
     AddParticle({x, y}, {20.0f * ca, 20.0f * sa}, 9.0f, 1.0f, 0.08f, WHITE_FX);
     const Color core = (kind == 0 || kind == 4) ? Color{0, 220, 255, 255} : Color{255, 220, 70, 240};
@@ -134,7 +132,7 @@ void FXManager_SpawnMuzzleFlash(float x, float y, float angle, int kind) {
 }
 
 void FXManager_SpawnExplosion(float x, float y, float radius, Color colour) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     const float c = radius > 0.0f ? radius : DEFAULT_EXPLOSION_RADIUS;
     AddExplosion({x, y}, 4.0f, c, 0.65f, colour);
     AddShockwave({x, y}, 4.0f, 1.35f * c, 0.32f, {255, 230, 180, 240}, FX_RING_BURST);
@@ -164,7 +162,7 @@ void FXManager_SpawnExplosion(float x, float y, float radius, Color colour) {
 }
 
 void FXManager_SpawnNaniteRipple(float x, float y, float radius) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     const float c = radius > 0.0f ? radius : DEFAULT_RIPPLE_RADIUS;
     AddShockwave({x, y}, 8.0f, c, 0.85f, {45, 250, 110, 240}, FX_RING_NANITE);
     for (int i = 0; i < 12; i++) {
@@ -179,7 +177,7 @@ void FXManager_SpawnNaniteRipple(float x, float y, float radius) {
 }
 
 void FXManager_SpawnEmpShockwave(float x, float y, float radius) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     const float c = radius > 0.0f ? radius : DEFAULT_EMP_RADIUS;
     AddShockwave({x, y}, 12.0f, c, 0.75f, {0, 230, 255, 255}, FX_RING_EMP);
     static const Color MOTES[3] = {{255, 255, 255, 255}, {0, 220, 255, 255}, {180, 100, 255, 255}};
@@ -193,7 +191,7 @@ void FXManager_SpawnEmpShockwave(float x, float y, float radius) {
 }
 
 void FXManager_SpawnSmokePuff(float x, float y, float size, Color colour) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     const float vx = 12.0f * Rand01() - 6.0f;
     const float vy = 12.0f * Rand01() - 6.0f;
     const float s = size > 0.0f ? size : 3.0f * Rand01() + 4.0f;
@@ -202,7 +200,7 @@ void FXManager_SpawnSmokePuff(float x, float y, float size, Color colour) {
 }
 
 void FXManager_SpawnSparks(float x, float y, int count, Color colour) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     for (int i = 0; i < count; i++) {
         const float th = Rand01() * TWO_PI_F;
         const float s = 90.0f * Rand01() + 40.0f;
@@ -213,7 +211,7 @@ void FXManager_SpawnSparks(float x, float y, int count, Color colour) {
 }
 
 void FXManager_SpawnConstructionSparks(float x, float y) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     for (int i = 0; i < 4; i++) {
         const float th = Rand01() * TWO_PI_F;
         // The speed is drawn once per axis: every mention of the recipe
@@ -228,7 +226,7 @@ void FXManager_SpawnConstructionSparks(float x, float y) {
 }
 
 void FXManager_SpawnDebris(float x, float y, int count, Color colour) {
-    if (!g_fxInitialized) return;
+    if (!s_fxInitialized) return;
     for (int i = 0; i < count; i++) {
         const float th = Rand01() * TWO_PI_F;
         const float s = 110.0f * Rand01() + 50.0f;
@@ -242,8 +240,8 @@ void FXManager_SpawnDebris(float x, float y, int count, Color colour) {
 // ---------------------------------------------------------------- update
 
 void FXManager_Update(float dt) {
-    if (!g_fxInitialized) return;
-    for (FxParticle &p : g_particles) {
+    if (!s_fxInitialized) return;
+    for (FxParticle &p : s_particles) {
         if (!p.active) continue;
         p.age += dt;
         if (p.age >= p.lifetime) {
@@ -260,7 +258,7 @@ void FXManager_Update(float dt) {
         float f = 1.0f - p.age / p.lifetime;
         p.fade = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
     }
-    for (FxExplosion &e : g_explosions) {
+    for (FxExplosion &e : s_explosions) {
         if (!e.active) continue;
         e.age += dt;
         if (e.age >= e.duration) {
@@ -269,7 +267,7 @@ void FXManager_Update(float dt) {
         }
         e.radius = e.maxRadius * sqrtf(e.age / e.duration);
     }
-    for (FxShockwave &s : g_shockwaves) {
+    for (FxShockwave &s : s_shockwaves) {
         if (!s.active) continue;
         s.age += dt;
         if (s.age >= s.duration) {
@@ -353,27 +351,26 @@ static void DrawParticle(const FxParticle &p) {
     }
 }
 
-void FXManager_Draw(Camera2D camera) {
-    (void)camera;  // drawn in world units inside the caller's camera mode
-    if (!g_fxInitialized) return;
-    for (const FxShockwave &s : g_shockwaves) {
+void FXManager_Draw(void) {
+    if (!s_fxInitialized) return;
+    for (const FxShockwave &s : s_shockwaves) {
         if (s.active) DrawShockwave(s);
     }
-    for (const FxExplosion &e : g_explosions) {
+    for (const FxExplosion &e : s_explosions) {
         if (e.active) DrawExplosion(e);
     }
-    for (const FxParticle &p : g_particles) {
+    for (const FxParticle &p : s_particles) {
         if (p.active) DrawParticle(p);
     }
 }
 
-void FXManager_DrawProjectile(const Projectile *pr) {
+void FXManager_DrawProjectile(const Projectile *pr, float time) {
     if (!pr || !pr->active) return;
     const Vector2 p = pr->pos;
     const float phi = atan2f(pr->vel.y, pr->vel.x);
     const Vector2 u = {cosf(phi), sinf(phi)};
     const Color shot = pr->faction == 1 ? SHOT_BLUE : SHOT_RED;
-    const float T = (float)GetTime();
+    const float T = time;
     const int px = (int)p.x, py = (int)p.y;
     auto along = [&](float k) { return Vector2{p.x + k * u.x, p.y + k * u.y}; };
     switch (pr->kind) {
@@ -432,9 +429,9 @@ void FXManager_DrawProjectile(const Projectile *pr) {
     }
 }
 
-void FXManager_DrawProjectiles(const Projectile *projectiles, int count) {
+void FXManager_DrawProjectiles(const Projectile *projectiles, int count, float time) {
     if (!projectiles) return;
     for (int i = 0; i < count; i++) {
-        if (projectiles[i].active) FXManager_DrawProjectile(&projectiles[i]);
+        if (projectiles[i].active) FXManager_DrawProjectile(&projectiles[i], time);
     }
 }

@@ -5,8 +5,10 @@
 //
 // Three fixed pools. A spawn takes the first free slot; when a pool is full
 // it overwrites slot 0, so spawning never fails. Scatter comes from the
-// game's shared random sequence (GameRand), so spawning effects - including
-// the trails spawned while projectiles are drawn - moves that sequence on.
+// presentation's own sequence (PresentRand), never the simulation's, so
+// spawning effects - including the trails spawned while projectiles are
+// drawn - cannot change the course of a match. No clock is read here: the
+// animation time is handed in.
 // Every call does nothing before FXManager_Init or after FXManager_Close.
 #pragma once
 
@@ -66,14 +68,15 @@ void FXManager_Close(void);
 // ones (smoke) grow; fireballs and rings expand; spent ones are freed.
 void FXManager_Update(float dt);
 // Rings, then fireballs, then particles, in world coordinates (inside the
-// caller's 2D camera mode). The camera is not used.
-void FXManager_Draw(Camera2D camera);
+// caller's 2D camera mode).
+void FXManager_Draw(void);
 // Every active projectile of the pool (capacity `count`) in pool order.
-// Null or a non-positive count draws nothing.
-void FXManager_DrawProjectiles(const Projectile *projectiles, int count);
+// Null or a non-positive count draws nothing. `time` (seconds) drives the
+// wobble and spin of some kinds: the global animation clock.
+void FXManager_DrawProjectiles(const Projectile *projectiles, int count, float time);
 // One projectile in its kind's look; nothing for null or inactive. Kinds 1
 // and 4 also spawn trail particles here, paused or not.
-void FXManager_DrawProjectile(const Projectile *projectile);
+void FXManager_DrawProjectile(const Projectile *projectile, float time);
 
 // A flash at a barrel tip pointing along `angle` (radians), styled by the
 // projectile kind.

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <initializer_list>
 
-Texture2D g_texUnitChassis[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
-Texture2D g_texUnitTurret[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
-Texture2D g_texBuildingBase[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
-Texture2D g_texBuildingTurret[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
-Texture2D g_texBuildingProp[BUILDING_TYPE_COUNT];
-bool g_spriteSheetInitialized = false;
+static Texture2D s_texUnitChassis[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
+static Texture2D s_texUnitTurret[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
+static Texture2D s_texBuildingBase[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
+static Texture2D s_texBuildingTurret[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
+static Texture2D s_texBuildingProp[BUILDING_TYPE_COUNT];
+static bool s_spriteSheetInitialized = false;
 
 // The largest picture is a 3x3 building at 48 pixels per tile.
 static constexpr int S_MAX_SPRITE_EDGE = 144;
@@ -593,20 +593,20 @@ bool SpriteSheet_Paint(int layer, int type, int faction, Canvas *canvas) {
 }
 
 void SpriteSheet_Init(void) {
-    if (g_spriteSheetInitialized) return;
+    if (s_spriteSheetInitialized) return;
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         const int faction = row < 4 ? row + 1 : 0;
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            g_texUnitChassis[row][t] = BakeRecipe(SPRITE_UNIT_CHASSIS, t, faction);
-            g_texUnitTurret[row][t] = BakeRecipe(SPRITE_UNIT_TURRET, t, faction);
+            s_texUnitChassis[row][t] = BakeRecipe(SPRITE_UNIT_CHASSIS, t, faction);
+            s_texUnitTurret[row][t] = BakeRecipe(SPRITE_UNIT_TURRET, t, faction);
         }
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
-            g_texBuildingBase[row][t] = BakeRecipe(SPRITE_BUILDING_BASE, t, faction);
-            g_texBuildingTurret[row][t] = BakeRecipe(SPRITE_BUILDING_TURRET, t, faction);
+            s_texBuildingBase[row][t] = BakeRecipe(SPRITE_BUILDING_BASE, t, faction);
+            s_texBuildingTurret[row][t] = BakeRecipe(SPRITE_BUILDING_TURRET, t, faction);
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) g_texBuildingProp[t] = BakeRecipe(SPRITE_BUILDING_PROP, t, 1);
-    g_spriteSheetInitialized = true;
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) s_texBuildingProp[t] = BakeRecipe(SPRITE_BUILDING_PROP, t, 1);
+    s_spriteSheetInitialized = true;
 }
 
 static void Release(Texture2D *texture) {
@@ -615,37 +615,64 @@ static void Release(Texture2D *texture) {
 }
 
 void SpriteSheet_Close(void) {
-    if (!g_spriteSheetInitialized) return;
+    if (!s_spriteSheetInitialized) return;
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            Release(&g_texUnitChassis[row][t]);
-            Release(&g_texUnitTurret[row][t]);
+            Release(&s_texUnitChassis[row][t]);
+            Release(&s_texUnitTurret[row][t]);
         }
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
-            Release(&g_texBuildingBase[row][t]);
-            Release(&g_texBuildingTurret[row][t]);
+            Release(&s_texBuildingBase[row][t]);
+            Release(&s_texBuildingTurret[row][t]);
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) Release(&g_texBuildingProp[t]);
-    g_spriteSheetInitialized = false;
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) Release(&s_texBuildingProp[t]);
+    s_spriteSheetInitialized = false;
 }
 
 Texture2D SpriteSheet_GetUnitChassisTex(int faction, int unitType) {
-    if (!g_spriteSheetInitialized || (unsigned)unitType >= (unsigned)UNIT_TYPE_COUNT) return Texture2D{};
-    return g_texUnitChassis[SpriteSheet_PaletteRow(faction)][unitType];
+    if (!s_spriteSheetInitialized || (unsigned)unitType >= (unsigned)UNIT_TYPE_COUNT) return Texture2D{};
+    return s_texUnitChassis[SpriteSheet_PaletteRow(faction)][unitType];
 }
 
 Texture2D SpriteSheet_GetUnitTurretTex(int faction, int unitType) {
-    if (!g_spriteSheetInitialized || (unsigned)unitType >= (unsigned)UNIT_TYPE_COUNT) return Texture2D{};
-    return g_texUnitTurret[SpriteSheet_PaletteRow(faction)][unitType];
+    if (!s_spriteSheetInitialized || (unsigned)unitType >= (unsigned)UNIT_TYPE_COUNT) return Texture2D{};
+    return s_texUnitTurret[SpriteSheet_PaletteRow(faction)][unitType];
 }
 
 Texture2D SpriteSheet_GetBuildingBaseTex(int faction, int buildingType) {
-    if (!g_spriteSheetInitialized || (unsigned)buildingType >= (unsigned)BUILDING_TYPE_COUNT) return Texture2D{};
-    return g_texBuildingBase[SpriteSheet_PaletteRow(faction)][buildingType];
+    if (!s_spriteSheetInitialized || (unsigned)buildingType >= (unsigned)BUILDING_TYPE_COUNT) return Texture2D{};
+    return s_texBuildingBase[SpriteSheet_PaletteRow(faction)][buildingType];
 }
 
 Texture2D SpriteSheet_GetBuildingTurretTex(int faction, int buildingType) {
-    if (!g_spriteSheetInitialized || (unsigned)buildingType >= (unsigned)BUILDING_TYPE_COUNT) return Texture2D{};
-    return g_texBuildingTurret[SpriteSheet_PaletteRow(faction)][buildingType];
+    if (!s_spriteSheetInitialized || (unsigned)buildingType >= (unsigned)BUILDING_TYPE_COUNT) return Texture2D{};
+    return s_texBuildingTurret[SpriteSheet_PaletteRow(faction)][buildingType];
+}
+
+bool SpriteSheet_IsReady(void) { return s_spriteSheetInitialized; }
+
+// The slot itself, or null when (layer, row, type) names none.
+static Texture2D *Slot(int layer, int row, int type) {
+    const bool unit = layer == SPRITE_UNIT_CHASSIS || layer == SPRITE_UNIT_TURRET;
+    const int types = unit ? UNIT_TYPE_COUNT : BUILDING_TYPE_COUNT;
+    if ((unsigned)layer >= (unsigned)SPRITE_LAYER_COUNT || (unsigned)type >= (unsigned)types) return nullptr;
+    if (layer == SPRITE_BUILDING_PROP) return &s_texBuildingProp[type];
+    if ((unsigned)row >= (unsigned)SPRITE_PALETTE_ROWS) return nullptr;
+    switch (layer) {
+    case SPRITE_UNIT_CHASSIS: return &s_texUnitChassis[row][type];
+    case SPRITE_UNIT_TURRET: return &s_texUnitTurret[row][type];
+    case SPRITE_BUILDING_BASE: return &s_texBuildingBase[row][type];
+    default: return &s_texBuildingTurret[row][type];
+    }
+}
+
+Texture2D SpriteSheet_GetTexture(int layer, int row, int type) {
+    const Texture2D *slot = Slot(layer, row, type);
+    return slot ? *slot : Texture2D{};
+}
+
+void SpriteSheet_ReplaceTexture(int layer, int row, int type, Texture2D tex) {
+    Texture2D *slot = Slot(layer, row, type);
+    if (slot) *slot = tex;
 }

@@ -12,16 +12,6 @@
 
 constexpr int SPRITE_PALETTE_ROWS = 5;
 
-// Texture tables; a slot whose id is 0 is empty and is not drawn. The
-// drawing code reads them in place through SpriteSheet_PaletteRow.
-extern Texture2D g_texUnitChassis[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
-extern Texture2D g_texUnitTurret[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
-extern Texture2D g_texBuildingBase[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
-extern Texture2D g_texBuildingTurret[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
-// Faction-independent overlays; only entries 1 (antenna) and 3 (wafer) exist.
-extern Texture2D g_texBuildingProp[BUILDING_TYPE_COUNT];
-extern bool g_spriteSheetInitialized;
-
 // Which texture of an entity a recipe paints.
 enum SpriteLayer {
     SPRITE_UNIT_CHASSIS = 0,
@@ -40,6 +30,17 @@ int SpriteSheet_PaletteRow(int faction);
 void SpriteSheet_Init(void);
 // Unloads every texture and empties every slot; nothing when not initialised.
 void SpriteSheet_Close(void);
+// True between Init and Close.
+bool SpriteSheet_IsReady(void);
+
+// The texture in slot (layer, palette row 0..4, type) as it stands, ready
+// or not; a slot whose id is 0 is empty and is not drawn. Props are
+// faction-independent (the row is ignored) and only types 1 (antenna) and
+// 3 (wafer) have one. Out-of-range arguments give an empty texture.
+Texture2D SpriteSheet_GetTexture(int layer, int row, int type);
+// Tests only: puts `tex` into that slot (nothing for a slot that does not
+// exist). The caller owns what it puts there and restores the slot.
+void SpriteSheet_ReplaceTexture(int layer, int row, int type, Texture2D tex);
 
 // The faction's texture, or an empty one (all fields 0) before Init, after
 // Close, or for a type outside 0..6 (units) / 0..9 (buildings).

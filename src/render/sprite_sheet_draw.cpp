@@ -12,8 +12,10 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "render/canvas.h"
 #include "render/sprite_sheet.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 
 static constexpr float S_RAD_TO_DEG = 57.2957763671875f;  // 180/pi in single precision
 static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
@@ -117,11 +119,11 @@ static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
 }
 
 void SpriteSheet_DrawUnit(const Unit *u, float t) {
-    if (!u || !u->active || !g_spriteSheetInitialized) return;
+    if (!u || !u->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)u->type >= (unsigned)UNIT_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(u->faction);
-    const Texture2D chassis = g_texUnitChassis[row][u->type];
-    const Texture2D turret = g_texUnitTurret[row][u->type];
+    const Texture2D chassis = SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, u->type);
+    const Texture2D turret = SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, u->type);
     const float cw = (float)chassis.width, ch = (float)chassis.height;
 
     float x = u->pos.x, y = u->pos.y;
@@ -172,8 +174,22 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
         DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
 }
 
+// Several building textures carry no faction colour at all, so every
+// building wears its owner's accent as four corner brackets just inside its
+// footprint; the baked textures stay as they are.
+static void DrawOwnerMarks(const Building *b) {
+    const Color c = GetPalette(b->faction).accent;
+    const float x0 = S_TILE * (float)b->tileX + 2.0f, y0 = S_TILE * (float)b->tileY + 2.0f;
+    const float x1 = x0 + S_TILE * (float)b->widthTiles - 4.0f, y1 = y0 + S_TILE * (float)b->heightTiles - 4.0f;
+    const float len = 12.0f;
+    const Rectangle bars[8] = {{x0, y0, len, 2}, {x0, y0, 2, len},           {x1 - len, y0, len, 2}, {x1 - 2, y0, 2, len},
+                               {x0, y1 - 2, len, 2}, {x0, y1 - len, 2, len}, {x1 - len, y1 - 2, len, 2},
+                               {x1 - 2, y1 - len, 2, len}};
+    for (const Rectangle &r : bars) DrawRectangleRec(r, c);
+}
+
 void SpriteSheet_DrawBuilding(const Building *b, float t) {
-    if (!b || !b->active || !g_spriteSheetInitialized) return;
+    if (!b || !b->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)b->type >= (unsigned)BUILDING_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(b->faction);
     const float w = S_TILE * (float)b->widthTiles, h = S_TILE * (float)b->heightTiles;
@@ -183,14 +199,14 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     DrawEllipse(icx + 3, icy + 4, 0.52f * w, 0.52f * h, Color{6, 8, 12, 160});
 
     const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
-    DrawCentred(g_texBuildingBase[row][b->type], cx, cy, 0.0f, tint);
+    DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, b->type), cx, cy, 0.0f, tint);
 
     switch (b->type) {
     case BUILDING_QUANTUM_RELAY:
-        DrawCentred(g_texBuildingProp[1], cx, cy, 45.0f * t, tint);
+        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 1), cx, cy, 45.0f * t, tint);
         break;
     case BUILDING_WAFER_FOUNDRY:
-        DrawCentred(g_texBuildingProp[3], cx, cy + 8.0f, 120.0f * t, tint);
+        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 3), cx, cy + 8.0f, 120.0f * t, tint);
         break;
     case BUILDING_FUSION_PLANT: {
         const float p = 0.15f * std::sin(5.0f * t) + 0.85f;
@@ -208,7 +224,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         break;
     }
 
-    const Texture2D turret = g_texBuildingTurret[row][b->type];
+    const Texture2D turret = SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, b->type);
     if (turret.id != 0) {
         DrawCentred(turret, cx, cy, b->turretAngle * S_RAD_TO_DEG, tint);
         if (b->muzzleFlashTimer > 0.0f) {
@@ -221,6 +237,8 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
             DrawLineEx(Vector2{fx, fy - 12.0f}, Vector2{fx, fy + 12.0f}, 2.5f, stroke);
         }
     }
+
+    DrawOwnerMarks(b);
 
     const float bx = cx - 44.0f, by = S_TILE * (float)b->tileY - 18.0f;
     if (b->underConstruction) {
@@ -246,6 +264,37 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     }
     if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
 
+    // An upgrading HQ: a green frame that runs round the footprint as the
+    // upgrade advances, and the construction bar's twin below the building
+    // (the production bar keeps its place above).
+    if (b->upgrading) {
+        const float r = HqUpgrade_GetProgress(b);
+        const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
+        const float fw = w - 8.0f, fh = h - 8.0f;
+        const float pulse = 0.25f * std::sin(6.0f * t) + 0.75f;
+        const Color frame = {45, 250, 110, (unsigned char)(int)(90.0f * pulse)};
+        DrawRectangleLinesEx(Rectangle{x0, y0, fw, fh}, 2.0f, frame);
+        // The lit part of the frame, clockwise from the top-left corner.
+        const Color lit = {45, 250, 110, 230};
+        float run = r * 2.0f * (fw + fh);
+        const float sides[4] = {fw, fh, fw, fh};
+        const Vector2 from[4] = {{x0, y0}, {x0 + fw, y0}, {x0 + fw, y0 + fh}, {x0, y0 + fh}};
+        const Vector2 dir[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (int k = 0; k < 4 && run > 0.0f; k++) {
+            const float len = run < sides[k] ? run : sides[k];
+            DrawLineEx(from[k], Vector2{from[k].x + dir[k].x * len, from[k].y + dir[k].y * len}, 3.0f, lit);
+            run -= len;
+        }
+        float rem = b->upgradeDuration - b->upgradeElapsed;
+        if (!(rem > 0.0f)) rem = 0.0f;
+        const int next = (b->hqLevel < 1 ? 1 : b->hqLevel) + 1;
+        char label[24];
+        std::snprintf(label, sizeof label, "UPGRADING LV.%d", next);
+        DrawProgressBar(bx, S_TILE * (float)(b->tileY + b->heightTiles) + 14.0f, icx, label, r, rem,
+                        Color{45, 250, 110, 255}, Color{30, 200, 90, 200}, Color{45, 250, 110, 255},
+                        Color{200, 240, 210, 220});
+    }
+
     if (b->queueCount > 0) {
         const ProductionSlot &slot = b->queue[0];
         const float e = slot.elapsed, d = slot.duration;
@@ -265,7 +314,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
 }
 
 void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, float t) {
-    if (!g_spriteSheetInitialized || (unsigned)type >= (unsigned)BUILDING_TYPE_COUNT) return;
+    if (!SpriteSheet_IsReady() || (unsigned)type >= (unsigned)BUILDING_TYPE_COUNT) return;
     const int wt = G_BUILDING_CFG[type].widthTiles, ht = G_BUILDING_CFG[type].heightTiles;
     const float X = S_TILE * (float)tileX, Y = S_TILE * (float)tileY;
     const float W = S_TILE * (float)wt, H = S_TILE * (float)ht;
@@ -288,6 +337,6 @@ void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, f
         DrawCircleV(top, 2.5f, S_WHITE);
     }
     // The preview always shows faction 1's colours, whoever places it.
-    DrawCentred(g_texBuildingBase[0][type], X + W / 2.0f, Y + H / 2.0f, 0.0f,
+    DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, 0, type), X + W / 2.0f, Y + H / 2.0f, 0.0f,
                 valid ? Color{100, 230, 255, 110} : Color{255, 100, 120, 110});
 }

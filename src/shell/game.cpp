@@ -13,10 +13,13 @@
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/range_rings.h"
 #include "render/sprite_sheet.h"
 #include "core/config.h"
+#include "render/terrain_draw.h"
 #include "shell/lan_commands.h"
 #include "shell/match_setup.h"
+#include "shell/startup_screen.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
@@ -25,6 +28,8 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "ui/main_menu.h"
+#include "ui/hud_widgets.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -54,6 +59,10 @@ static const char *const TOAST_VICTORY = "【战役大捷】敌方核心超算�
 static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中心已沦陷！";
 static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
 static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
+// Glyphs of the ordinary font atlas rasterised ahead of need per frame
+// (about a millisecond); the whole set is ready within a second of
+// start-up, so a first-time glyph in a match rarely costs anything.
+static const int FONT_GLYPHS_PER_FRAME = 40;
 
 // The HUD layout handed out by Game_CollectLayout (too large for the stack
 // of a caller that runs every frame).
@@ -63,36 +72,68 @@ static HUDLayout s_collected;
 // HUD brings the match clock back to 0 and the speed to 1x, also after R at 4x.
 static void StartSinglePlayerMatch(bool tutorial) { ResetGame(tutorial); }
 
+// Leaves a LAN match for good before anything else replaces it, so no
+// connection stays open with nobody pumping it. Nothing to do outside one.
+static void LeaveLanMatch(void) {
+    if (!g_isMultiplayerActive) return;
+    Lan_Disconnect();
+    Lan_StopHost();
+    g_isMultiplayerActive = false;
+}
+
+// The comms terminal reads the LAN chat log through this.
+static bool ChatLineForHud(int index, const char **sender, const char **text) {
+    const LanChatLine *line = Lan_GetChatMessage(index);
+    if (!line) return false;
+    *sender = line->sender;
+    *text = line->text;
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
     SetExitKey(0);
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
+    // The window shows the start-up picture at once and after each long
+    // stage, instead of staying black until the title screen.
+    StartupScreen_Present(0.0f, "PREPARING FONTS");
 
-    // Start-up order. Still to join, at its place: MainMenu_Init(g_menu)
-    // after AI_Init; the main menu opens last.
+    // Start-up order.
     FontRenderer_Init();
+    StartupScreen_Present(0.15f, "SYNTHESISING SOUND");
     AudioSystem_Init();
+    StartupScreen_Present(0.45f, "PAINTING TERRAIN");
     TerrainGrid_Init();
+    TerrainDraw_Init();
+    StartupScreen_Present(0.55f, "PAINTING SPRITES");
     SpriteSheet_Init();
+    RangeRings_Init();
+    StartupScreen_Present(0.9f, "STARTING SYSTEMS");
     FXManager_Init();
     Pathfinder_Init();
     EntityManager_Init();
     Combat_Init();
     Territory_Init();
     AI_Init();
+    MainMenu_Init(&g_menu);
     HUDView_Init(&g_hud);
     Lan_Init();
-    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
+    // The match set-up wires the simulation's effect callbacks.
+    HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
+    // A match stands behind the title screen; the player's start replaces it.
     StartSinglePlayerMatch(false);
+    MainMenu_OpenMainMenu(&g_menu);
 }
 
 void Game_Shutdown(void) {
     Lan_Shutdown();
+    RangeRings_Close();
     SpriteSheet_Close();
+    TerrainDraw_Close();
     TerrainGrid_Close();
     FXManager_Close();
     FontRenderer_Close();
@@ -129,9 +170,13 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     }
     if (g_gameOver) {
         g_gameOverTimer += dt;
-        // Always a fresh single-player match, whatever the finished one was.
-        // While the chat line takes keys, R is a letter.
-        if (IsKeyPressed(KEY_R) && !g_hud.chatFocused) StartSinglePlayerMatch(false);
+        // Always a fresh single-player match, whatever the finished one was;
+        // a LAN match is left first. While the chat line takes keys, R is a
+        // letter.
+        if (IsKeyPressed(KEY_R) && !g_hud.chatFocused) {
+            LeaveLanMatch();
+            StartSinglePlayerMatch(false);
+        }
     }
 }
 
@@ -144,7 +189,6 @@ void Game_StepSimulation(float sdt) {
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
     const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
     Territory_Update(sdt, units, unitCount);
-    Territory_ApplyResourceBonuses(sdt, &g_playerEcon, &g_enemyEcon);
     Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
     Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
     // The computer opponent runs on one machine only: in single player here,
@@ -165,11 +209,92 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     ClearBackground(BACKDROP);
     // A selection that no longer names its building shows no frame.
     const int selected = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount) ? g_hud.selectedBuilding : -1;
-    const WorldViewHud hud = {selected, g_hud.placing, g_hud.placingType, g_hud.strikeTargeting};
+    // The world's ghost hides where the HUD takes the mouse: a click there
+    // would not place.
+    const bool ghost = g_hud.placing && !HUDView_IsMouseOverHUD(&g_hud, GetMousePosition(), buildings, buildingCount,
+                                                                units, unitCount, screenWidth, screenHeight);
+    const WorldViewHud hud = {selected, ghost, g_hud.placingType, g_hud.strikeTargeting};
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
-    // HUDView_Draw joins here (screen space, under the result panel).
-    WorldView_DrawResultPanel(screenWidth, screenHeight, g_hud.uiScaleSetting);
+    HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
+                 screenWidth, screenHeight, g_globalAnimTime);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight));
     EndDrawing();
+}
+
+// The menus' picture: the map as backdrop (no entities), the menu on top.
+static void DrawMenuFrame(int screenWidth, int screenHeight) {
+    BeginDrawing();
+    ClearBackground(BACKDROP);
+    TerrainGrid_Draw(g_cam, screenWidth, screenHeight);
+    MainMenu_Draw(&g_menu, screenWidth, screenHeight);
+    EndDrawing();
+}
+
+// Carries out a menu action. Returns false when the program is to end.
+static bool ApplyMenuAction(int action) {
+    switch (action) {
+    case MENU_ACTION_START_CAMPAIGN:
+        LeaveLanMatch();
+        StartSinglePlayerMatch(false);
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_START_LAN:
+        // Only the lobby returns this, once its room has started.
+        LanCommands_LaunchMatch();
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_START_TUTORIAL:
+        LeaveLanMatch();
+        StartSinglePlayerMatch(true);
+        MainMenu_CloseMenus(&g_menu);
+        break;
+    case MENU_ACTION_RESUME: g_menu.paused = 0; break;
+    case MENU_ACTION_RESTART:
+        if (g_isMultiplayerActive) {
+            // A LAN match cannot be restarted alone: restarting leaves it.
+            LeaveLanMatch();
+            MainMenu_OpenMainMenu(&g_menu);
+            break;
+        }
+        // The tutorial record's own switch, not "is active": that turns
+        // false at the last step, and a finished tutorial restarts as one.
+        StartSinglePlayerMatch(g_hud.tutorial.active);
+        g_menu.paused = 0;
+        break;
+    case MENU_ACTION_QUIT_TO_TITLE:
+        LeaveLanMatch();
+        MainMenu_OpenMainMenu(&g_menu);
+        break;
+    case MENU_ACTION_EXIT: return false;
+    default: break;
+    }
+    return true;
+}
+
+// One frame of the menus over the frozen world. Returns false when the
+// program is to end.
+static bool MenuFrame(float dt) {
+    const int screenWidth = GetScreenWidth();
+    const int screenHeight = GetScreenHeight();
+    const int action = MainMenu_Update(&g_menu, dt, GetMousePosition(), IsMouseButtonPressed(MOUSE_BUTTON_LEFT),
+                                       screenWidth, screenHeight);
+    if (!ApplyMenuAction(action)) return false;
+    // Muted exactly while the sound is switched off.
+    if (AudioSystem_IsMuted() == (g_menu.soundOn != 0)) AudioSystem_SetMuted(g_menu.soundOn == 0);
+    DrawMenuFrame(screenWidth, screenHeight);
+    return !WindowShouldClose();
+}
+
+// The menu end of the Escape chain, after every HUD link had nothing to
+// cancel: a decided match goes back to the title screen (leaving a LAN
+// match), a running one opens the pause panel.
+static void EscapeOpensMenu(void) {
+    if (g_gameOver) {
+        LeaveLanMatch();
+        MainMenu_OpenMainMenu(&g_menu);
+    } else {
+        MainMenu_TogglePause(&g_menu);
+    }
 }
 
 // The menus open over the match here: the pause panel, or the main menu
@@ -177,7 +302,7 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
 // land in the menu.
 static void OpenMenuFromMatch(void) {
     WorldInput_CancelDrag();
-    // The pause panel and the main menu join here with the menus.
+    EscapeOpensMenu();
 }
 
 static void MatchFrame(float dt) {
@@ -194,11 +319,16 @@ static void MatchFrame(float dt) {
 
     // 1. Escape: the match's own links first (chat, popover, placement,
     //    strike aiming, a drag); when none used it, the menus open and the
-    //    rest of the match frame is skipped.
+    //    rest of the match frame is skipped. A frame that opens a menu
+    //    presents the menu's picture rather than ending undrawn: the input
+    //    poll lives in the present, so otherwise the next (menu) frame would
+    //    see the same press and close the menu again.
     if (IsKeyPressed(KEY_ESCAPE) && !WorldInput_HandleEscape()) {
         OpenMenuFromMatch();
-        DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
-        return;
+        if (MainMenu_GetScreen(&g_menu) != MENU_SCREEN_NONE) {
+            DrawMenuFrame(screenWidth, screenHeight);
+            return;
+        }
     }
     //    Then F1, F2, arrows, edge scroll, drag, zoom, clamping, and the
     //    offset at half the screen.
@@ -241,24 +371,32 @@ bool Game_Frame(void) {
     if (!(dt >= 0.0f)) dt = 0.0f;  // a broken clock must not run time backwards
     g_globalAnimTime += dt;
     SetExitKey(0);
+    HUDView_SetUIScaleSetting(&g_hud, g_menu.uiScaleIndex);
     if (g_moveMarkerTimer > 0.0f) g_moveMarkerTimer -= dt;
+    FontRenderer_PrepareGlyphs(FONT_GLYPHS_PER_FRAME);
+    // F11 is no key of the match or the menus: fullscreen on any screen.
+    if (IsKeyPressed(KEY_F11)) ToggleFullscreen();
 
-    // The menu frame (main menu or pause menu open) joins here; until the
-    // menus exist every frame is a match frame.
+    if (g_menu.mainMenuOpen || g_menu.paused) return MenuFrame(dt);
     MatchFrame(dt);
     return true;
 }
 
 void Game_CollectLayout(UiLayoutList *out) {
+    if (!out) return;
     UiLayout_Clear(out);
-    // Each screen adds its layout here as it joins: the menus and the lobby;
-    // during a match, the HUD's rectangles as its input tests them now.
+    // The menus, when one is on show; during a match, the HUD's rectangles
+    // as its input tests them now.
+    if (MainMenu_GetScreen(&g_menu) != MENU_SCREEN_NONE) {
+        MainMenu_CollectLayout(&g_menu, GetScreenWidth(), GetScreenHeight(), out);
+        return;
+    }
     int unitCount = 0, buildingCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
     const Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
     const int w = GetScreenWidth(), h = GetScreenHeight();
     HUDFacts facts;
     HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, Config_GetUIScale(g_hud.uiScaleSetting, w, h), &s_collected);
+    HUDLayout_Compute(&g_hud, &facts, &g_playerEcon, w, h, HUDLayout_GetScale(g_hud.uiScaleSetting, w, h), &s_collected);
     HUDLayout_ToNamedList(&s_collected, out);
 }

@@ -33,13 +33,16 @@ extern Vector2 g_boxCurrentScreen;
 extern Economy g_playerEcon;
 extern Economy g_enemyEcon;
 
-// Opens the 1600 x 900 window with its flags, initialises every subsystem in
-// start-up order and starts the background single-player match (both bases,
-// computer opponent at the menu's difficulty). Call once.
+// Opens the 1600 x 900 window with its flags, shows the start-up progress
+// picture, initialises every subsystem in start-up order, starts the
+// background single-player match (both bases, computer opponent at the
+// menu's difficulty) and opens the title screen over it. Call once.
 void Game_Init(void);
 
-// Runs one frame. Returns false when the program should end (the window was
-// asked to close); the caller then calls Game_Shutdown.
+// Runs one frame: a menu frame while the title screen or the pause panel is
+// open, else a match frame. Returns false when the program should end (the
+// window was asked to close, or "退出游戏" was chosen); the caller then
+// calls Game_Shutdown.
 bool Game_Frame(void);
 
 // Releases every subsystem in shutdown order and closes the window.

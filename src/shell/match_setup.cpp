@@ -15,10 +15,13 @@
 #include "core/config.h"
 #include "core/data_model.h"
 #include "lan/lan_protocol.h"
+#include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/lan_commands.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/entity_update.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
@@ -81,9 +84,10 @@ static void CommonReset(int mapSizeTiles) {
     Combat_Init();
     Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
     Combat_SetUnitKilledCallback(OnCombatUnitKilled);
+    EntityManager_SetConstructionWorkCallback(OnConstructionWork);
+    HqUpgrade_SetCompletedCallback(OnHqUpgraded);
     Territory_Init();
     AI_Init();
-    AI_Reset();
     FXManager_Init();
     g_gameOver = false;
     g_playerWon = false;
@@ -173,6 +177,8 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
 
     const int s = localSeat >= 0 && localSeat < LAN_MAX_SEATS ? localSeat : 0;
     g_localPlayerFaction = LanCommands_SeatFaction(room, s);
+    // The HUD's own units (facts, decks, control groups) are the seat's.
+    HUDView_SetLocalFaction(&g_hud, g_localPlayerFaction);
     TerrainGrid_SetFogFaction(g_localPlayerFaction);
     Economy_Init(&g_playerEcon, g_localPlayerFaction);
     Economy_Init(&g_enemyEcon, g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE);
@@ -245,4 +251,13 @@ void OnCombatExplosion(Vector2 position, float radius, Color colour, float durat
 void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
     if (victimFaction == FACTION_RED && killerFaction == FACTION_BLUE)
         Tutorial_NotifyEnemyKilled(&g_hud.tutorial, victimId);
+}
+
+void OnConstructionWork(Vector2 point) {
+    if (PresentRand() % 3 == 0) FXManager_SpawnConstructionSparks(point.x, point.y);
+}
+
+void OnHqUpgraded(int buildingId, int faction, int newLevel) {
+    (void)buildingId;
+    if (HUDView_NotifyHqUpgraded(&g_hud, faction, newLevel)) AudioSystem_PlaySFX(SFX_PLACE);
 }

@@ -1,6 +1,6 @@
 // Match set-up: a single-player match (or the tutorial) built from nothing,
-// and the four combat callbacks that turn shots, impacts, blasts and kills
-// into effects, sounds and tutorial progress.
+// and the callbacks that turn shots, impacts, blasts, kills and construction
+// work into effects, sounds and tutorial progress.
 //
 // A set-up replaces the previous match completely except for the fog
 // memory, the reveal-all switch, the ground map and the menu's settings.
@@ -28,7 +28,7 @@ struct LanRoomState;
 // local seat outside 0..3 plays seat 0.
 void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
 
-// Combat's effect callbacks (installed by every set-up and once at start).
+// The simulation's effect callbacks (installed by every set-up).
 // A muzzle flash with its sound by projectile kind.
 void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);
 // A blast (with sound) when the shot had a splash radius, else six sparks.
@@ -37,3 +37,10 @@ void OnCombatImpact(Vector2 position, int projectileKind, float damage, float sp
 void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration);
 // A kill: only faction 1 killing faction 2 reaches the tutorial.
 void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
+// The entity update's report of a compiler at work on a site: construction
+// sparks there about one frame in three (the presentation's own dice).
+void OnConstructionWork(Vector2 point);
+
+// A headquarters finished an upgrade: the local player's gets the green
+// toast naming the level and what it unlocks, with the placement chime.
+void OnHqUpgraded(int buildingId, int faction, int newLevel);

@@ -68,6 +68,9 @@ static uint64_t HashWorld(bool shared) {
         h.F(b.buildProgress);
         h.I(b.offline);
         h.I(b.queueCount);
+        h.I(b.hqLevel);
+        h.I(b.upgrading);
+        h.F(b.upgradeElapsed);
         for (int q = 0; q < b.queueCount && q < MAX_QUEUE; q++) {
             h.I(b.queue[q].unitType);
             h.F(b.queue[q].elapsed);

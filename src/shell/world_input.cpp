@@ -257,9 +257,32 @@ bool WorldInput_FireStrike(Vector2 world) {
 
 // ---------------------------------------------------------------- selection
 
-static void SelectByBox(Unit *units, int unitCount, Vector2 a, Vector2 b) {
+static bool IsShiftDown(void) { return IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT); }
+
+// What a new own selection does to the HUD: the unit drawer opens, the
+// building selection goes.
+static void AfterOwnSelection(void) {
     HUDState *hud = &g_hud;
     HUDView_SelectBuilding(hud, -1, nullptr, 0);
+    hud->sidebarClosed = false;
+    hud->masterDeck = false;
+    AudioSystem_PlaySFX(SFX_CLICK);
+    Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+}
+
+// Keeps only own units selected: an addition never mixes in a foreign unit
+// that was picked alone for a look.
+static void DeselectForeignUnits(Unit *units, int count) {
+    for (int i = 0; i < count; i++)
+        if (units[i].faction != g_localPlayerFaction) units[i].selected = 0;
+}
+
+// The own units whose screen point lies in the box. With `add` (Shift) they
+// join the own selection; otherwise they replace it.
+static void SelectByBox(Unit *units, int unitCount, Vector2 a, Vector2 b, bool add) {
+    HUDState *hud = &g_hud;
+    if (add) DeselectForeignUnits(units, unitCount);
+    else HUDView_SelectBuilding(hud, -1, nullptr, 0);
     const float x0 = fminf(a.x, b.x), x1 = fmaxf(a.x, b.x);
     const float y0 = fminf(a.y, b.y), y1 = fmaxf(a.y, b.y);
     int n = 0;
@@ -270,23 +293,73 @@ static void SelectByBox(Unit *units, int unitCount, Vector2 a, Vector2 b) {
             const Vector2 p = GetWorldToScreen2D(u.pos, g_cam);
             in = p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
         }
-        u.selected = in ? 1 : 0;
+        if (in || !add) u.selected = in ? 1 : 0;
         n += in ? 1 : 0;
     }
-    if (n > 0) {
-        hud->sidebarClosed = false;
-        hud->masterDeck = false;
-        AudioSystem_PlaySFX(SFX_CLICK);
-        Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+    if (n > 0) AfterOwnSelection();
+}
+
+// The first unit in slot order under world point `w` that the player can
+// see; -1 none.
+static int PickUnit(const Unit *units, int unitCount, Vector2 w) {
+    for (int i = 0; i < unitCount; i++) {
+        const Unit &u = units[i];
+        if (!u.active || IsUnitHidden(u)) continue;
+        if (Distance(u.pos, w) > fmaxf(UnitRadius(u) + UNIT_PICK_MARGIN, UNIT_PICK_MIN)) continue;
+        return i;
     }
+    return -1;
+}
+
+// A double click: every own unit of `type` whose point is on the screen.
+static void SelectTypeOnScreen(Unit *units, int unitCount, int type, bool add) {
+    const float w = (float)GetScreenWidth(), h = (float)GetScreenHeight();
+    if (add) DeselectForeignUnits(units, unitCount);
+    for (int i = 0; i < unitCount; i++) {
+        Unit &u = units[i];
+        bool in = false;
+        if (u.active && u.faction == g_localPlayerFaction && u.type == type) {
+            const Vector2 p = GetWorldToScreen2D(u.pos, g_cam);
+            in = p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h;
+        }
+        if (in || !add) u.selected = in ? 1 : 0;
+    }
+    AfterOwnSelection();
+}
+
+// Shift+click: an own unit joins the selection, or leaves it when it was
+// in; anything else leaves the selection as it is.
+static void ToggleByClick(Unit *units, int unitCount, int picked) {
+    if (picked < 0 || units[picked].faction != g_localPlayerFaction) return;
+    DeselectForeignUnits(units, unitCount);
+    Unit &u = units[picked];
+    u.selected = u.selected ? 0 : 1;
+    AfterOwnSelection();
 }
 
 static void SelectByClick(Unit *units, int unitCount, Building *buildings, int buildingCount, Vector2 w) {
     HUDState *hud = &g_hud;
-    for (int i = 0; i < unitCount; i++) {
-        Unit &u = units[i];
-        if (!u.active || IsUnitHidden(u)) continue;
-        if (Distance(u.pos, w) > fmaxf(UnitRadius(u) + UNIT_PICK_MARGIN, UNIT_PICK_MIN)) continue;
+    const bool add = IsShiftDown();
+    const int picked = PickUnit(units, unitCount, w);
+    // A second click on the same own unit soon after the first selects its kind.
+    if (picked >= 0 && units[picked].faction == g_localPlayerFaction) {
+        const float since = hud->inputClock - hud->lastClickTime;
+        if (hud->lastClickUnitId == units[picked].id && since >= 0.0f && since <= HUD_DOUBLE_PRESS_TIME) {
+            hud->lastClickUnitId = -1;
+            SelectTypeOnScreen(units, unitCount, units[picked].type, add);
+            return;
+        }
+        hud->lastClickUnitId = units[picked].id;
+        hud->lastClickTime = hud->inputClock;
+    } else {
+        hud->lastClickUnitId = -1;
+    }
+    if (add) {
+        ToggleByClick(units, unitCount, picked);
+        return;
+    }
+    if (picked >= 0) {
+        Unit &u = units[picked];
         DeselectAllUnits(units, unitCount);
         u.selected = 1;
         HUDView_SelectBuilding(hud, -1, nullptr, 0);
@@ -465,7 +538,7 @@ void WorldInput_HandleMouse(bool hudConsumed) {
         if (leftReleased || !IsMouseButtonDown(MOUSE_BUTTON_LEFT)) {
             g_isBoxSelecting = false;
             if (Distance(g_boxStartScreen, mouse) > CLICK_DRAG_THRESHOLD)
-                SelectByBox(units, unitCount, g_boxStartScreen, mouse);
+                SelectByBox(units, unitCount, g_boxStartScreen, mouse, IsShiftDown());
             else
                 SelectByClick(units, unitCount, buildings, buildingCount, w);
         }

@@ -1,5 +1,7 @@
 // The player's hand on the battlefield: the Escape chain's links in the
-// match, selection by click and box, orders by right click (attack, repair,
+// match, selection by click and box (Shift adds, or takes a selected unit
+// out; a double click on an own unit takes every own unit of its kind on
+// the screen), orders by right click (attack, repair,
 // construct, move in formation), placing a building and firing the orbital
 // strike. Reads and writes the shell's globals (shell/game.h) and the HUD
 // record (g_hud).

@@ -11,8 +11,11 @@
 
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/range_rings.h"
+#include "render/terrain_draw.h"
 #include "render/sprite_sheet_draw.h"
 #include "core/config.h"
+#include "core/geometry.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/economy.h"
@@ -20,7 +23,7 @@
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
 
-static const float PI_F = 3.14159265f;
+static const float PI_F = GEO_PI;
 static const Color COLOUR_CYAN = {0, 220, 255, 255};
 static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
 static const Color COLOUR_STEEL = {160, 180, 200, 255};
@@ -60,12 +63,7 @@ static const float PANEL_HINT_Y = 124.0f;
 static const float PANEL_TITLE_SIZE = 30.0f;
 static const float PANEL_TEXT_SIZE = 15.0f;
 
-static Color WithAlpha(Color c, int alpha) {
-    if (alpha < 0) alpha = 0;
-    if (alpha > 255) alpha = 255;
-    c.a = (unsigned char)alpha;
-    return c;
-}
+static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 
 // Only the two classic sides have their own overlay colour; everyone else
 // is drawn in steel.
@@ -91,7 +89,6 @@ static void HandleCheatKeys(void) {
     }
 }
 
-static float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) {
     HandleCheatKeys();
@@ -132,7 +129,7 @@ void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) 
         g_cam.target.y += before.y - after.y;
     }
 
-    const float mapEdge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
+    const float mapEdge = MapWorldSize();
     g_cam.target.x = Clamp(g_cam.target.x, -MAP_MARGIN, mapEdge + MAP_MARGIN);
     g_cam.target.y = Clamp(g_cam.target.y, -MAP_MARGIN, mapEdge + MAP_MARGIN);
     g_cam.offset = {screenWidth * 0.5f, screenHeight * 0.5f};
@@ -270,9 +267,9 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     if (hud->placing) DrawPlacementGhost(hud->placingType);
     if (units) DrawUnits(units, unitCount, revealAll);
     Combat_DrawAllSelectionRings(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0,
-                                 hud->selectedBuilding, g_globalAnimTime);
-    FXManager_DrawProjectiles(projectiles, projectileCount);
-    FXManager_Draw(g_cam);
+                                 hud->selectedBuilding, g_globalAnimTime, g_cam.zoom);
+    FXManager_DrawProjectiles(projectiles, projectileCount, g_globalAnimTime);
+    FXManager_Draw();
     DrawMoveMarker();
     if (hud->strikeTargeting) DrawStrikeReticle();
     TerrainGrid_DrawFog(g_cam, screenWidth, screenHeight);
@@ -281,9 +278,9 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     DrawSelectionBox();
 }
 
-void WorldView_DrawResultPanel(int screenWidth, int screenHeight, int uiScaleSetting) {
+void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
     if (!g_gameOver) return;
-    const float s = Config_GetUIScale(uiScaleSetting, screenWidth, screenHeight);
+    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     const float cx = screenWidth * 0.5f;
     DrawRectangle(0, 0, screenWidth, screenHeight, {0, 0, 0, 160});
     const float panelY = screenHeight * 0.5f - PANEL_HEIGHT * 0.5f * s;

@@ -47,6 +47,7 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
                          const Building *buildings, int buildingCount, const RelayNode *nodes, int nodeCount,
                          const WorldViewHud *hud);
 
-// The result panel over a decided match (nothing while undecided), scaled
-// by the UI scale of `uiScaleSetting`. Drawn last, over the HUD.
-void WorldView_DrawResultPanel(int screenWidth, int screenHeight, int uiScaleSetting);
+// The result panel over a decided match (nothing while undecided), at UI
+// scale `s` (the HUD's; a scale that is not positive counts as 1). Drawn
+// last, over the HUD.
+void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s);

@@ -1,5 +1,6 @@
-// Combat: projectiles, bursts and damage, the cosmetic spark and ring
-// pools, and the range rings of the selection.
+// Combat: projectiles, bursts and damage. What a player sees or hears of it
+// (flashes, impacts, blast rings) leaves through the callbacks only; combat
+// keeps no cosmetic state and draws nothing.
 //
 // Projectile kinds:
 //   kind  speed  default blast  extra
@@ -27,21 +28,17 @@
 #include <cstring>
 
 #include "platform/platform_sys.h"
+#include "core/geometry.h"
 #include "sim/pathfinder.h"
 
 // ---------------------------------------------------------------- state
 
 static Projectile s_projectiles[COMBAT_MAX_PROJECTILES];
-static Particle s_particles[COMBAT_MAX_PARTICLES];
-static Explosion s_explosions[COMBAT_MAX_EXPLOSIONS];
 static int s_nextProjectileId = 1;
 
-// Every slot below a hint is busy, so a search for the first free slot may
-// start there. With the spark pool full, scanning from 0 for each of a
-// burst's dozen debris flecks would dominate the whole combat step.
+// Every slot below the hint is busy, so a search for the first free slot
+// may start there.
 static int s_projectileHint = 0;
-static int s_particleHint = 0;
-static int s_explosionHint = 0;
 
 static CombatMuzzleFlashFn s_fnMuzzleFlash = nullptr;
 static CombatImpactFn s_fnImpact = nullptr;
@@ -50,8 +47,6 @@ static CombatUnitKilledFn s_fnUnitKilled = nullptr;
 
 // ---------------------------------------------------------------- constants
 
-static const float DEG2RAD = 3.14159265358979f / 180.0f;
-static const float PI_F = 3.14159265358979f;
 
 static const int KIND_COUNT = 6;
 static const float S_KIND_SPEED[KIND_COUNT] = {880.0f, 460.0f, 420.0f, 360.0f, 720.0f, 300.0f};
@@ -78,65 +73,19 @@ static const float IMPACT_RING_RADIUS = 22.0f;  // ring of a shot with no blast
 static const float IMPACT_RING_TIME = 0.35f;
 static const float WRECK_RING_RADIUS = 54.0f;
 static const float WRECK_RING_TIME = 0.55f;
-static const float RING_START_RADIUS = 2.0f;
 
 static const float TILE = (float)TILE_SIZE;
 
 static const Color SHOT_BLUE = {0, 220, 255, 255};
 static const Color SHOT_RED = {255, 45, 65, 255};
-static const Color REPAIR_GREEN = {45, 250, 110, 255};
 
 // ---------------------------------------------------------------- helpers
 
 static Color ShotColor(int faction) { return faction == FACTION_BLUE ? SHOT_BLUE : SHOT_RED; }
 
-static Color FactionColor(int faction) {
-    switch (faction) {
-        case 1: return {0, 220, 255, 255};
-        case 2: return {255, 45, 65, 255};
-        case 3: return {46, 204, 113, 255};
-        case 4: return {255, 200, 40, 255};
-        default: return {160, 180, 200, 255};
-    }
-}
-
-static Color WithAlpha(Color c, float alpha) {
-    c.a = (unsigned char)(int)alpha;
-    return c;
-}
-
-static float Dist(Vector2 a, Vector2 b) {
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return sqrtf(dx * dx + dy * dy);
-}
-
-static Vector2 FootprintCentre(const Building *b) {
-    return {(b->tileX + b->widthTiles * 0.5f) * TILE, (b->tileY + b->heightTiles * 0.5f) * TILE};
-}
-
-// The first free slot gets the particle; none free: it is dropped.
-static void AddParticle(Vector2 pos, Vector2 vel, float size, Color color, float life) {
-    for (int i = s_particleHint; i < COMBAT_MAX_PARTICLES; i++) {
-        Particle *p = &s_particles[i];
-        if (p->active) continue;
-        *p = {pos, vel, size, 1.0f, life, life, color, 1};
-        s_particleHint = i + 1;
-        return;
-    }
-    s_particleHint = COMBAT_MAX_PARTICLES;
-}
-
-// The callback hears of every ring, even one the full pool cannot keep.
-static void AddExplosion(Vector2 pos, float radius, Color color, float duration) {
+// Every blast ring is reported; the presentation decides what it looks like.
+static void RaiseExplosion(Vector2 pos, float radius, Color color, float duration) {
     if (s_fnExplosion) s_fnExplosion(pos, radius, color, duration);
-    for (int i = s_explosionHint; i < COMBAT_MAX_EXPLOSIONS; i++) {
-        Explosion *e = &s_explosions[i];
-        if (e->active) continue;
-        *e = {pos, RING_START_RADIUS, radius, duration, duration, color, 1};
-        s_explosionHint = i + 1;
-        return;
-    }
-    s_explosionHint = COMBAT_MAX_EXPLOSIONS;
 }
 
 // A unit's configured speed in world units per second, converted the way
@@ -225,7 +174,7 @@ static void TakeSnapshot(const Unit *units, int unitCount, const Building *build
     for (int i = 0; i < buildingCount; i++) {
         const Building *b = &buildings[i];
         if (!b->active || b->faction == FACTION_NEUTRAL) continue;
-        BodySetAdd(&s_buildingBodies, FootprintCentre(b), (float)(b->widthTiles + b->heightTiles) * 12.0f,
+        BodySetAdd(&s_buildingBodies, BuildingCentre(b), (float)(b->widthTiles + b->heightTiles) * 12.0f,
                    b->widthTiles * 24.0f, b->faction, i);
     }
     BodySetLink(&s_buildingBodies);
@@ -288,7 +237,7 @@ static void DestroyBuilding(Building *b) {
     b->hp = 0.0f;
     b->active = 0;
     Pathfinder_RegisterBuilding(b, false);
-    AddExplosion(FootprintCentre(b), WRECK_RING_RADIUS, ShotColor(b->faction), WRECK_RING_TIME);
+    RaiseExplosion(BuildingCentre(b), WRECK_RING_RADIUS, ShotColor(b->faction), WRECK_RING_TIME);
 }
 
 static void DamageBuilding(Building *b, float damage) {
@@ -396,15 +345,7 @@ static void Burst(Projectile *pr, Unit *units, Building *buildings) {
     if (s_fnImpact) s_fnImpact(p, shot.kind, shot.damage, shot.splashRadius);
     const Color color = ShotColor(shot.faction);
     const bool area = shot.splashRadius > 0.0f;
-    AddExplosion(p, area ? shot.splashRadius : IMPACT_RING_RADIUS, color, IMPACT_RING_TIME);
-
-    const int debris = area ? 12 : 5;
-    for (int i = 0; i < debris; i++) {
-        const float angle = (float)(GameRand() % 360) * DEG2RAD;
-        const float speed = (float)(GameRand() % 120 + 30);
-        const float size = (float)(GameRand() % 3 + 2);
-        AddParticle(p, {cosf(angle) * speed, sinf(angle) * speed}, size, color, 0.3f);
-    }
+    RaiseExplosion(p, area ? shot.splashRadius : IMPACT_RING_RADIUS, color, IMPACT_RING_TIME);
 
     if (area) AreaDamage(&shot, p, units, buildings, attacker);
     else SingleTargetDamage(&shot, p, units, buildings, attacker);
@@ -414,12 +355,8 @@ static void Burst(Projectile *pr, Unit *units, Building *buildings) {
 
 void Combat_Init(void) {
     memset(s_projectiles, 0, sizeof(s_projectiles));
-    memset(s_particles, 0, sizeof(s_particles));
-    memset(s_explosions, 0, sizeof(s_explosions));
     s_nextProjectileId = 1;
     s_projectileHint = 0;
-    s_particleHint = 0;
-    s_explosionHint = 0;
     s_fnMuzzleFlash = nullptr;
     s_fnImpact = nullptr;
     s_fnExplosion = nullptr;
@@ -436,16 +373,6 @@ void Combat_SetUnitKilledCallback(CombatUnitKilledFn unitKilled) { s_fnUnitKille
 const Projectile *Combat_GetProjectiles(int *count) {
     if (count) *count = COMBAT_MAX_PROJECTILES;
     return s_projectiles;
-}
-
-const Particle *Combat_GetParticles(int *count) {
-    if (count) *count = COMBAT_MAX_PARTICLES;
-    return s_particles;
-}
-
-const Explosion *Combat_GetExplosions(int *count) {
-    if (count) *count = COMBAT_MAX_EXPLOSIONS;
-    return s_explosions;
 }
 
 void Combat_SpawnProjectileEx(Vector2 from, Vector2 to, int kind, int faction, float damage, float splashRadius,
@@ -502,13 +429,6 @@ void Combat_FireUnit(Unit *shooter, int targetId, float targetX, float targetY) 
     shooter->muzzleFlashTimer = MUZZLE_FLASH_TIME;
     if (s_fnMuzzleFlash) s_fnMuzzleFlash(shooter->pos, shooter->turretAngle, cfg.projectileKind);
 
-    const Color color = ShotColor(shooter->faction);
-    for (int i = 0; i < 3; i++) {
-        const float angle = shooter->turretAngle + (float)(GameRand() % 31 - 15) * DEG2RAD;
-        const float speed = (float)(GameRand() % 80 + 40);
-        AddParticle(shooter->pos, {cosf(angle) * speed, sinf(angle) * speed}, 2.5f, color, 0.18f);
-    }
-
     float blast = 0.0f;
     if (shooter->type == UNIT_TROJAN_INJECTOR) blast = 38.0f;
     else if (shooter->type == UNIT_OVERFLOW_DISRUPTOR) blast = 40.0f;
@@ -523,7 +443,7 @@ void Combat_FireBuilding(Building *tower, int targetId, float targetX, float tar
     if (!tower || !tower->active || !IsValidBuildingType(tower->type)) return;
     const BuildingConfig &cfg = G_BUILDING_CFG[tower->type];
     tower->muzzleFlashTimer = MUZZLE_FLASH_TIME;
-    const Vector2 origin = FootprintCentre(tower);
+    const Vector2 origin = BuildingCentre(tower);
     const int kind = cfg.projectileKind;
     if (s_fnMuzzleFlash) s_fnMuzzleFlash(origin, tower->turretAngle, kind);
     Combat_SpawnProjectileEx(origin, {targetX, targetY}, kind, tower->faction, cfg.damage, kind == 1 ? 42.0f : 0.0f,
@@ -531,31 +451,6 @@ void Combat_FireBuilding(Building *tower, int targetId, float targetX, float tar
 }
 
 void Combat_Update(float dt, Unit *units, int unitCount, Building *buildings, int buildingCount) {
-    for (int i = 0; i < COMBAT_MAX_PARTICLES; i++) {
-        Particle *p = &s_particles[i];
-        if (!p->active) continue;
-        p->life -= dt;
-        if (p->life <= 0.0f) {
-            p->active = 0;
-            if (i < s_particleHint) s_particleHint = i;
-            continue;
-        }
-        p->alpha = p->life / p->maxLife;
-        p->pos.x += p->vel.x * dt;
-        p->pos.y += p->vel.y * dt;
-    }
-    for (int i = 0; i < COMBAT_MAX_EXPLOSIONS; i++) {
-        Explosion *e = &s_explosions[i];
-        if (!e->active) continue;
-        e->life -= dt;
-        if (e->life <= 0.0f) {
-            e->active = 0;
-            if (i < s_explosionHint) s_explosionHint = i;
-            continue;
-        }
-        e->radius = (1.0f - e->life / e->duration) * e->maxRadius;
-    }
-
     TakeSnapshot(units, unitCount, buildings, buildingCount);
     for (int i = 0; i < COMBAT_MAX_PROJECTILES; i++) {
         Projectile *pr = &s_projectiles[i];
@@ -571,80 +466,5 @@ void Combat_Update(float dt, Unit *units, int unitCount, Building *buildings, in
             FirstTouched(&s_buildingBodies, buildings, pr->pos, pr->faction) >= 0) {
             Burst(pr, units, buildings);
         }
-    }
-}
-
-// ---------------------------------------------------------------- range rings
-
-// Weapon reach: a faint disc, two pulsing outlines and four ticks across
-// the ring at its right, left, bottom and top.
-static void DrawReachRing(Vector2 c, float r, Color color, float k, float outlineAlpha, float tick) {
-    const int x = (int)c.x, y = (int)c.y;
-    DrawCircle(x, y, r, WithAlpha(color, 10));
-    DrawCircleLines(x, y, r, WithAlpha(color, outlineAlpha * k));
-    DrawCircleLines(x, y, r - 1.0f, WithAlpha(color, 80.0f * k));
-    const Color t = WithAlpha(color, outlineAlpha * k);
-    const float h = tick * 0.5f;
-    DrawLine((int)(c.x + r - h), y, (int)(c.x + r + h), y, t);
-    DrawLine((int)(c.x - r - h), y, (int)(c.x - r + h), y, t);
-    DrawLine(x, (int)(c.y + r - h), x, (int)(c.y + r + h), t);
-    DrawLine(x, (int)(c.y - r - h), x, (int)(c.y - r + h), t);
-}
-
-void Combat_DrawUnitRangeRings(const Unit *unit, float time) {
-    if (!unit || !unit->active) return;
-    const Color color = FactionColor(unit->faction);
-    if (unit->attackRange > 0.0f) {
-        const float k = 0.93f + 0.07f * sinf(3.5f * time);
-        DrawReachRing(unit->pos, unit->attackRange, color, k, 200.0f, 12.0f);
-    }
-    if (unit->isRecon || unit->isAir) {
-        // Sight: 24 dashes slowly turning, and a radar sweep.
-        const float r = unit->sightTiles * TILE;
-        const Color dash = WithAlpha(color, 140);
-        for (int i = 0; i < 48; i += 2) {
-            const float a0 = (float)i * 2.0f * PI_F / 48.0f + 0.25f * time;
-            const float a1 = a0 + 0.0850848f;
-            DrawLineEx({unit->pos.x + cosf(a0) * r, unit->pos.y + sinf(a0) * r},
-                       {unit->pos.x + cosf(a1) * r, unit->pos.y + sinf(a1) * r}, 1.2f, dash);
-        }
-        const float s = 1.25f * time;
-        DrawLineEx(unit->pos, {unit->pos.x + cosf(s) * r, unit->pos.y + sinf(s) * r}, 1.0f, WithAlpha(color, 45));
-    }
-}
-
-void Combat_DrawBuildingRangeRings(const Building *building, float time) {
-    if (!building || !building->active || !IsValidBuildingType(building->type)) return;
-    const BuildingConfig &cfg = G_BUILDING_CFG[building->type];
-    const Vector2 c = FootprintCentre(building);
-    if (building->type == BUILDING_SUPERCOMPUTE_HQ || cfg.hasWeapon ||
-        building->type == BUILDING_CYBER_SECURITY_CENTER || building->type == BUILDING_LASER_TURRET) {
-        const float k = 0.94f + 0.06f * sinf(3.0f * time);
-        const float r = cfg.attackRange > 0.0f ? cfg.attackRange : 250.0f;
-        DrawReachRing(c, r, FactionColor(building->faction), k, 210.0f, 16.0f);
-    } else if (building->type == BUILDING_MAINTENANCE_HUB) {
-        // Repair reach with a small cross on the ring at the four compass points.
-        const float k = 0.92f + 0.08f * sinf(4.0f * time);
-        const float r = 336.0f;
-        const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, WithAlpha(REPAIR_GREEN, 8));
-        DrawCircleLines(x, y, r, WithAlpha(REPAIR_GREEN, 180.0f * k));
-        for (int i = 0; i < 4; i++) {
-            const float a = (float)i * PI_F * 0.5f;
-            const float px = c.x + cosf(a) * r, py = c.y + sinf(a) * r;
-            DrawLine((int)(px - 6.0f), (int)py, (int)(px + 6.0f), (int)py, REPAIR_GREEN);
-            DrawLine((int)px, (int)(py - 6.0f), (int)px, (int)(py + 6.0f), REPAIR_GREEN);
-        }
-    }
-}
-
-void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
-                                  int selectedBuildingIndex, float time) {
-    for (int i = 0; units && i < unitCount; i++) {
-        if (units[i].active && units[i].selected) Combat_DrawUnitRangeRings(&units[i], time);
-    }
-    if (buildings && selectedBuildingIndex >= 0 && selectedBuildingIndex < buildingCount &&
-        buildings[selectedBuildingIndex].active) {
-        Combat_DrawBuildingRangeRings(&buildings[selectedBuildingIndex], time);
     }
 }

@@ -1,8 +1,8 @@
 // Combat: every shot in flight, the damage it deals when it bursts, the
 // damage step for units (kill notice and retaliation), the destruction of
-// buildings, two small cosmetic pools (sparks and expanding rings), the
-// callbacks that hand muzzle flashes, impacts and explosions to the
-// presentation layer, and the range rings of the selection.
+// buildings, and the callbacks that hand muzzle flashes, impacts and
+// explosions to the presentation layer (combat itself draws nothing and
+// keeps no cosmetic state; the range rings live in render/range_rings).
 //
 // Combat never decides who shoots: the entity update picks targets, checks
 // range, sets the shooter's cooldown and muzzle-flash timer, and then hands
@@ -13,8 +13,6 @@
 #include "core/data_model.h"
 
 constexpr int COMBAT_MAX_PROJECTILES = 512;
-constexpr int COMBAT_MAX_PARTICLES = 1024;
-constexpr int COMBAT_MAX_EXPLOSIONS = 128;
 
 // A shot in flight. The effects manager draws the active ones.
 struct Projectile {
@@ -32,35 +30,12 @@ struct Projectile {
     int32_t ownerId;     // firing unit, -1 for buildings and scripted shots
 };
 
-// A spark or debris fleck.
-struct Particle {
-    Vector2 pos;
-    Vector2 vel;
-    float size;
-    float alpha;  // share of life left, 1 at spawn
-    float life;   // seconds left
-    float maxLife;
-    Color color;
-    uint8_t active;
-};
-
-// An expanding ring.
-struct Explosion {
-    Vector2 pos;
-    float radius;  // current, 2 at spawn
-    float maxRadius;
-    float life;    // seconds left
-    float duration;
-    Color color;
-    uint8_t active;
-};
-
 typedef void (*CombatMuzzleFlashFn)(Vector2 position, float angle, int projectileKind);
 typedef void (*CombatImpactFn)(Vector2 position, int projectileKind, float damage, float splashRadius);
 typedef void (*CombatExplosionFn)(Vector2 position, float radius, Color color, float duration);
 typedef void (*CombatUnitKilledFn)(int victimId, int victimFaction, int killerFaction);
 
-// Empties the three pools, restarts projectile ids at 1 and removes the
+// Empties the projectile pool, restarts projectile ids at 1 and removes the
 // three effect callbacks. The kill callback is kept.
 void Combat_Init(void);
 
@@ -68,12 +43,10 @@ void Combat_Init(void);
 void Combat_SetFXCallbacks(CombatMuzzleFlashFn muzzleFlash, CombatImpactFn impact, CombatExplosionFn explosion);
 void Combat_SetUnitKilledCallback(CombatUnitKilledFn unitKilled);
 
-// The pools in place, read-only (only combat frees and fills slots); each
-// stores its capacity (512, 1024, 128) in *count when count is not null.
+// The projectile pool in place, read-only (only combat frees and fills
+// slots); stores its capacity (512) in *count when count is not null.
 // Callers skip inactive slots.
 const Projectile *Combat_GetProjectiles(int *count);
-const Particle *Combat_GetParticles(int *count);
-const Explosion *Combat_GetExplosions(int *count);
 
 // A shot from `from` toward `to` in the first free slot (dropped when all
 // 512 fly). The kind fixes the speed, a default blast radius when
@@ -85,7 +58,7 @@ void Combat_SpawnProjectileEx(Vector2 from, Vector2 to, int kind, int faction, f
 void Combat_SpawnProjectile(Vector2 from, Vector2 to, int kind, int faction, float damage, float splashRadius);
 
 // One shot of the unit's (or the turret's) weapon at world point
-// (targetX, targetY), with muzzle flash and, for units, three sparks.
+// (targetX, targetY), with its muzzle flash.
 // `targetId` is the caller's target, for information only. Ignored for a
 // null or inactive shooter or one of an unknown type.
 void Combat_FireUnit(Unit *shooter, int targetId, float targetX, float targetY);
@@ -99,16 +72,7 @@ void Combat_FireBuilding(Building *tower, int targetId, float targetX, float tar
 void Combat_ApplyDamageToUnit(Unit *victim, float damage, Unit *attacker);
 
 // Once per simulated frame after the entity update, over the whole pools:
-// ages sparks and rings, moves every shot, bursts those that reached their
+// moves every shot, bursts those that reached their
 // aim point, ran out of life or touched an enemy body, and deals their
 // damage. Bodies are the entities active when the call begins.
 void Combat_Update(float dt, Unit *units, int unitCount, Building *buildings, int buildingCount);
-
-// Range rings in world space, inside the camera transform; `time` is the
-// global animation clock. Each ignores a null or inactive entity.
-void Combat_DrawUnitRangeRings(const Unit *unit, float time);
-void Combat_DrawBuildingRangeRings(const Building *building, float time);
-// The rings of every selected unit, then those of the building at
-// `selectedBuildingIndex` when that is a valid pool index of an active one.
-void Combat_DrawAllSelectionRings(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
-                                  int selectedBuildingIndex, float time);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/geometry.h"
 #include "sim/territory.h"
 
 // One entry of the scratch consumer list, rebuilt on every update.
@@ -56,13 +57,8 @@ static bool IsHardcoreFaction(int faction) {
 
 static float OrFallback(float value, float fallback) { return value > 0.0f ? value : fallback; }
 
-// A NaN stock counts as below the floor: left alone it would fail every
-// later price test and never clamp again.
-static float Clamp(float v, float lo, float hi) {
-    if (!(v >= lo)) v = lo;
-    if (v > hi) v = hi;
-    return v;
-}
+// Clamp (core/geometry.h) counts a NaN stock as below the floor: left alone
+// it would fail every later price test and never clamp again.
 
 // Oldest first; sequence numbers compare as unsigned.
 static bool OlderFirst(const PowerConsumer &a, const PowerConsumer &b) {

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/config.h"
 #include "sim/pathfinder.h"
+#include "core/geometry.h"
 
 static Unit s_units[MAX_UNITS];
 static int s_unitCount = 0;  // high-water mark: one past the highest slot ever filled
@@ -155,6 +157,13 @@ void EntityManager_DestroyUnit(int id) {
 
 Building *EntityManager_SpawnBuilding(int type, int faction, int tileX, int tileY, bool complete) {
     if (!IsValidBuildingType(type)) return nullptr;
+    // Written as differences so that no sum of a huge tile and a width can
+    // overflow before the comparison.
+    const int mapTiles = Config_GetMapSizeTiles();
+    if (tileX < 0 || tileY < 0 || tileX > mapTiles - G_BUILDING_CFG[type].widthTiles ||
+        tileY > mapTiles - G_BUILDING_CFG[type].heightTiles) {
+        return nullptr;
+    }
     int slot = -1;
     for (int i = 0; i < MAX_BUILDINGS; i++) {
         if (!s_buildings[i].active) {
@@ -216,20 +225,6 @@ static void PlanPath(Unit *unit, Vector2 goal) {
     unit->pathIndex = 0;
 }
 
-// The point of a building's footprint rectangle nearest to `from`.
-static Vector2 NearestFootprintPoint(const Building *b, Vector2 from) {
-    float x0 = (float)(b->tileX * TILE_SIZE);
-    float y0 = (float)(b->tileY * TILE_SIZE);
-    float x1 = (float)((b->tileX + b->widthTiles) * TILE_SIZE);
-    float y1 = (float)((b->tileY + b->heightTiles) * TILE_SIZE);
-    Vector2 p = from;
-    if (p.x < x0) p.x = x0;
-    if (p.x > x1) p.x = x1;
-    if (p.y < y0) p.y = y0;
-    if (p.y > y1) p.y = y1;
-    return p;
-}
-
 // The goal of an attack or repair: the building's nearest footprint point
 // (unit target -1), the target unit's position, else the unit's own place.
 static Vector2 TargetGoal(const Unit *unit, int targetUnitId, int targetBuildingId) {
@@ -257,8 +252,19 @@ void EntityManager_UnitStop(Unit *unit) {
     unit->orderTarget = unit->pos;
 }
 
+// Clamps a finite order point onto the map; false for a point that is not
+// a number or infinite (such an order is refused: there is no sensible
+// place to walk to, and a unit sent off the map never comes back).
+static bool OrderPointOnMap(float *x, float *y) {
+    if (!std::isfinite(*x) || !std::isfinite(*y)) return false;
+    const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE) - 1.0f;
+    *x = *x < 0.0f ? 0.0f : (*x > edge ? edge : *x);
+    *y = *y < 0.0f ? 0.0f : (*y > edge ? edge : *y);
+    return true;
+}
+
 void EntityManager_UnitMoveTo(Unit *unit, float x, float y) {
-    if (!CanTakeOrder(unit)) return;
+    if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
     unit->targetUnitId = -1;
     unit->targetBuildingId = -1;
     unit->orderTarget = {x, y};
@@ -267,7 +273,7 @@ void EntityManager_UnitMoveTo(Unit *unit, float x, float y) {
 }
 
 void EntityManager_UnitPatrol(Unit *unit, float x, float y) {
-    if (!CanTakeOrder(unit)) return;
+    if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
     EntityManager_UnitMoveTo(unit, x, y);
     unit->order = ORDER_PATROL;
 }

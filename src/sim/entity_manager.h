@@ -53,8 +53,12 @@ void EntityManager_DestroyUnit(int id);
 // A new building of `type` (0..9) with its top-left tile at (tileX, tileY):
 // finished when `complete`, else a construction site (10 % hit points, 5 %
 // progress). Its footprint is registered as an obstacle with the pathfinder.
-// The area is not checked here: callers check it first. Null for an invalid
-// type or a full pool.
+// The footprint must lie wholly inside the current map (0 <= tileX and
+// tileX + width <= N, the same for y); anything else is refused, so no tile
+// index or world position derived from a building can overflow. Whether the
+// tiles are free is not checked here: callers check it first. Null for an
+// invalid type, a footprint outside the map or a full pool (the pools are
+// then unchanged).
 Building *EntityManager_SpawnBuilding(int type, int faction, int tileX, int tileY, bool complete);
 
 // Frees the active building with this id and releases its footprint in the
@@ -69,9 +73,12 @@ void EntityManager_DestroyBuilding(int id);
 // Stand still: no order, no targets, no path, zero velocity, the order point
 // becomes the current position.
 void EntityManager_UnitStop(Unit *unit);
-// Walk to world point (x, y).
+// Walk to world point (x, y). A finite point off the map is clamped onto it
+// (each coordinate into [0, N * TILE_SIZE - 1]); a NaN or infinite
+// coordinate refuses the order and leaves the unit as it was.
 void EntityManager_UnitMoveTo(Unit *unit, float x, float y);
 // Walk to (x, y), engaging enemies met on the way and at the destination.
+// The point is checked and clamped as for a move.
 void EntityManager_UnitPatrol(Unit *unit, float x, float y);
 // Attack a unit (targetUnitId > 0) or, with targetUnitId -1, a building.
 // Refused for unarmed units (damage <= 0). The path leads to the target

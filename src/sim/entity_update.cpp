@@ -17,16 +17,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/platform_sys.h"
-#include "render/fx_manager.h"
+#include "core/geometry.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 
 // ---------------------------------------------------------------- tuning
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
+static const float PI_F = GEO_PI;
+static const float TWO_PI_F = GEO_TWO_PI;
 
 // Units.
 static const float ANIM_CLOCK_RATE = 4.0f;
@@ -66,6 +66,7 @@ static const int BUILDING_TARGET_TAG = 1000000;  // turret target value of a bui
 static Unit *s_units = nullptr;          // the entity manager's pools, cached per update
 static Building *s_buildings = nullptr;
 static bool s_indexEnabled = true;
+static EntityConstructionWorkFn s_fnConstructionWork = nullptr;
 
 // The grid covers the largest map (64 tiles) in cells of 4 tiles; anything
 // outside the map is filed under the nearest border cell, which keeps every
@@ -94,35 +95,14 @@ struct BuildingMask {
 
 void EntityManager_SetSpatialIndex(bool enabled) { s_indexEnabled = enabled; }
 
+void EntityManager_SetConstructionWorkCallback(EntityConstructionWorkFn fn) { s_fnConstructionWork = fn; }
+
 // ---------------------------------------------------------------- geometry
-
-static float Dist(Vector2 a, Vector2 b) {
-    float dx = a.x - b.x;
-    float dy = a.y - b.y;
-    return sqrtf(dx * dx + dy * dy);
-}
-
-static Vector2 BuildingCentre(const Building *b) {
-    return {(b->tileX + b->widthTiles * 0.5f) * TILE_SIZE, (b->tileY + b->heightTiles * 0.5f) * TILE_SIZE};
-}
 
 // How much farther than its weapon range a unit reaches a building, whose
 // distance is measured to its centre: half the mean footprint edge.
 static float ReachAllowance(const Building *b) {
     return (float)(b->widthTiles + b->heightTiles) * 0.25f * TILE_SIZE;
-}
-
-static Vector2 NearestFootprintPoint(const Building *b, Vector2 from) {
-    float x0 = (float)(b->tileX * TILE_SIZE);
-    float y0 = (float)(b->tileY * TILE_SIZE);
-    float x1 = (float)((b->tileX + b->widthTiles) * TILE_SIZE);
-    float y1 = (float)((b->tileY + b->heightTiles) * TILE_SIZE);
-    Vector2 p = from;
-    if (p.x < x0) p.x = x0;
-    if (p.x > x1) p.x = x1;
-    if (p.y < y0) p.y = y0;
-    if (p.y > y1) p.y = y1;
-    return p;
 }
 
 // Wraps into [-pi, pi]. A non-finite angle would never leave the loop, so it
@@ -523,7 +503,7 @@ static void CompilerWork(Unit *u, float dt) {
             StartWork(u, c, dt);
             float span = b->buildTime > 1.0f ? b->buildTime : 1.0f;
             b->buildProgress += (1.0f / span) * dt;
-            if (GameRand() % 3 == 0) FXManager_SpawnConstructionSparks(p.x, p.y);
+            if (s_fnConstructionWork) s_fnConstructionWork(p);
             if (b->buildProgress >= 1.0f) {
                 b->buildProgress = 1.0f;
                 b->underConstruction = 0;
@@ -721,6 +701,8 @@ static void UpdateBuilding(Building *b, float dt) {
         }
         return;
     }
+    // The upgrade runs while the HQ stands, power or not, beside its queue.
+    HqUpgrade_Advance(b, dt);
     if (b->offline) return;  // no production, no aura, no fire
 
     AdvanceProduction(b, dt);

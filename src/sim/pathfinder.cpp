@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/config.h"
+#include "core/geometry.h"
 
 namespace {
 
@@ -56,12 +57,8 @@ static Vector2 s_rawPath[RAW_CAPACITY];
 
 // ---------------------------------------------------------------- helpers
 
-static int MapSize(void) {
-    int n = Config_GetMapSizeTiles();
-    if (n > GRID) n = GRID;
-    if (n < 1) n = 1;
-    return n;
-}
+static_assert(GRID == GEO_MAX_MAP_TILES, "the grid holds the largest map");
+static int MapSize(void) { return MapSizeTiles(); }
 
 static int Index(int x, int y) { return x * GRID + y; }
 
@@ -87,7 +84,6 @@ static int WorldToTile(float v) {
     return static_cast<int>(t);
 }
 
-static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 static float Octile(int ax, int ay, int bx, int by) {
     int a = ax > bx ? ax - bx : bx - ax;

@@ -1,6 +1,6 @@
-// The terrain grid: the decorative ground kind of every tile with its six
-// painted 48x48 tiles, the drawing of the visible ground and the map frame,
-// and the fog of war of one faction (the local player's).
+// The terrain grid: the decorative ground kind of every tile and the fog of
+// war of one faction (the local player's). Painting the ground tiles and
+// drawing ground and fog belong to render/terrain_draw.
 //
 // Ground kinds never block anything; obstacles come only from buildings
 // (pathfinder). The fog holds one of three states per tile and decides what
@@ -8,7 +8,6 @@
 // only tiles inside the current map (Config_GetMapSizeTiles) are used.
 #pragma once
 
-#include "platform/platform.h"
 #include "core/data_model.h"
 
 constexpr int TERRAIN_GRID_SIZE = 64;      // edge of the tile and fog tables
@@ -20,17 +19,14 @@ constexpr int FOG_UNEXPLORED = 0;
 constexpr int FOG_EXPLORED = 1;  // seen before, not now
 constexpr int FOG_VISIBLE = 2;
 
-// Program start, after the window exists: paints and uploads the six tiles,
-// generates the ground map for the current map size, clears the fog to
-// unexplored and reveal-all to off. A second call does nothing.
+// Program start: generates the ground map for the current map size, clears
+// the fog to unexplored and reveal-all to off. A second call does nothing.
 void TerrainGrid_Init(void);
 
-// Shutdown: unloads the tile textures; queries then answer "visible".
+// Shutdown; queries then answer "visible".
 void TerrainGrid_Close(void);
-
-// Paints ground tile `kind` (0..5) into 48 x 48 row-major pixels; nothing
-// for a null buffer or another kind. This is exactly what Init uploads.
-void TerrainGrid_PaintTile(int kind, Color *pixels);
+// True between Init and Close.
+bool TerrainGrid_IsReady(void);
 
 // Ground kind 0..5 of a tile; 0 outside the 64 x 64 table.
 int TerrainGrid_GetTileKind(int tileX, int tileY);
@@ -42,7 +38,10 @@ int TerrainGrid_GetFogFaction(void);
 // Once per simulation frame: what was visible becomes explored, then every
 // active unit and building of the fog faction makes the tiles whose centres
 // lie within its sight circle visible. With reveal-all the whole map is
-// visible. Null arrays count as empty.
+// visible. Null arrays count as empty. Any sight radius and position is
+// safe: a radius that is not positive (or NaN) counts as 6 tiles, a huge or
+// infinite one reveals the whole map, and a position that is not a number
+// reveals nothing.
 void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *buildings, int buildingCount);
 
 // 0, 1 or 2; 2 while uninitialised or with reveal-all, 0 outside the map.
@@ -56,10 +55,3 @@ bool TerrainGrid_IsPosVisible(float worldX, float worldY);
 // The reveal-all switch: every tile counts as visible while it is on.
 void TerrainGrid_RevealAll(bool reveal);
 bool TerrainGrid_IsRevealedAll(void);
-
-// Under the world camera (between BeginMode2D and EndMode2D): the explored
-// ground tiles in view plus a one-tile margin, then the map frame.
-void TerrainGrid_Draw(Camera2D camera, int screenWidth, int screenHeight);
-// Under the world camera, the last world layer: unexplored tiles dark with a
-// scan line, explored tiles dimmed, visible tiles untouched.
-void TerrainGrid_DrawFog(Camera2D camera, int screenWidth, int screenHeight);

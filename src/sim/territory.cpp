@@ -72,9 +72,3 @@ void Territory_Update(float dt, const Unit *units, int unitCount) {
         else if (fabsf(node->capture) < NEUTRAL_BAND) node->owner = FACTION_NEUTRAL;
     }
 }
-
-void Territory_ApplyResourceBonuses(float dt, Economy *playerEcon, Economy *enemyEcon) {
-    (void)dt;
-    (void)playerEcon;
-    (void)enemyEcon;
-}

@@ -35,9 +35,6 @@ RelayNode *Territory_GetNodes(int *count);
 // or a count <= 0.
 void Territory_Update(float dt, const Unit *units, int unitCount);
 
-// Called by the frame loop right after Territory_Update. Node income reaches
-// the stocks through Economy_Update, which reads the owners from this table
-// and adds it to the rates; crediting it here as well would pay every node
-// twice, so this touches neither record. It exists so the frame loop's call
-// has a home and the "who pays for nodes" decision lives in one place.
-void Territory_ApplyResourceBonuses(float dt, Economy *playerEcon, Economy *enemyEcon);
+// Node income reaches the stocks through Economy_Update alone, which reads
+// the owners from this table and adds it to the rates; nothing else credits
+// nodes, so each pays exactly once.

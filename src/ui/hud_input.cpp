@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 
 static HUDLayout s_layout = {};
 
@@ -40,8 +41,10 @@ static const char *const TOAST_FACTORY_DOWN = "设施停机或产线已满！";
 static const char *const TOAST_QUEUED = "生产任务已加入产线队列";
 static const char *const TOAST_QUEUE_FULL = "产线队列已满！";
 static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先建造并完成 [%s]";
+static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv.%d";
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
 static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
+static const char *const TOAST_GROUP_STORED = "作战编队 %d 已记录：%d 个单位";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
                                             "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
 static const Color TACTIC_COLOUR[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
@@ -308,6 +311,25 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     return true;
 }
 
+// The upgrade card: the one upgrade order (HqUpgrade_Apply) with the local
+// faction and its stocks; a refusal is a crimson toast and the denial sound,
+// as the production cards refuse.
+static bool HqUpgradeRule(const InputFrame &in, int index) {
+    HUDState *hud = in.hud;
+    Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
+    const int result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
+    if (result != HQ_UPGRADE_STARTED) {
+        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
+        AudioSystem_PlaySFX(SFX_DENIED);
+        return true;
+    }
+    char text[64];
+    snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
+    HUDView_ShowToast(hud, text, COLOUR_CYAN);
+    Click();
+    return true;
+}
+
 static bool StrikeRule(HUDState *hud) {
     if (hud->strikeReady) {
         HUDView_StartStrikeTargeting(hud);
@@ -357,6 +379,7 @@ static bool HandleDeck(const InputFrame &in) {
             case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
             case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
             case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
+            case HUD_RULE_HQ_UPGRADE: return HqUpgradeRule(in, c.value);
             default: return true;
         }
     }
@@ -373,7 +396,9 @@ static bool HandleRadar(const InputFrame &in) {
         const float m = (float)Config_GetMapSizeTiles() * TILE_SIZE;
         if (in.camera) in.camera->target = {(in.mouse.x - a.x) / a.width * m, (in.mouse.y - a.y) / a.height * m};
         if (in.left && hud->radarPingCount >= 0 && hud->radarPingCount < HUD_MAX_PINGS) {
-            hud->radarPings[hud->radarPingCount] = in.mouse;
+            // Relative to the map area (0..1), so a resize keeps the ping on
+            // the spot that was clicked.
+            hud->radarPings[hud->radarPingCount] = {(in.mouse.x - a.x) / a.width, (in.mouse.y - a.y) / a.height};
             hud->radarPingLife[hud->radarPingCount] = 1.0f;
             hud->radarPingCount++;
         }
@@ -424,6 +449,48 @@ static bool HandleTopBar(const InputFrame &in) {
     return true;
 }
 
+// ---------------------------------------------------------------- control groups
+
+// Step 10. A second press of the same group within the double-press time
+// also brings the camera to the group's centre.
+static void RecallGroupKey(const InputFrame &in, int group) {
+    HUDState *hud = in.hud;
+    if (HUDView_RecallGroup(hud, group, in.units, in.unitCount) == 0) return;
+    const float since = hud->inputClock - hud->lastGroupTime;
+    if (hud->lastGroupKey == group && since >= 0.0f && since <= HUD_DOUBLE_PRESS_TIME) {
+        Vector2 centre;
+        if (in.camera && HUDView_GetGroupCentre(hud, group, in.units, in.unitCount, &centre))
+            in.camera->target = centre;
+        hud->lastGroupKey = 0;  // a third press starts a new pair
+    } else {
+        hud->lastGroupKey = group;
+        hud->lastGroupTime = hud->inputClock;
+    }
+    hud->sidebarClosed = false;
+    hud->masterDeck = false;
+    Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+    Click();
+}
+
+static void HandleNumberKeys(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    const bool ctrl = IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL);
+    for (int group = 1; group <= HUD_GROUP_COUNT; group++) {
+        if (!IsKeyPressed(KEY_ONE + group - 1)) continue;
+        if (ctrl) {
+            const int n = HUDView_StoreGroup(hud, group, in.units, in.unitCount);
+            char text[64];
+            snprintf(text, sizeof text, TOAST_GROUP_STORED, group, n);
+            HUDView_ShowToast(hud, text, COLOUR_CYAN);
+            Click();
+        } else if (hud->masterDeck && group <= 4) {
+            HUDView_SwitchTab(hud, group - 1);
+        } else {
+            RecallGroupKey(in, group);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the frame
 
 bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool rightPressed, Economy *economy,
@@ -440,7 +507,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(hud, &facts, economy, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &s_layout);
+    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
     const InputFrame in = {hud, &s_layout, &facts, mouse, leftPressed, rightPressed, economy,
                            buildings, buildingCount, units, unitCount, camera};
     const HUDLayout &l = s_layout;
@@ -494,12 +561,9 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         Click();
         return true;
     }
-    // 10. Number keys pick the Master Deck's tab.
-    if (hud->masterDeck) {
-        static const int S_TAB_KEYS[4] = {KEY_ONE, KEY_TWO, KEY_THREE, KEY_FOUR};
-        for (int k = 0; k < 4; k++)
-            if (IsKeyPressed(S_TAB_KEYS[k])) HUDView_SwitchTab(hud, k);
-    }
+    // 10. Number keys: Ctrl+1..9 store a control group, 1..9 recall one;
+    //     while the Master Deck is open, 1..4 pick its tab instead.
+    HandleNumberKeys(in);
     // 11. Tactic keys.
     if (facts.ownSelectedCount > 0) {
         static const int S_TACTIC_KEYS[4] = {KEY_M, KEY_S, KEY_A, KEY_P};
@@ -520,9 +584,15 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
     // 14. Radar.
     if (Over(in, HUD_RECT_RADAR)) return HandleRadar(in);
 
-    // 15. Drawer handle and collapse tab.
-    const float slide = hud->sidebarSlide;
-    if ((slide < 0.2f || hud->sidebarClosed) && Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
+    // 15. Drawer collapse tab, body and handle, topmost first; each takes
+    //     clicks exactly while the layout shows it.
+    if (Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
+        HUDView_CloseSidebar(hud);
+        Click();
+        return true;
+    }
+    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
+    if (Clicked(in, HUD_RECT_DRAWER_HANDLE)) {
         if (facts.ownSelectedCount > 0 || facts.ownSelectedBuilding >= 0) {
             hud->sidebarClosed = false;
         } else {
@@ -532,12 +602,6 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         Click();
         return true;
     }
-    if (slide > 0.1f && Clicked(in, HUD_RECT_DRAWER_COLLAPSE)) {
-        HUDView_CloseSidebar(hud);
-        Click();
-        return true;
-    }
-    if (l.drawerInteractive && Over(in, HUD_RECT_DRAWER)) return HandleDeck(in);
 
     // 20. Selection panel.
     return Over(in, HUD_RECT_SELECTION_PANEL);
@@ -549,7 +613,7 @@ bool HUDView_IsMouseOverHUD(const HUDState *hud, Vector2 mouse, const Building *
     HUDFacts facts;
     HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
     HUDLayout l;
-    HUDLayout_Compute(hud, &facts, nullptr, W, H, Config_GetUIScale(hud->uiScaleSetting, W, H), &l);
+    HUDLayout_Compute(hud, &facts, nullptr, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &l);
     static const int S_BLOCKING[] = {HUD_RECT_COMMS_AREA, HUD_RECT_TOP_BAR, HUD_RECT_POPOVER, HUD_RECT_RADAR,
                                      HUD_RECT_DRAWER_HANDLE, HUD_RECT_DRAWER_COLLAPSE, HUD_RECT_SELECTION_PANEL};
     for (int id : S_BLOCKING)

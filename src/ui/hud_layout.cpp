@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/config.h"
+
 static const char *const S_RECT_NAMES[HUD_RECT_COUNT] = {
     "top_bar",        "chips_box",      "power_box",      "power_alarm",     "compute_box",   "unit_count",
     "clock",          "speed_1x",       "speed_2x",       "speed_4x",        "pause",         "settings",
@@ -29,6 +31,14 @@ static const int S_LIGHT_UNITS[] = {1, 2};
 static const int S_HEAVY_UNITS[] = {3, 4, 5};
 
 const char *HUDLayout_RectName(int id) { return id >= 0 && id < HUD_RECT_COUNT ? S_RECT_NAMES[id] : ""; }
+
+float HUDLayout_GetScale(int setting, int W, int H) {
+    float s = Config_GetUIScale(setting, W, H);
+    const float byHeight = (float)H / 560.0f, byWidth = (float)W / 1050.0f;
+    if (byHeight > 0.0f && s > byHeight) s = byHeight;
+    if (byWidth > 0.0f && s > byWidth) s = byWidth;
+    return s;
+}
 
 bool HUDLayout_Contains(Rectangle r, Vector2 p) {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
@@ -74,9 +84,12 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
     Set(l, HUD_RECT_POWER_BOX, 219 * s, 6 * s, 210 * s, 34 * s, true);
     Set(l, HUD_RECT_POWER_ALARM, 405 * s, 13 * s, 20 * s, 20 * s, economy && economy->offlineCount > 0);
     Set(l, HUD_RECT_COMPUTE_BOX, 439 * s, 6 * s, 195 * s, 34 * s, true);
-    Set(l, HUD_RECT_UNIT_COUNT, w - 390 * s, 6 * s, 78 * s, 34 * s, true);
-    Set(l, HUD_RECT_CLOCK, w - 304 * s, 6 * s, 78 * s, 34 * s, true);
-    const float x0 = w - 218 * s;
+    // The right-hand group stands 12 s further left than it once did, so the
+    // settings button (x0 + 156 s, 68 s wide) ends 6 s inside the edge
+    // instead of 6 s past it.
+    Set(l, HUD_RECT_UNIT_COUNT, w - 402 * s, 6 * s, 78 * s, 34 * s, true);
+    Set(l, HUD_RECT_CLOCK, w - 316 * s, 6 * s, 78 * s, 34 * s, true);
+    const float x0 = w - 230 * s;
     Set(l, HUD_RECT_SPEED_1X, x0, 6 * s, 34 * s, 34 * s, true);
     Set(l, HUD_RECT_SPEED_2X, x0 + 38 * s, 6 * s, 34 * s, 34 * s, true);
     Set(l, HUD_RECT_SPEED_4X, x0 + 76 * s, 6 * s, 34 * s, 34 * s, true);
@@ -103,9 +116,13 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
     const float D = HUD_DRAWER_WIDTH * s;
     const float X = w - D * slide;
     l->drawerX = X;
+    // One threshold per control, for its picture and its clicks alike: the
+    // body and its collapse tab from 0.01 open; the handle while the body
+    // does not yet cover it (below 0.1 the body is narrower than the
+    // handle; above, the body is drawn over it anyway).
     const bool drawn = slide > 0.01f;
-    l->drawerInteractive = slide > 0.05f;
-    Set(l, HUD_RECT_DRAWER_HANDLE, w - 28 * s, 96 * s, 28 * s, 100 * s, slide < 0.99f);
+    l->drawerInteractive = drawn;
+    Set(l, HUD_RECT_DRAWER_HANDLE, w - 28 * s, 96 * s, 28 * s, 100 * s, slide < 0.1f);
     Set(l, HUD_RECT_DRAWER, X, 46 * s, D, h - 46 * s, drawn);
     Set(l, HUD_RECT_DRAWER_COLLAPSE, X - 22 * s, 54 * s, 22 * s, 30 * s, drawn);
 
@@ -150,8 +167,14 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
             break;
         case HUD_DECK_PRODUCTION: {
             const int type = facts->ownSelectedBuildingType;
-            if (type == BUILDING_SUPERCOMPUTE_HQ)
+            if (type == BUILDING_SUPERCOMPUTE_HQ) {
                 AddCards(l, S_HQ_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
+                // The upgrade card follows the unit cards, one step further down.
+                const int k = l->cardCount;
+                HudCard &c = l->cards[l->cardCount++];
+                c = {{cx, 102 * s + 76 * s * (float)k, 264 * s, 68 * s}, HUD_CARD_HQ_UPGRADE,
+                     facts->ownSelectedBuilding, HUD_RULE_HQ_UPGRADE, k, false};
+            }
             if (type == BUILDING_ROBOTICS_FACTORY)
                 AddCards(l, S_LIGHT_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
             if (type == BUILDING_HEAVY_WAR_FACTORY)
@@ -169,7 +192,12 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
     // 5. Comms terminal.
     const bool open = !hud->commsMinimized;
     const bool chat = open && hud->commsTab == 1;
-    Set(l, HUD_RECT_COMMS_AREA, 14 * s, 50 * s, 390 * s, 145 * s, true);
+    // The area the world never gets is what is drawn: the open panel, or
+    // only the small tab while folded.
+    if (open)
+        Set(l, HUD_RECT_COMMS_AREA, 14 * s, 50 * s, 390 * s, 145 * s, true);
+    else
+        Set(l, HUD_RECT_COMMS_AREA, 0, 52 * s, 124 * s, 32 * s, true);
     Set(l, HUD_RECT_COMMS_TAB, 0, 52 * s, 124 * s, 32 * s, !open);
     Set(l, HUD_RECT_COMMS_INTEL_TAB, 20 * s, 54 * s, 115 * s, 26 * s, open);
     Set(l, HUD_RECT_COMMS_CHAT_TAB, 141 * s, 54 * s, 115 * s, 26 * s, open);
@@ -188,6 +216,8 @@ void HUDLayout_ToNamedList(const HUDLayout *layout, UiLayoutList *out) {
             UiLayout_AddF(out, c.rect, "card_building_%d", c.value);
         else if (c.kind == HUD_CARD_UNIT)
             UiLayout_AddF(out, c.rect, "card_unit_%d", c.value);
+        else if (c.kind == HUD_CARD_HQ_UPGRADE)
+            UiLayout_Add(out, "card_hq_upgrade", c.rect);
         else if (c.value >= 1 && c.value <= 4)
             UiLayout_Add(out, S_TACTIC_NAMES[c.value], c.rect);
     }

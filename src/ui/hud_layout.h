@@ -63,17 +63,23 @@ enum HudRectId : int {
 // What the drawer shows.
 enum HudDeck : int { HUD_DECK_NONE, HUD_DECK_MASTER, HUD_DECK_COMPILER, HUD_DECK_TACTICS, HUD_DECK_PRODUCTION };
 
-enum HudCardKind : int { HUD_CARD_BUILDING, HUD_CARD_UNIT, HUD_CARD_TACTIC };
+enum HudCardKind : int { HUD_CARD_BUILDING, HUD_CARD_UNIT, HUD_CARD_TACTIC, HUD_CARD_HQ_UPGRADE };
 
 // The rule a card's click applies.
-enum HudCardRule : int { HUD_RULE_PLACE, HUD_RULE_AUTO_PRODUCE, HUD_RULE_FACTORY_PRODUCE, HUD_RULE_TACTIC };
+enum HudCardRule : int {
+    HUD_RULE_PLACE,
+    HUD_RULE_AUTO_PRODUCE,
+    HUD_RULE_FACTORY_PRODUCE,
+    HUD_RULE_TACTIC,
+    HUD_RULE_HQ_UPGRADE,
+};
 
 constexpr int HUD_MAX_CARDS = 8;
 
 struct HudCard {
     Rectangle rect;
     int kind;   // HudCardKind
-    int value;  // building type, unit type or tactic number
+    int value;  // building type, unit type, tactic number, or the HQ's pool index
     int rule;   // HudCardRule
     int position;  // 0.. from the top; its key label letter
     bool locked;
@@ -89,11 +95,18 @@ struct HUDLayout {
     float s;       // UI scale
     float drawerX;  // the drawer's left edge, W - 280s x slide
     int deck;      // HudDeck
-    bool drawerInteractive;  // the drawer takes clicks (slide > 0.05)
+    bool drawerInteractive;  // the drawer body is shown and takes clicks (slide > 0.01)
     HudLayoutRect rects[HUD_RECT_COUNT];
     int cardCount;
     HudCard cards[HUD_MAX_CARDS];
 };
+
+// The UI scale the HUD is laid out at: the setting's scale, but never more
+// than the screen's height (H / 560) and width (W / 1050) leave room for:
+// a preset on a short or narrow window would push panels off screen or onto
+// each other. The automatic setting never reaches either bound on a window
+// of the game's minimum size or more, so it is unchanged.
+float HUDLayout_GetScale(int setting, int W, int H);
 
 // The stable name of a rectangle ("speed_2x", "drawer_handle", ...).
 const char *HUDLayout_RectName(int id);
@@ -105,7 +118,8 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
 
 // The visible rectangles and cards under their names: rectangles by
 // HUDLayout_RectName, cards as "card_building_<type>", "card_unit_<type>"
-// and "tactic_move" / "tactic_stop" / "tactic_attack" / "tactic_patrol".
+// "tactic_move" / "tactic_stop" / "tactic_attack" / "tactic_patrol", and the
+// HQ's upgrade card as "card_hq_upgrade".
 void HUDLayout_ToNamedList(const HUDLayout *layout, UiLayoutList *out);
 
 // True when `p` lies in the rectangle (left and top edges in, right and

@@ -4,7 +4,10 @@
 #include "ui/hud_state.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "sim/hq_upgrade.h"
 
 HUDState g_hud = {};
 
@@ -18,6 +21,11 @@ static const float DRAWER_EASE_RATE = 12.0f;
 static const float DRAWER_SNAP = 0.002f;
 static const float SPIN_RATE = 140.0f;  // degrees per second
 static const float PING_FADE_RATE = 1.5f;
+static const char *const TOAST_HQ_UPGRADED = "大本营升级完成：Lv.%d · 已解锁 %s";
+static const char *const TOAST_HQ_NOT_READY = "大本营未就绪，无法升级";
+static const char *const TOAST_HQ_BUSY = "大本营正在升级中";
+static const char *const TOAST_HQ_MAX = "大本营已达最高等级 Lv.3";
+static const char *const TOAST_HQ_CANNOT_AFFORD = "资源不足！无法升级大本营";
 static const char *const TOAST_STRIKE_READY = "⚡ 战略超武【APT零日天基算力奇点】充能就绪！";
 
 const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT] = {
@@ -82,13 +90,14 @@ void HUDView_Init(HUDState *hud) {
     hud->strikeChargeMax = STRIKE_MAX_CHARGE;
     hud->gameSpeed = 1.0f;
     hud->commsMinimized = true;
+    hud->lastClickUnitId = -1;
     Tutorial_Init(&hud->tutorial);
     hud->toastColor = COLOUR_CYAN;
     hud->localFaction = FACTION_BLUE;
 }
 
 void HUDView_SetUIScaleSetting(HUDState *hud, int setting) {
-    if (hud) hud->uiScaleSetting = setting;
+    if (hud) hud->uiScaleSetting = setting >= 0 && setting <= 4 ? setting : 0;
 }
 
 void HUDView_SetLocalFaction(HUDState *hud, int faction) {
@@ -295,6 +304,7 @@ void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int bui
             if (f.firstOwnUnit < 0) f.firstOwnUnit = i;
             f.ownUnitCount++;
             if (!u.selected) continue;
+            f.selectedGroups |= HUDView_GetUnitGroups(hud, units, unitCount, i);
             if (f.leadUnit < 0) {
                 f.leadUnit = i;
                 f.leadIsCompiler = u.type == UNIT_COMPILER;
@@ -327,6 +337,9 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
     if (!hud) return;
     simDt = FiniteOrZero(simDt);
     realDt = FiniteOrZero(realDt);
+    // One step of at most a second: a broken huge step must not stall the
+    // double-press clock where later frames no longer move it.
+    hud->inputClock += fminf(realDt, 1.0f);
     if (hud->paused) simDt = 0.0f;
 
     // 1. The match clock runs on simulation time.
@@ -413,4 +426,104 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
 
     // 11. The terminal's blink clock.
     hud->commsTime += realDt;
+}
+
+// ---------------------------------------------------------------- headquarters upgrade
+
+const char *HUDView_FormatHqUnlocks(int level, char *out, int size) {
+    if (!out || size <= 0) return out;
+    out[0] = '\0';
+    int used = 0;
+    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) {
+        if (t == BUILDING_SUPERCOMPUTE_HQ || HUDView_GetBuildingRequiredHqLevel(t) != level) continue;
+        const int n = snprintf(out + used, (size_t)(size - used), "%s%s", used ? " / " : "",
+                               S_BUILDING_UI_DEFS[t].cardName);
+        if (n < 0 || used + n >= size) {
+            out[used] = '\0';  // a name that does not fit is left out whole, never cut
+            break;
+        }
+        used += n;
+    }
+    return out;
+}
+
+const char *HUDView_GetHqUpgradeRefusal(int result) {
+    switch (result) {
+        case HQ_UPGRADE_NOT_READY: return TOAST_HQ_NOT_READY;
+        case HQ_UPGRADE_BUSY: return TOAST_HQ_BUSY;
+        case HQ_UPGRADE_MAX_LEVEL: return TOAST_HQ_MAX;
+        case HQ_UPGRADE_CANNOT_AFFORD: return TOAST_HQ_CANNOT_AFFORD;
+        default: return nullptr;
+    }
+}
+
+bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level) {
+    if (!hud || faction != hud->localFaction) return false;
+    char unlocks[64], text[2 * HUD_TOAST_SIZE];
+    HUDView_FormatHqUnlocks(level, unlocks, (int)sizeof unlocks);
+    snprintf(text, sizeof text, TOAST_HQ_UPGRADED, level, unlocks);
+    HUDView_ShowToast(hud, text, COLOUR_GREEN);
+    return true;
+}
+
+// ---------------------------------------------------------------- control groups
+
+static bool IsGroupNumber(int group) { return group >= 1 && group <= HUD_GROUP_COUNT; }
+
+// The slot's groups while it still holds the same own, living unit.
+static int LiveGroups(const HUDState *hud, const Unit *units, int unitCount, int i) {
+    if (i < 0 || i >= unitCount || i >= MAX_UNITS) return 0;
+    const Unit &u = units[i];
+    if (!u.active || u.faction != hud->localFaction || u.id != hud->groupUnitId[i]) return 0;
+    return hud->groupMask[i];
+}
+
+int HUDView_GetUnitGroups(const HUDState *hud, const Unit *units, int unitCount, int index) {
+    if (!hud || !units) return 0;
+    return LiveGroups(hud, units, unitCount, index);
+}
+
+int HUDView_StoreGroup(HUDState *hud, int group, const Unit *units, int unitCount) {
+    if (!hud || !units || !IsGroupNumber(group)) return 0;
+    const uint16_t bit = (uint16_t)(1u << (group - 1));
+    int stored = 0;
+    for (int i = 0; i < MAX_UNITS; i++) {
+        hud->groupMask[i] &= (uint16_t)~bit;
+        if (i >= unitCount) continue;
+        const Unit &u = units[i];
+        if (!u.active || !u.selected || u.faction != hud->localFaction) continue;
+        // A slot that now holds another unit forgets the old one's groups.
+        if (hud->groupUnitId[i] != u.id) hud->groupMask[i] = 0;
+        hud->groupUnitId[i] = u.id;
+        hud->groupMask[i] |= bit;
+        stored++;
+    }
+    return stored;
+}
+
+int HUDView_RecallGroup(HUDState *hud, int group, Unit *units, int unitCount) {
+    if (!hud || !units || !IsGroupNumber(group)) return 0;
+    const int bit = 1 << (group - 1);
+    int members = 0;
+    for (int i = 0; i < unitCount; i++) members += (LiveGroups(hud, units, unitCount, i) & bit) ? 1 : 0;
+    if (members == 0) return 0;
+    for (int i = 0; i < unitCount; i++) units[i].selected = (LiveGroups(hud, units, unitCount, i) & bit) ? 1 : 0;
+    HUDView_SelectBuilding(hud, -1, nullptr, 0);
+    return members;
+}
+
+bool HUDView_GetGroupCentre(const HUDState *hud, int group, const Unit *units, int unitCount, Vector2 *out) {
+    if (!hud || !units || !IsGroupNumber(group)) return false;
+    const int bit = 1 << (group - 1);
+    float x = 0.0f, y = 0.0f;
+    int n = 0;
+    for (int i = 0; i < unitCount; i++) {
+        if (!(LiveGroups(hud, units, unitCount, i) & bit)) continue;
+        x += units[i].pos.x;
+        y += units[i].pos.y;
+        n++;
+    }
+    if (n == 0) return false;
+    if (out) *out = {x / (float)n, y / (float)n};
+    return true;
 }

@@ -22,6 +22,10 @@ constexpr int HUD_MAX_PINGS = 8;
 constexpr int HUD_CHAT_SIZE = 128;
 constexpr int HUD_CHAT_MAX_BYTES = 124;  // text bytes the chat line may hold
 constexpr float HUD_DRAWER_WIDTH = 280.0f;  // times the UI scale
+constexpr int HUD_GROUP_COUNT = 9;          // control groups 1..9
+// Seconds within which a second press of the same group key centres the
+// camera, and a second click on the same unit selects its kind.
+constexpr float HUD_DOUBLE_PRESS_TIME = 0.35f;
 
 // Tactic numbers, as the tactic keys M, S, A, P and the buttons issue them.
 enum HudTactic : int32_t { TACTIC_MOVE = 1, TACTIC_STOP = 2, TACTIC_ATTACK = 3, TACTIC_PATROL = 4 };
@@ -48,7 +52,7 @@ struct HUDState {
     bool settingsRequested;
     float matchTime;   // simulated seconds of the match
     float spinAngle;   // degrees, 0 <= angle < 360
-    Vector2 radarPings[HUD_MAX_PINGS];
+    Vector2 radarPings[HUD_MAX_PINGS];  // on the radar map, 0..1 across and down
     float radarPingLife[HUD_MAX_PINGS];
     int32_t radarPingCount;
     int32_t commsTab;  // 0 intel, 1 chat
@@ -75,6 +79,17 @@ struct HUDState {
     // The left button went down on the radar's map and is still held: only
     // such a drag moves the camera with the mouse.
     bool radarDragging;
+    // Control groups, local to this machine (no command travels for them).
+    // Bit k-1 of groupMask[i] puts pool slot i in group k while that slot
+    // still holds the unit with id groupUnitId[i]: slots are reused, so a
+    // dead unit's groups never pass to the unit born in its slot.
+    uint16_t groupMask[MAX_UNITS];
+    int32_t groupUnitId[MAX_UNITS];
+    int32_t lastGroupKey;    // group of the last recall press, 0 none
+    float lastGroupTime;     // inputClock at that press
+    int32_t lastClickUnitId; // unit of the last plain click on an own unit, -1 none
+    float lastClickTime;     // inputClock at that click
+    float inputClock;        // real seconds of this match: the double-press clock
 };
 
 extern HUDState g_hud;
@@ -150,11 +165,29 @@ struct HUDFacts {
     int firstOwnHq;            // pool index of the first active own HQ (any state), -1
     int firstOwnUnit;          // pool index of the first active own unit, -1
     int ownUnitCount;          // active own units
+    int selectedGroups;        // bit k-1: group k holds a selected own unit
 };
 
 // Null pools count as empty; a null record or output is ignored.
 void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int buildingCount, const Unit *units,
                          int unitCount, HUDFacts *out);
+
+// ---------------------------------------------------------------- control groups
+// Groups 1..9; another group number is ignored (0 / false). Null record or
+// pools: nothing happens.
+
+// Makes group `group` the own selected units (replacing it; an empty own
+// selection empties it). Returns the units stored.
+int HUDView_StoreGroup(HUDState *hud, int group, const Unit *units, int unitCount);
+// Selects exactly the living members of `group` (no building, no other
+// unit). A group with no living member leaves the selection alone and
+// returns 0; otherwise the count selected.
+int HUDView_RecallGroup(HUDState *hud, int group, Unit *units, int unitCount);
+// The mean position of the group's living members; false when it has none.
+bool HUDView_GetGroupCentre(const HUDState *hud, int group, const Unit *units, int unitCount, Vector2 *out);
+// The groups of the unit in pool slot `index` (bit k-1: group k); 0 for a
+// dead or foreign unit or a slot out of range.
+int HUDView_GetUnitGroups(const HUDState *hud, const Unit *units, int unitCount, int index);
 
 // ---------------------------------------------------------------- per frame
 
@@ -178,6 +211,20 @@ int HUDView_GetUnitPrerequisite(int unitType);
 bool HUDView_IsUnitUnlocked(int unitType, const Building *buildings, int count, int faction);
 const char *HUDView_GetPrerequisiteFullName(int type);
 const char *HUDView_GetPrerequisiteShortName(int type);
+
+// ---------------------------------------------------------------- headquarters upgrade
+
+// The card names of the building types that level `level` unlocks, joined
+// by " / " ("量子路由 / 维护中心 / 重工车间" for 2), into `out` (size bytes);
+// empty for a level that unlocks nothing. Returns `out`.
+const char *HUDView_FormatHqUnlocks(int level, char *out, int size);
+// The toast of a refused upgrade order (an HqUpgradeResult other than
+// STARTED); null for STARTED or an unknown result.
+const char *HUDView_GetHqUpgradeRefusal(int result);
+// A finished upgrade of `faction`'s HQ to `level`: for the local faction the
+// green toast "大本营升级完成：Lv.N · 已解锁 ..." and true (the caller plays
+// the chime); false and nothing shown for any other faction.
+bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level);
 
 // Copies `src` into `dst` (size bytes with the NUL) without cutting a UTF-8
 // character; returns the bytes copied.

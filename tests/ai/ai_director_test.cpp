@@ -761,7 +761,7 @@ TEST(AiSwitches, DifficultyAfterTheFirstUpdateKeepsTheRunningTimers) {
 
     AI_SetDifficulty(7);  // anything but 1 is standard
     EXPECT_EQ(AI_GetDifficulty(), 0);
-    AI_Reset();
+    AI_Init();
     EXPECT_EQ(AI_GetTimeUntilNextWave(), 28.0f);
 }
 

@@ -88,3 +88,32 @@ TEST(MatchRunner, TheSameMatchReplaysIdentically) {
         EXPECT_NE(single[0], single[1]);
     }
 }
+
+// The passive matches of both difficulties, pinned: the first wave, the
+// first damage and the win at exactly these simulated times. Only what the
+// simulation itself does may move them (its rules, the computer's choices,
+// the draws it takes from its own sequence); drawing, effects and sound
+// never can. A deliberate change to the simulation re-pins them here.
+TEST(MatchRunner, PassiveMatchesKeepTheirPinnedTimeline) {
+    struct Pin {
+        int difficulty;
+        const char *wave, *damage, *result;
+    } pins[] = {
+        {0, "event 01:52 first wave leaves with 2 units (wave 4)", "event 02:07 the computer first damages the player",
+         "result 06:52 the computer wins (411.6 s)"},
+        {1, "event 00:18 first wave leaves with 7 units (wave 1)", "event 00:27 the computer first damages the player",
+         "result 04:29 the computer wins (269.3 s)"},
+    };
+    for (const Pin &p : pins) {
+        SCOPED_TRACE(p.difficulty == 1 ? "hardcore" : "standard");
+        const std::string out = RunRunner("--difficulty " + std::to_string(p.difficulty) + " --minutes 40");
+        ASSERT_FALSE(out.empty()) << "could not run " << RunnerPath();
+        const std::vector<std::string> events = Lines(out, "event ");
+        ASSERT_EQ(events.size(), 2u) << out;
+        EXPECT_EQ(events[0], p.wave);
+        EXPECT_EQ(events[1], p.damage);
+        const std::vector<std::string> result = Lines(out, "result ");
+        ASSERT_EQ(result.size(), 1u) << out;
+        EXPECT_EQ(result[0].rfind(p.result, 0), 0u) << result[0];
+    }
+}

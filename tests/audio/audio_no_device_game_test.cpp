@@ -11,6 +11,7 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "ui/hud_view.h"
+#include "ui/main_menu.h"
 #include "sim/entity_manager.h"
 #include "support/no_audio_device.h"
 
@@ -27,6 +28,8 @@ TEST(AudioNoDeviceGame, StartsWarnsAndPlaysSilently) {
     EntityManager_GetAllBuildings(&buildings);
     ASSERT_GT(buildings, 0) << "the background match did not start";
 
+    // The player starts the campaign from the title screen.
+    MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameTime(0.016f);
     HUDView_SetGameSpeed(&g_hud, (float)(4));
     float before = g_hud.matchTime;

@@ -43,3 +43,23 @@ TEST(ConfigMapSize, DefaultsTo48AndRefusesNonPositiveSizes) {
     Config_SetMapSizeTiles(-7);
     EXPECT_EQ(Config_GetMapSizeTiles(), 48);
 }
+
+// Only the three map sizes are ever stored: the tables hold 64 tiles and the
+// world view multiplies the edge by 48 as an int. Anything else gives 48,
+// whatever was set before, so the result depends on the argument alone.
+TEST(ConfigMapSize, OnlyTheThreeMapSizesAreKept) {
+    struct Case {
+        int size, expect;
+    } cases[] = {
+        {32, 32}, {48, 48}, {64, 64}, {1, 48}, {31, 48}, {33, 48}, {47, 48}, {63, 48},
+        {65, 48}, {128, 48}, {44739243, 48}, {2147483647, 48}, {-2147483647 - 1, 48},
+    };
+    for (int previous : {32, 64}) {
+        for (const Case &c : cases) {
+            Config_SetMapSizeTiles(previous);
+            Config_SetMapSizeTiles(c.size);
+            EXPECT_EQ(Config_GetMapSizeTiles(), c.expect) << c.size << " after " << previous;
+        }
+    }
+    Config_SetMapSizeTiles(48);
+}

@@ -198,6 +198,48 @@ TEST(NetTcp, PeerCloseReadsMinusOneAfterTheLastBytes) {
     Net_Close(listener);
 }
 
+// A reader of fixed-size packets must be able to tell a datagram that was
+// cut to its buffer from one that fitted exactly; the stored bytes are the
+// datagram's first ones either way, and the cut rest never shows up later.
+TEST(NetUdp, ReportsDatagramsLongerThanTheBuffer) {
+    ASSERT_TRUE(Net_Init());
+    int rx = Net_UdpOpen(40005, false);
+    int tx = Net_UdpOpen(0, false);
+    ASSERT_NE(rx, NET_INVALID_SOCKET);
+    ASSERT_NE(tx, NET_INVALID_SOCKET);
+    struct Case {
+        int length, cap;
+        bool truncated;
+    } cases[] = {
+        {1, 108, false}, {107, 108, false}, {108, 108, false}, {109, 108, true},
+        {200, 108, true}, {1500, 108, true}, {11, 10, true}, {2, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " bytes into " << c.cap);
+        std::vector<char> out((size_t)c.length);
+        for (int i = 0; i < c.length; i++) out[(size_t)i] = (char)('a' + i % 26);
+        ASSERT_EQ(Net_UdpSendTo(tx, out.data(), c.length, LOOPBACK, 40005), c.length);
+        std::vector<char> in((size_t)c.cap + 1, '#');  // one guard byte after the buffer
+        bool truncated = !c.truncated;
+        int n = Until([&] { return Net_UdpRecvFrom(rx, in.data(), c.cap, nullptr, nullptr, &truncated); }, 0);
+        const int stored = c.length < c.cap ? c.length : c.cap;
+        EXPECT_EQ(n, stored);
+        EXPECT_EQ(truncated, c.truncated);
+        EXPECT_EQ(std::string(in.data(), (size_t)stored), std::string(out.data(), (size_t)stored));
+        EXPECT_EQ(in[(size_t)c.cap], '#') << "nothing written past the buffer";
+        truncated = true;
+        EXPECT_EQ(Net_UdpRecvFrom(rx, in.data(), c.cap, nullptr, nullptr, &truncated), 0) << "the cut rest is gone";
+        EXPECT_FALSE(truncated);
+    }
+    bool truncated = true;
+    char buf[8];
+    EXPECT_EQ(Net_UdpRecvFrom(NET_INVALID_SOCKET, buf, sizeof buf, nullptr, nullptr, &truncated), -1);
+    EXPECT_FALSE(truncated);
+    Net_Close(rx);
+    Net_Close(tx);
+    Net_Shutdown();
+}
+
 TEST(NetTcp, ConnectToAClosedPortFails) {
     int client = Net_TcpConnectStart(LOOPBACK, 40004);
     if (client != NET_INVALID_SOCKET) {

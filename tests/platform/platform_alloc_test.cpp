@@ -10,11 +10,15 @@
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 
+static std::atomic<long> s_allocations{0};
+
+// AddressSanitizer owns malloc itself: a second replacement in the same
+// program breaks the sanitizer's start-up, so that build counts nothing and
+// the test below skips itself.
+#ifndef LATTICE_SANITIZE
 extern "C" void *__libc_malloc(size_t size);
 extern "C" void *__libc_calloc(size_t count, size_t size);
 extern "C" void *__libc_realloc(void *ptr, size_t size);
-
-static std::atomic<long> s_allocations{0};
 
 extern "C" void *malloc(size_t size) {
     s_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -30,6 +34,7 @@ extern "C" void *realloc(void *ptr, size_t size) {
     s_allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(ptr, size);
 }
+#endif
 
 namespace {
 
@@ -68,6 +73,9 @@ void DrawBusyFrame(const Texture2D *small, Texture2D big, int frame) {
 }  // namespace
 
 TEST(PlatformAlloc, BuildingAFrameAllocatesNothing) {
+#ifdef LATTICE_SANITIZE
+    GTEST_SKIP() << "the sanitizer replaces malloc itself, so allocations cannot be counted here";
+#endif
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     InitWindow(320, 240, "alloc test");
     ASSERT_TRUE(IsWindowReady());

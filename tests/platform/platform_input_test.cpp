@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_test.h"
+#include "support/frame.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override { CloseWindow(); }
 
-    static void Frame() {
+    static void StepFrame() {
         BeginDrawing();
         ClearBackground(BLACK);
         EndDrawing();
@@ -39,21 +40,21 @@ TEST_F(InputTest, KeyPressedExactlyOneFrameAndDownWhileHeld) {
         SCOPED_TRACE(key);
         Platform_InjectKey(key, true);
         EXPECT_FALSE(IsKeyPressed(key));  // not yet polled
-        Frame();
+        StepFrame();
         EXPECT_TRUE(IsKeyPressed(key));
         EXPECT_TRUE(IsKeyDown(key));
         EXPECT_FALSE(IsKeyUp(key));
-        Frame();
+        StepFrame();
         EXPECT_FALSE(IsKeyPressed(key));
         EXPECT_TRUE(IsKeyDown(key));
-        Frame();
+        StepFrame();
         EXPECT_TRUE(IsKeyDown(key));
         Platform_InjectKey(key, false);
-        Frame();
+        StepFrame();
         EXPECT_TRUE(IsKeyReleased(key));
         EXPECT_FALSE(IsKeyDown(key));
         EXPECT_TRUE(IsKeyUp(key));
-        Frame();
+        StepFrame();
         EXPECT_FALSE(IsKeyReleased(key));
     }
 }
@@ -62,17 +63,17 @@ TEST_F(InputTest, KeyPressedExactlyOneFrameAndDownWhileHeld) {
 // never a fresh press, and queues nothing.
 TEST_F(InputTest, AutoRepeatIsNotAPress) {
     Platform_InjectKey(KEY_BACKSPACE, true);
-    Frame();
+    StepFrame();
     EXPECT_TRUE(IsKeyPressed(KEY_BACKSPACE));
     EXPECT_FALSE(IsKeyPressedRepeat(KEY_BACKSPACE));
     EXPECT_EQ(GetKeyPressed(), KEY_BACKSPACE);
     Platform_InjectKeyRepeat(KEY_BACKSPACE);
-    Frame();
+    StepFrame();
     EXPECT_FALSE(IsKeyPressed(KEY_BACKSPACE));
     EXPECT_TRUE(IsKeyPressedRepeat(KEY_BACKSPACE));
     EXPECT_TRUE(IsKeyDown(KEY_BACKSPACE));
     EXPECT_EQ(GetKeyPressed(), 0);
-    Frame();
+    StepFrame();
     EXPECT_FALSE(IsKeyPressedRepeat(KEY_BACKSPACE));
     EXPECT_TRUE(IsKeyDown(KEY_BACKSPACE));
 }
@@ -105,11 +106,11 @@ TEST_F(InputTest, TapWithinOneFrameAndKeyQueue) {
 TEST_F(InputTest, TypedCharactersArriveInOrder) {
     Platform_InjectText("a中文");
     Platform_InjectText("Z€😀");
-    Frame();
+    StepFrame();
     const int want[] = {'a', 0x4E2D, 0x6587, 'Z', 0x20AC, 0x1F600};
     for (int cp : want) EXPECT_EQ(GetCharPressed(), cp);
     EXPECT_EQ(GetCharPressed(), 0);
-    Frame();
+    StepFrame();
     EXPECT_EQ(GetCharPressed(), 0);  // the queue lasts one frame
 
     // 20 Chinese characters (60 bytes) cross SDL's 32-byte event limit.
@@ -123,13 +124,13 @@ TEST_F(InputTest, TypedCharactersArriveInOrder) {
 
 TEST_F(InputTest, MouseButtonsPositionDeltaAndWheel) {
     Platform_InjectMouseMove(100, 80);
-    Frame();
+    StepFrame();
     EXPECT_EQ(GetMouseX(), 100);
     EXPECT_EQ(GetMouseY(), 80);
     Platform_InjectMouseMove(130, 70);
     Platform_InjectMouseButton(MOUSE_BUTTON_RIGHT, true);
     Platform_InjectWheel(-2);
-    Frame();
+    StepFrame();
     Vector2 p = GetMousePosition();
     EXPECT_FLOAT_EQ(p.x, 130);
     EXPECT_FLOAT_EQ(p.y, 70);
@@ -140,7 +141,7 @@ TEST_F(InputTest, MouseButtonsPositionDeltaAndWheel) {
     EXPECT_TRUE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
     EXPECT_TRUE(IsMouseButtonDown(MOUSE_BUTTON_RIGHT));
     EXPECT_FALSE(IsMouseButtonDown(MOUSE_BUTTON_LEFT));
-    Frame();
+    StepFrame();
     EXPECT_FALSE(IsMouseButtonPressed(MOUSE_BUTTON_RIGHT));
     EXPECT_TRUE(IsMouseButtonDown(MOUSE_BUTTON_RIGHT));
     EXPECT_FLOAT_EQ(GetMouseWheelMove(), 0);
@@ -150,7 +151,7 @@ TEST_F(InputTest, MouseButtonsPositionDeltaAndWheel) {
     Platform_InjectMouseButton(MOUSE_BUTTON_MIDDLE, true);
     Platform_InjectWheel(1);
     Platform_InjectWheel(1);
-    Frame();
+    StepFrame();
     EXPECT_TRUE(IsMouseButtonReleased(MOUSE_BUTTON_RIGHT));
     EXPECT_TRUE(IsMouseButtonUp(MOUSE_BUTTON_RIGHT));
     EXPECT_TRUE(IsMouseButtonPressed(MOUSE_BUTTON_LEFT));
@@ -160,11 +161,11 @@ TEST_F(InputTest, MouseButtonsPositionDeltaAndWheel) {
 }
 
 TEST_F(InputTest, QuitRequestClosesWindow) {
-    Frame();
+    StepFrame();
     EXPECT_FALSE(WindowShouldClose());
     Platform_InjectQuit();
     EXPECT_FALSE(WindowShouldClose());
-    Frame();
+    StepFrame();
     EXPECT_TRUE(WindowShouldClose());
 }
 
@@ -172,16 +173,16 @@ TEST_F(InputTest, QuitRequestClosesWindow) {
 TEST_F(InputTest, ExitKeyDefaultsToEscapeAndCanChange) {
     SetExitKey(KEY_Q);
     Platform_InjectKey(KEY_ESCAPE, true);
-    Frame();
+    StepFrame();
     EXPECT_FALSE(WindowShouldClose());
     EXPECT_TRUE(IsKeyPressed(KEY_ESCAPE));
     Platform_InjectKey(KEY_Q, true);
-    Frame();
+    StepFrame();
     EXPECT_TRUE(WindowShouldClose());
     CloseWindow();
     InitWindow(320, 240, "input test");
     Platform_InjectKey(KEY_ESCAPE, true);
-    Frame();
+    StepFrame();
     EXPECT_TRUE(WindowShouldClose());
 }
 
@@ -193,7 +194,7 @@ TEST_F(InputTest, ResizeUpdatesScreenSizeAndFrame) {
     EXPECT_EQ(GetScreenWidth(), 320);
     EXPECT_EQ(GetScreenHeight(), 240);
     SetWindowSize(400, 300);
-    Frame();
+    StepFrame();
     EXPECT_EQ(GetScreenWidth(), 400);
     EXPECT_EQ(GetScreenHeight(), 300);
     EXPECT_TRUE(IsWindowResized());
@@ -202,16 +203,14 @@ TEST_F(InputTest, ResizeUpdatesScreenSizeAndFrame) {
     DrawRectangle(390, 290, 10, 10, RED);
     EndDrawing();
     EXPECT_FALSE(IsWindowResized());
-    std::vector<unsigned char> px(400 * 300 * 4);
-    ASSERT_TRUE(Platform_ReadFrame(px.data(), 400, 300));
-    EXPECT_FALSE(Platform_ReadFrame(px.data(), 320, 240));
-    const unsigned char *p = &px[(299 * 400 + 399) * 4];
-    EXPECT_EQ(p[0], RED.r);
-    EXPECT_EQ(p[1], RED.g);
+    Frame f(400, 300);
+    ASSERT_TRUE(f.Read());
+    EXPECT_FALSE(Frame(320, 240).Read()) << "the old size is refused";
+    EXPECT_TRUE(SameColour(f.At(399, 299), RED));
     // The minimum size holds against a smaller request.
     SetWindowMinSize(360, 280);
     SetWindowSize(100, 100);
-    Frame();
+    StepFrame();
     EXPECT_EQ(GetScreenWidth(), 360);
     EXPECT_EQ(GetScreenHeight(), 280);
 }
@@ -219,13 +218,13 @@ TEST_F(InputTest, ResizeUpdatesScreenSizeAndFrame) {
 // A fixed frame time is reported as is; GetTime runs from InitWindow.
 TEST_F(InputTest, FrameTimeAndClock) {
     Platform_SetFrameTime(0.02f);
-    Frame();
+    StepFrame();
     EXPECT_FLOAT_EQ(GetFrameTime(), 0.02f);
-    for (int i = 0; i < 5; ++i) Frame();
+    for (int i = 0; i < 5; ++i) StepFrame();
     EXPECT_EQ(GetFPS(), 50);
     double t0 = GetTime();
     EXPECT_GE(t0, 0.0);
-    Frame();
+    StepFrame();
     EXPECT_GE(GetTime(), t0);
 }
 
@@ -234,11 +233,11 @@ TEST_F(InputTest, FrameTimeAndClock) {
 TEST_F(InputTest, FrameLimiterHoldsTheTargetPeriod) {
     Platform_SetFrameTime(-1);
     SetTargetFPS(100);
-    Frame();
+    StepFrame();
     double t0 = GetTime();
     float sum = 0;
     for (int i = 0; i < 10; ++i) {
-        Frame();
+        StepFrame();
         sum += GetFrameTime();
     }
     // Deadlines are a period apart and a frame makes up at most half a

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/platform_sys.h"
 #include "platform/platform_test.h"
+#include "support/frame.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,21 @@ struct Box {
 constexpr int W = 320;
 constexpr int H = 200;
 
-struct Frame {
-    std::vector<unsigned char> rgba = std::vector<unsigned char>(W * H * 4);
-    bool lit(int x, int y) const { return rgba[(size_t)(y * W + x) * 4 + 0] > 128; }
-    Box litBox(int rx = 0, int ry = 0, int rw = W, int rh = H) const {
-        Box b;
-        for (int y = ry; y < ry + rh; ++y) {
-            for (int x = rx; x < rx + rw; ++x) {
-                if (!lit(x, y)) continue;
-                b.x0 = std::min(b.x0, x);
-                b.y0 = std::min(b.y0, y);
-                b.x1 = std::max(b.x1, x);
-                b.y1 = std::max(b.y1, y);
-                ++b.count;
-            }
+// The bounding box and count of the lit pixels inside a region of a frame.
+Box LitBox(const Frame &f, int rx = 0, int ry = 0, int rw = W, int rh = H) {
+    Box b;
+    for (int y = ry; y < ry + rh; ++y) {
+        for (int x = rx; x < rx + rw; ++x) {
+            if (!f.Lit(x, y)) continue;
+            b.x0 = std::min(b.x0, x);
+            b.y0 = std::min(b.y0, y);
+            b.x1 = std::max(b.x1, x);
+            b.y1 = std::max(b.y1, y);
+            ++b.count;
         }
-        return b;
     }
-};
+    return b;
+}
 
 // ---------------------------------------------------------------- decoding
 
@@ -272,9 +270,9 @@ int LitPixelsOfText(const char *text) {
     ClearBackground(BLACK);
     DrawText(text, 10, 10, 20, WHITE);
     EndDrawing();
-    Frame f;
-    if (!Platform_ReadFrame(f.rgba.data(), W, H)) return -1;
-    return f.litBox().count;
+    Frame f(W, H);
+    if (!f.Read()) return -1;
+    return LitBox(f).count;
 }
 
 TEST(DefaultFont, AtlasIsBuiltOnceAWindowExistsAndAgainAfterReopening) {
@@ -318,13 +316,7 @@ protected:
 
     template <typename Fn>
     Frame Render(Fn draw) {
-        BeginDrawing();
-        ClearBackground(BLACK);
-        draw();
-        EndDrawing();
-        Frame f;
-        EXPECT_TRUE(Platform_ReadFrame(f.rgba.data(), W, H));
-        return f;
+        return RenderFrame(W, H, BLACK, draw);
     }
 };
 
@@ -336,7 +328,7 @@ TEST_F(TextFrame, DefaultFontTextAppearsWhereDrawnAndWithinItsMeasure) {
     } cases[] = {{"HELLO", 10, 10, 20}, {"Lattice 0.4.3", 40, 100, 10}, {"gjpqy|", 200, 60, 30}};
     for (const Case &c : cases) {
         Frame f = Render([&] { DrawText(c.text, c.x, c.y, c.size, WHITE); });
-        Box b = f.litBox();
+        Box b = LitBox(f);
         ASSERT_FALSE(b.empty()) << c.text;
         int w = MeasureText(c.text, c.size);
         EXPECT_GE(b.x0, c.x) << c.text;
@@ -349,14 +341,14 @@ TEST_F(TextFrame, DefaultFontTextAppearsWhereDrawnAndWithinItsMeasure) {
     }
     Frame shortText = Render([] { DrawText("AB", 10, 10, 20, WHITE); });
     Frame longText = Render([] { DrawText("ABABAB", 10, 10, 20, WHITE); });
-    EXPECT_GT(longText.litBox().width(), shortText.litBox().width());
-    EXPECT_GT(longText.litBox().count, 2 * shortText.litBox().count);
+    EXPECT_GT(LitBox(longText).width(), LitBox(shortText).width());
+    EXPECT_GT(LitBox(longText).count, 2 * LitBox(shortText).count);
 }
 
 TEST_F(TextFrame, InvalidBytesDrawAsQuestionMarks) {
     Frame bad = Render([] { DrawText("a\xFFz\xC3", 10, 10, 20, WHITE); });
     Frame good = Render([] { DrawText("a?z?", 10, 10, 20, WHITE); });
-    EXPECT_EQ(bad.rgba, good.rgba);
+    EXPECT_EQ(bad.px, good.px);
 }
 
 TEST_F(TextFrame, HostileTextDrawsSafely) {
@@ -368,7 +360,7 @@ TEST_F(TextFrame, HostileTextDrawsSafely) {
             DrawText(g.c_str(), 5, 5, 20, WHITE);
             DrawTextEx(def, g.c_str(), Vector2{5, 50}, 20, 2, WHITE);
         });
-        EXPECT_EQ(f.litBox().empty(), h[0] == '\0') << testing::PrintToString(std::string(h));
+        EXPECT_EQ(LitBox(f).empty(), h[0] == '\0') << testing::PrintToString(std::string(h));
     }
     Frame none = Render([&] {
         DrawText(nullptr, 5, 5, 20, WHITE);
@@ -376,25 +368,25 @@ TEST_F(TextFrame, HostileTextDrawsSafely) {
         DrawTextEx(def, "", Vector2{5, 5}, 20, 2, WHITE);
         DrawTextEx(Font{}, nullptr, Vector2{5, 5}, 20, 2, WHITE);
     });
-    EXPECT_TRUE(none.litBox().empty());
+    EXPECT_TRUE(LitBox(none).empty());
 }
 
 // The hollow box: every edge of its bounding box lit, nothing inside.
 static void ExpectHollowBox(const Frame &f, int rx, int ry, int rw, int rh, const char *what) {
-    Box b = f.litBox(rx, ry, rw, rh);
+    Box b = LitBox(f, rx, ry, rw, rh);
     ASSERT_FALSE(b.empty()) << what;
     EXPECT_GE(b.width(), 3) << what;
     EXPECT_GE(b.height(), 4) << what;
     for (int x = b.x0; x <= b.x1; ++x) {
-        EXPECT_TRUE(f.lit(x, b.y0)) << what << " top edge at x=" << x;
-        EXPECT_TRUE(f.lit(x, b.y1)) << what << " bottom edge at x=" << x;
+        EXPECT_TRUE(f.Lit(x, b.y0)) << what << " top edge at x=" << x;
+        EXPECT_TRUE(f.Lit(x, b.y1)) << what << " bottom edge at x=" << x;
     }
     for (int y = b.y0; y <= b.y1; ++y) {
-        EXPECT_TRUE(f.lit(b.x0, y)) << what << " left edge at y=" << y;
-        EXPECT_TRUE(f.lit(b.x1, y)) << what << " right edge at y=" << y;
+        EXPECT_TRUE(f.Lit(b.x0, y)) << what << " left edge at y=" << y;
+        EXPECT_TRUE(f.Lit(b.x1, y)) << what << " right edge at y=" << y;
     }
     int shrink = std::max(2, std::min(b.width(), b.height()) / 4);  // past the edge strokes
-    Box inner = f.litBox(b.x0 + shrink, b.y0 + shrink, b.width() - 2 * shrink, b.height() - 2 * shrink);
+    Box inner = LitBox(f, b.x0 + shrink, b.y0 + shrink, b.width() - 2 * shrink, b.height() - 2 * shrink);
     EXPECT_TRUE(inner.empty()) << what << ": inside of the box is inked";
 }
 
@@ -419,7 +411,7 @@ TEST_F(TextFrame, CJKFontDrawsListedGlyphsAndBoxesTheRest) {
 
     // 中: a centred vertical stroke runs through the box of the glyph.
     Frame f = Render([&] { DrawTextEx(font, "\xE4\xB8\xAD", Vector2{20, 20}, 28, 1, WHITE); });
-    Box zh = f.litBox();
+    Box zh = LitBox(f);
     ASSERT_FALSE(zh.empty());
     EXPECT_GE(zh.x0, 20);
     EXPECT_GE(zh.y0, 20);
@@ -428,30 +420,30 @@ TEST_F(TextFrame, CJKFontDrawsListedGlyphsAndBoxesTheRest) {
     EXPECT_LE(zh.y1, 20 + 28 + 2);
     int midX = (zh.x0 + zh.x1) / 2, litInColumn = 0;
     for (int y = zh.y0; y <= zh.y1; ++y) {
-        litInColumn += f.lit(midX, y) || f.lit(midX - 1, y) || f.lit(midX + 1, y);
+        litInColumn += f.Lit(midX, y) || f.Lit(midX - 1, y) || f.Lit(midX + 1, y);
     }
     EXPECT_GE(litInColumn, zh.height() * 3 / 4);
     // It is not the box: its inside is inked.
-    EXPECT_GT(f.litBox(zh.x0 + 3, zh.y0 + 3, zh.width() - 6, zh.height() - 6).count, 10);
+    EXPECT_GT(LitBox(f, zh.x0 + 3, zh.y0 + 3, zh.width() - 6, zh.height() - 6).count, 10);
 
     // 国 is not in the font: a box, and MeasureTextEx agrees with the ink.
     f = Render([&] { DrawTextEx(font, "\xE5\x9B\xBD", Vector2{100, 40}, 28, 1, WHITE); });
     ExpectHollowBox(f, 0, 0, W, H, "U+56FD not listed");
-    Box box = f.litBox();
+    Box box = LitBox(f);
     EXPECT_LE(box.x1, 100 + (int)MeasureTextEx(font, "\xE5\x9B\xBD", 28, 1).x);
     f = Render([&] { DrawTextEx(font, "\xF0\x9F\xA4\x96", Vector2{100, 40}, 28, 1, WHITE); });
     ExpectHollowBox(f, 0, 0, W, H, "U+1F916 listed but missing from the file");
 
     // Twice the size, about twice the ink box.
     f = Render([&] { DrawTextEx(font, "\xE4\xB8\xAD", Vector2{20, 20}, 56, 1, WHITE); });
-    Box big = f.litBox();
+    Box big = LitBox(f);
     EXPECT_NEAR(big.width(), 2 * zh.width(), 3);
     EXPECT_NEAR(big.height(), 2 * zh.height(), 3);
 
     // DrawTextCodepoint draws the same glyph as DrawTextEx.
     Frame a = Render([&] { DrawTextCodepoint(font, 0x4E2D, Vector2{50, 50}, 28, WHITE); });
     Frame b = Render([&] { DrawTextEx(font, "\xE4\xB8\xAD", Vector2{50, 50}, 28, 1, WHITE); });
-    EXPECT_EQ(a.rgba, b.rgba);
+    EXPECT_EQ(a.px, b.px);
     UnloadFont(font);
 }
 
@@ -480,7 +472,7 @@ TEST_F(TextFrame, GameGlyphSetLoadsAtBothSizes) {
         }
         // Spot check that the packed atlas draws the last ideograph as ink.
         Frame f = Render([&] { DrawTextEx(font, "\xE5\xAE\xAB", Vector2{10, 10}, (float)size, 1, WHITE); });
-        EXPECT_GT(f.litBox().count, 20) << size;
+        EXPECT_GT(LitBox(f).count, 20) << size;
         UnloadFont(font);
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/platform_test.h"
 #include "render/font_glyphs.h"
 #include "render/font_renderer.h"
+#include "support/frame.h"
 
 namespace {
 
@@ -283,16 +284,6 @@ TEST(FontScale, ClampedAndChosenByScreenHeight) {
 
 // ---------------------------------------------------------------- with a window
 
-struct Frame {
-    std::vector<unsigned char> px = std::vector<unsigned char>(W * H * 4);
-    bool operator==(const Frame &o) const { return px == o.px; }
-    int Lit() const {
-        int n = 0;
-        for (int i = 0; i < W * H; i++) n += px[i * 4] > 128 ? 1 : 0;
-        return n;
-    }
-};
-
 class FontWithWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -314,13 +305,7 @@ protected:
     }
     template <typename F>
     static Frame Render(F &&draw) {
-        BeginDrawing();
-        ClearBackground(BLACK);
-        draw();
-        EndDrawing();
-        Frame f;
-        EXPECT_TRUE(Platform_ReadFrame(f.px.data(), W, H));
-        return f;
+        return RenderFrame(W, H, BLACK, draw);
     }
 };
 
@@ -354,7 +339,7 @@ TEST_F(FontWithWindow, OrdinaryTextSwitchesToTheTitleFontAt34) {
         const Frame mine = Render([&] { FontRenderer_DrawText(text, 10.4f, 20.6f, size, WHITE); });
         const Frame direct = Render([&] { DrawTextEx(want, text, {10.0f, 21.0f}, size, 1.0f, WHITE); });
         EXPECT_TRUE(mine == direct);
-        EXPECT_GT(mine.Lit(), 50);
+        EXPECT_GT(mine.LitCount(), 50);
     }
     // The scale multiplies the size before the choice: 20 at scale 2 is 40.
     FontRenderer_SetScale(2.0f);
@@ -377,14 +362,14 @@ TEST_F(FontWithWindow, AlignedDrawingUsesTheMeasuredWidth) {
     const Frame tc = Render([&] { FontRenderer_DrawTextTitleCentered(text, 200.0f, 50.0f, 30.0f, WHITE); });
     const Frame tl = Render([&] { FontRenderer_DrawTextTitle(text, 200.0f - tw * 0.5f, 50.0f, 30.0f, WHITE); });
     EXPECT_TRUE(tc == tl);
-    EXPECT_GT(tc.Lit(), 50);
+    EXPECT_GT(tc.LitCount(), 50);
     // Nothing for null or empty texts.
     const Frame none = Render([&] {
         FontRenderer_DrawText(nullptr, 10, 10, 20, WHITE);
         FontRenderer_DrawTextCentered("", 10, 10, 20, WHITE);
         FontRenderer_DrawTextTitle(nullptr, 10, 10, 20, WHITE);
     });
-    EXPECT_EQ(none.Lit(), 0);
+    EXPECT_EQ(none.LitCount(), 0);
     EXPECT_EQ(FontRenderer_MeasureText(nullptr, 20.0f), 0.0f);
     EXPECT_EQ(FontRenderer_MeasureTextEx("", 20.0f).y, 0.0f);
 }
@@ -443,7 +428,7 @@ TEST_F(FontWithWindow, ClosingReleasesOnceAndTheDefaultFontNever) {
         EXPECT_EQ(FontRenderer_GetUIFont().texture.id, def.id);
         EXPECT_EQ(FontRenderer_GetTitleFont().texture.id, def.id);
         // ASCII still draws.
-        EXPECT_GT(Render([] { FontRenderer_DrawText("OFF 42", 10, 10, 20, WHITE); }).Lit(), 10);
+        EXPECT_GT(Render([] { FontRenderer_DrawText("OFF 42", 10, 10, 20, WHITE); }).LitCount(), 10);
         FontRenderer_Close();
         FontRenderer_Close();
         EXPECT_TRUE(IsTextureValid(def));

@@ -12,8 +12,11 @@
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "sim/combat.h"
+#include "shell/match_setup.h"
 #include "sim/entity_manager.h"
+#include "sim/entity_update.h"
 #include "sim/pathfinder.h"
+#include "support/frame.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ constexpr int H = 240;
 void FreshPools() {
     FXManager_Close();
     FXManager_Init();
-    GameRand_Reset();
+    PresentRand_Reset();
 }
 
 int ActiveParticles() {
@@ -36,7 +39,6 @@ int ActiveParticles() {
     return active;
 }
 
-bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 class FxPools : public ::testing::Test {
 protected:
@@ -212,11 +214,14 @@ TEST_F(FxPools, NothingHappensWhileClosed) {
 
 // The entity update's construction work throws the white and pale cyan
 // sparks at the footprint point the compiler works from.
+// The entity update reports the work; the shell's callback throws the
+// sparks, rolling its own dice.
 TEST_F(FxPools, ConstructionWorkThrowsSparks) {
     Config_SetMapSizeTiles(48);
     Pathfinder_Clear();
     EntityManager_Init();
     Combat_Init();
+    EntityManager_SetConstructionWorkCallback(OnConstructionWork);
     Building *site = EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 1, 30, 28, false);
     ASSERT_NE(site, nullptr);
     Unit *u = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 1420.0f, 1400.0f);
@@ -239,27 +244,11 @@ TEST_F(FxPools, ConstructionWorkThrowsSparks) {
     }
     EXPECT_GT(white, 0);
     EXPECT_EQ(white, cyan);  // four per burst, alternating
+    EntityManager_SetConstructionWorkCallback(nullptr);
     EntityManager_Init();
 }
 
 // ---------------------------------------------------------------- drawing
-
-struct Frame {
-    std::vector<unsigned char> px = std::vector<unsigned char>(W * H * 4);
-    Color At(int x, int y) const {
-        const unsigned char *p = &px[(y * W + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-};
-
-bool Near(Color a, Color b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-
-Color Blend(Color over, int alpha, Color under) {
-    auto mix = [&](int o, int u) { return (unsigned char)((o * alpha + u * (255 - alpha)) / 255); };
-    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
-}
 
 class FxDraw : public ::testing::Test {
 protected:
@@ -283,8 +272,8 @@ protected:
         draw();
         EndMode2D();
         EndDrawing();
-        Frame f;
-        EXPECT_TRUE(Platform_ReadFrame(f.px.data(), W, H));
+        Frame f(W, H);
+        EXPECT_TRUE(f.Read());
         return f;
     }
     static constexpr Color BACKGROUND = {20, 30, 40, 255};
@@ -322,7 +311,7 @@ TEST_F(FxDraw, ExplosionPhasesSwitchAt022And065AtFullStrength) {
         FillParticlesFarAway();
         FXManager_SpawnExplosion(c.x, c.y, 100.0f, {255, 0, 0, 255});
         FXManager_Update(k.t * 0.65f);
-        const Frame f = Render(c, 1.0f, [] { FXManager_Draw({}); });
+        const Frame f = Render(c, 1.0f, [] { FXManager_Draw(); });
         EXPECT_TRUE(Near(f.At(W / 2, H / 2), k.centre, 4))
             << (int)f.At(W / 2, H / 2).r << "," << (int)f.At(W / 2, H / 2).g << "," << (int)f.At(W / 2, H / 2).b;
     }
@@ -335,7 +324,7 @@ TEST_F(FxDraw, ParticlesUpToThreeWideAreSquaresLargerOnesDiscs) {
         SCOPED_TRACE(size);
         FreshPools();
         FXManager_SpawnSmokePuff(c.x, c.y, size, {255, 255, 255, 255});
-        const Frame f = Render(c, 10.0f, [] { FXManager_Draw({}); });
+        const Frame f = Render(c, 10.0f, [] { FXManager_Draw(); });
         // Square: world [499, 502) -> screen x [145, 175), y [105, 135).
         // Disc: centre at world 500 -> screen (155, 115), radius 15. Its bottom-right
         // corner lies in the square only.
@@ -366,7 +355,7 @@ TEST_F(FxDraw, ProjectileShotColourByFaction) {
         pr.vel = {100.0f, 0.0f};
         pr.kind = k.kind;
         pr.faction = k.faction;
-        const Frame f = Render(pr.pos, 4.0f, [&] { FXManager_DrawProjectiles(&pr, 1); });
+        const Frame f = Render(pr.pos, 4.0f, [&] { FXManager_DrawProjectiles(&pr, 1, 0.0f); });
         int hits = 0;
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++) hits += Near(f.At(x, y), k.colour, 2) ? 1 : 0;
@@ -377,8 +366,8 @@ TEST_F(FxDraw, ProjectileShotColourByFaction) {
     off.kind = 9;
     off.faction = 1;
     const Frame f = Render({0.0f, 0.0f}, 4.0f, [&] {
-        FXManager_DrawProjectiles(&off, 1);
-        FXManager_DrawProjectile(nullptr);
+        FXManager_DrawProjectiles(&off, 1, 0.0f);
+        FXManager_DrawProjectile(nullptr, 0.0f);
     });
     EXPECT_TRUE(Near(f.At(W / 2, H / 2), BACKGROUND, 0));
 }
@@ -401,7 +390,7 @@ TEST_F(FxDraw, TrailsSpawnWhileNothingUpdates) {
         pr.vel = {0.0f, -300.0f};  // flying up: the tail is below
         pr.kind = k.kind;
         pr.faction = 1;
-        for (int i = 0; i < 20; i++) Render(pr.pos, 1.0f, [&] { FXManager_DrawProjectile(&pr); });
+        for (int i = 0; i < 20; i++) Render(pr.pos, 1.0f, [&] { FXManager_DrawProjectile(&pr, 0.0f); });
         const int n = ActiveParticles();
         if (!k.trails) {
             EXPECT_EQ(n, 0);
@@ -421,15 +410,15 @@ TEST_F(FxDraw, TrailsSpawnWhileNothingUpdates) {
 }
 
 
-// ---------------------------------------------------------------- shared random draws
+// ---------------------------------------------------------------- presentation random draws
 
-// The first n values of a fresh shared sequence as the effects read them
+// The first n values of a fresh presentation sequence as the effects read them
 // (u = rand / 32767); the sequence is reset again afterwards.
 std::vector<float> FreshUniforms(int n) {
-    GameRand_Reset();
+    PresentRand_Reset();
     std::vector<float> u((size_t)n);
-    for (float &v : u) v = (float)GameRand() / 32767.0f;
-    GameRand_Reset();
+    for (float &v : u) v = (float)PresentRand() / 32767.0f;
+    PresentRand_Reset();
     return u;
 }
 
@@ -437,11 +426,11 @@ std::vector<float> FreshUniforms(int n) {
 // the values that follow are those of a fresh sequence from there on.
 bool DrawnExactly(int draws) {
     int after[4];
-    for (int &v : after) v = GameRand();
-    GameRand_Reset();
-    for (int k = 0; k < draws; k++) GameRand();
+    for (int &v : after) v = PresentRand();
+    PresentRand_Reset();
+    for (int k = 0; k < draws; k++) PresentRand();
     for (int v : after) {
-        if (GameRand() != v) return false;
+        if (PresentRand() != v) return false;
     }
     return true;
 }
@@ -592,7 +581,7 @@ TEST_F(FxPools, SpawnRecipesDrawTheSharedSequenceInOrder) {
         // Nothing is drawn from the sequence while the manager is closed.
         SCOPED_TRACE("closed");
         FXManager_Close();
-        GameRand_Reset();
+        PresentRand_Reset();
         FXManager_SpawnExplosion(0.0f, 0.0f, 0.0f, {1, 1, 1, 1});
         FXManager_SpawnConstructionSparks(0.0f, 0.0f);
         EXPECT_TRUE(DrawnExactly(0));
@@ -602,24 +591,24 @@ TEST_F(FxPools, SpawnRecipesDrawTheSharedSequenceInOrder) {
 // A trail frame reads one value for its chance and, when it spawns, the
 // spawn's own values after the size; the EMP ring's arcs read two jitter
 // values each frame per arc; the other looks read nothing.
-TEST_F(FxDraw, DrawingDrawsTheSharedSequenceOnlyForTrailsAndArcs) {
+TEST_F(FxDraw, DrawingDrawsThePresentationSequenceOnlyForTrailsAndArcs) {
     const FxParticle *p = FXManager_GetParticles(nullptr);
     for (int kind = 0; kind <= 6; kind++) {
         for (int frame = 0; frame < 6; frame++) {
             SCOPED_TRACE(::testing::Message() << "kind " << kind << " frame " << frame);
             FreshPools();
             // Step the fresh sequence on so that both outcomes of the chance occur.
-            for (int k = 0; k < frame; k++) GameRand();
+            for (int k = 0; k < frame; k++) PresentRand();
             std::vector<float> u = FreshUniforms(frame + 6);
             u.erase(u.begin(), u.begin() + frame);
-            for (int k = 0; k < frame; k++) GameRand();
+            for (int k = 0; k < frame; k++) PresentRand();
             Projectile pr = {};
             pr.active = 1;
             pr.pos = {100.0f, 50.0f};
             pr.vel = {300.0f, 0.0f};  // tail 4.5 (drill) or 13 (slug) to the left
             pr.kind = kind;
             pr.faction = 2;
-            Render(pr.pos, 1.0f, [&] { FXManager_DrawProjectile(&pr); });
+            Render(pr.pos, 1.0f, [&] { FXManager_DrawProjectile(&pr, 0.0f); });
             int draws = 0;
             if (kind == 1) {
                 draws = 1;
@@ -649,8 +638,8 @@ TEST_F(FxDraw, DrawingDrawsTheSharedSequenceOnlyForTrailsAndArcs) {
     FXManager_SpawnNaniteRipple(0.0f, 0.0f, 50.0f);
     FXManager_SpawnEmpShockwave(0.0f, 0.0f, 50.0f);
     FXManager_Update(0.1f);
-    GameRand_Reset();
-    Render({0.0f, 0.0f}, 1.0f, [] { FXManager_Draw({}); });
+    PresentRand_Reset();
+    Render({0.0f, 0.0f}, 1.0f, [] { FXManager_Draw(); });
     EXPECT_TRUE(DrawnExactly(24));
 }
 
@@ -677,10 +666,42 @@ TEST_F(FxDraw, ExplosionPhaseBoundariesBelongToTheLaterPhase) {
         FXManager_SpawnExplosion(c.x, c.y, 100.0f, {255, 0, 0, 255});
         FXManager_Update(age);
         ASSERT_EQ(FXManager_GetExplosions(nullptr)[0].age / FXManager_GetExplosions(nullptr)[0].duration, k.t);
-        const Frame f = Render(c, 1.0f, [] { FXManager_Draw({}); });
+        const Frame f = Render(c, 1.0f, [] { FXManager_Draw(); });
         EXPECT_TRUE(Near(f.At(W / 2, H / 2), k.centre, 4))
             << (int)f.At(W / 2, H / 2).r << "," << (int)f.At(W / 2, H / 2).g << "," << (int)f.At(W / 2, H / 2).b;
     }
+}
+
+// Spawning every recipe, updating, and drawing every projectile look and
+// ring never moves the simulation's sequence: the world's next roll is the
+// same however many effects a frame shows.
+TEST_F(FxDraw, EffectsNeverDrawFromTheSimulationSequence) {
+    FreshPools();
+    GameRand_Reset();
+    FXManager_SpawnMuzzleFlash(10.0f, 10.0f, 0.5f, 1);
+    FXManager_SpawnExplosion(20.0f, 20.0f, 0.0f, {1, 1, 1, 1});
+    FXManager_SpawnSparks(30.0f, 30.0f, 6, {1, 1, 1, 1});
+    FXManager_SpawnSmokePuff(40.0f, 40.0f, 0.0f, {1, 1, 1, 1});
+    FXManager_SpawnConstructionSparks(50.0f, 50.0f);
+    FXManager_SpawnNaniteRipple(60.0f, 60.0f, 0.0f);
+    FXManager_SpawnEmpShockwave(70.0f, 70.0f, 0.0f);
+    FXManager_SpawnDebris(80.0f, 80.0f, 8, {1, 1, 1, 1});
+    FXManager_Update(0.05f);
+    Projectile shots[7] = {};
+    for (int k = 0; k < 7; k++) {
+        shots[k].active = 1;
+        shots[k].pos = {100.0f + 10.0f * (float)k, 50.0f};
+        shots[k].vel = {300.0f, 0.0f};
+        shots[k].kind = k;
+        shots[k].faction = 1 + k % 2;
+    }
+    for (int frame = 0; frame < 10; frame++) {
+        Render({100.0f, 50.0f}, 1.0f, [&] {
+            FXManager_DrawProjectiles(shots, 7, 0.1f * (float)frame);
+            FXManager_Draw();
+        });
+    }
+    EXPECT_EQ(GameRand(), 41) << "the first value of the sequence: nothing was drawn";
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 
 #include "platform/platform.h"
 #include "platform/platform_test.h"
+#include "render/canvas.h"
 #include "render/sprite_sheet.h"
 #include "render/sprite_sheet_draw.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
+#include "support/frame.h"
 
 namespace {
 
@@ -23,34 +25,9 @@ constexpr int W = 480, H = 360;
 constexpr Color BLACK_C = {0, 0, 0, 255};
 constexpr Color WHITE_C = {255, 255, 255, 255};
 
-struct Frame {
-    std::vector<uint8_t> px;
-    Color at(int x, int y) const {
-        const uint8_t *p = &px[((size_t)y * W + x) * 4];
-        return Color{p[0], p[1], p[2], 255};
-    }
-};
+bool Rgb(Color a, Color b) { return Near(a, b, 0); }
 
-bool Rgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-bool Near(Color a, Color b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-// What an (r, g, b, a) colour blended once over an opaque background gives.
-Color Over(Color c, Color bg) {
-    auto mix = [&](int s, int d) { return (unsigned char)((s * c.a + d * (255 - c.a)) / 255); };
-    return Color{mix(c.r, bg.r), mix(c.g, bg.g), mix(c.b, bg.b), 255};
-}
-
-Frame Render(Color background, const std::function<void()> &draw) {
-    BeginDrawing();
-    ClearBackground(background);
-    draw();
-    EndDrawing();
-    Frame f;
-    f.px.resize((size_t)W * H * 4);
-    EXPECT_TRUE(Platform_ReadFrame(f.px.data(), W, H));
-    return f;
-}
+Frame Render(Color background, const std::function<void()> &draw) { return RenderFrame(W, H, background, draw); }
 
 using Mask = std::set<std::pair<int, int>>;
 
@@ -59,7 +36,7 @@ Mask ColourMask(const Frame &f, Color c, int x0, int y0, int x1, int y1) {
     Mask m;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (Rgb(f.at(x, y), c)) m.insert({x, y});
+            if (Rgb(f.At(x, y), c)) m.insert({x, y});
     return m;
 }
 
@@ -74,7 +51,7 @@ Box BoxWhere(const Frame &f, const std::function<bool(Color)> &pred) {
     Box b;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (pred(f.at(x, y))) {
+            if (pred(f.At(x, y))) {
                 b.x0 = x < b.x0 ? x : b.x0;
                 b.y0 = y < b.y0 ? y : b.y0;
                 b.x1 = x > b.x1 ? x : b.x1;
@@ -113,10 +90,14 @@ Building MakeBuilding(int type, int faction, int tx, int ty) {
 // Empties a texture slot for one test but keeps its size, so a unit draws
 // only its shadow and overlays; the slot is restored afterwards.
 struct HideTexture {
-    Texture2D *slot;
+    int layer, row, type;
     Texture2D saved;
-    explicit HideTexture(Texture2D *s) : slot(s), saved(*s) { slot->id = 0; }
-    ~HideTexture() { *slot = saved; }
+    HideTexture(int l, int r, int t) : layer(l), row(r), type(t), saved(SpriteSheet_GetTexture(l, r, t)) {
+        Texture2D none = saved;
+        none.id = 0;
+        SpriteSheet_ReplaceTexture(layer, row, type, none);
+    }
+    ~HideTexture() { SpriteSheet_ReplaceTexture(layer, row, type, saved); }
 };
 
 class EntityDrawing : public ::testing::Test {
@@ -136,15 +117,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(IsWindowReady());
         ASSERT_EQ(GetScreenWidth(), W);
-        ASSERT_TRUE(g_spriteSheetInitialized);
+        ASSERT_TRUE(SpriteSheet_IsReady());
     }
 };
 
 }  // namespace
 
 TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
-    HideTexture chassis(&g_texUnitChassis[0][1]);
-    HideTexture turret(&g_texUnitTurret[0][1]);
+    HideTexture chassis(SPRITE_UNIT_CHASSIS, 0, 1);
+    HideTexture turret(SPRITE_UNIT_TURRET, 0, 1);
     auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
     auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
 
@@ -155,7 +136,7 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     const Box gb = BoxWhere(g, isShade);
     ASSERT_FALSE(gb.empty());
     EXPECT_TRUE(sameBox(gb, BoxWhere(gRef, isShade)));
-    EXPECT_TRUE(Near(g.at(102, 103), Over({6, 8, 12, 140}, WHITE_C), 3));
+    EXPECT_TRUE(Near(g.At(102, 103), Over({6, 8, 12, 140}, WHITE_C), 3));
 
     // Air with altitude 0 flies at 20 + 1.5 sin(0.7 id + 4 t); id 1, t 0:
     // lift 20.966, shadow at (pos + 0.65 lift, pos + 0.85 lift) truncated, alpha 90.
@@ -170,7 +151,7 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     const Box ab = BoxWhere(a, isShade);
     ASSERT_FALSE(ab.empty());
     EXPECT_TRUE(sameBox(ab, BoxWhere(aRef, isShade)));
-    EXPECT_TRUE(Near(a.at(sx, sy), Over({6, 8, 12, 90}, WHITE_C), 3));
+    EXPECT_TRUE(Near(a.At(sx, sy), Over({6, 8, 12, 90}, WHITE_C), 3));
 }
 
 TEST_F(EntityDrawing, AirUnitIsDrawnAboveItsPosition) {
@@ -221,16 +202,16 @@ TEST_F(EntityDrawing, HealthBarColourAndFillWidth) {
         SCOPED_TRACE(k.hp);
         Frame f = Render(BLACK_C, [&] { DrawEntityHealthBar(100.0f, 50.0f, k.hp, 100.0f, 32.0f, 4.0f); });
         // Frame from x 84 to 115, rows 50..53; fill from (85, 51), 2 rows high.
-        EXPECT_FALSE(Rgb(f.at(84, 50), BLACK_C));
-        EXPECT_FALSE(Rgb(f.at(115, 53), BLACK_C));
-        EXPECT_TRUE(Rgb(f.at(116, 51), BLACK_C));
+        EXPECT_FALSE(Rgb(f.At(84, 50), BLACK_C));
+        EXPECT_FALSE(Rgb(f.At(115, 53), BLACK_C));
+        EXPECT_TRUE(Rgb(f.At(116, 51), BLACK_C));
         if (k.fill > 0) {
-            EXPECT_TRUE(Rgb(f.at(85, 51), k.colour));
-            EXPECT_TRUE(Rgb(f.at(85 + k.fill - 1, 52), k.colour));
+            EXPECT_TRUE(Rgb(f.At(85, 51), k.colour));
+            EXPECT_TRUE(Rgb(f.At(85 + k.fill - 1, 52), k.colour));
         }
-        EXPECT_FALSE(Rgb(f.at(85 + k.fill, 51), k.colour));
+        EXPECT_FALSE(Rgb(f.At(85 + k.fill, 51), k.colour));
         // The frame's border colour over its dark background, left of the fill.
-        EXPECT_TRUE(Near(f.at(84, 51), Over({30, 45, 60, 200}, Over({8, 12, 18, 220}, BLACK_C)), 3));
+        EXPECT_TRUE(Near(f.At(84, 51), Over({30, 45, 60, 200}, Over({8, 12, 18, 220}, BLACK_C)), 3));
         EXPECT_TRUE(ColourMask(f, k.colour, 0, 0, W - 1, H - 1).size() == (size_t)(2 * k.fill));
     }
     for (float hp : {0.0f, -5.0f}) {
@@ -260,12 +241,12 @@ TEST_F(EntityDrawing, UnitHealthBarOnlyWhenDamagedOrSelected) {
         u.selected = k.selected;
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
         if (k.bar) {
-            EXPECT_TRUE(Rgb(f.at(185, 170), k.colour));
-            EXPECT_FALSE(Rgb(f.at(184, 169), BLACK_C));
+            EXPECT_TRUE(Rgb(f.At(185, 170), k.colour));
+            EXPECT_FALSE(Rgb(f.At(184, 169), BLACK_C));
         } else {
             // The bar's rows; column 200 carries the selection marker's upper tick.
             for (int y = 166; y <= 172; ++y)
-                for (int x = 180; x <= 196; ++x) EXPECT_TRUE(Rgb(f.at(x, y), BLACK_C)) << x << "," << y;
+                for (int x = 180; x <= 196; ++x) EXPECT_TRUE(Rgb(f.At(x, y), BLACK_C)) << x << "," << y;
         }
     }
 }
@@ -282,9 +263,9 @@ TEST_F(EntityDrawing, SelectionMarkerColourByFaction) {
         Unit u = MakeUnit(0, k.faction, 200.0f, 200.0f);
         u.selected = 1;
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
-        EXPECT_TRUE(Rgb(f.at(172, 200), k.colour)) << k.faction;
-        EXPECT_TRUE(Rgb(f.at(174, 200), k.colour)) << k.faction;
-        EXPECT_TRUE(Rgb(f.at(200, 176), k.colour)) << k.faction;
+        EXPECT_TRUE(Rgb(f.At(172, 200), k.colour)) << k.faction;
+        EXPECT_TRUE(Rgb(f.At(174, 200), k.colour)) << k.faction;
+        EXPECT_TRUE(Rgb(f.At(200, 176), k.colour)) << k.faction;
     }
 }
 
@@ -298,17 +279,17 @@ TEST_F(EntityDrawing, OfflineUnitIsTintedAndBadged) {
     Unit u = MakeUnit(0, 1, 200.0f, 200.0f);
     Frame on = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
     // Ping scout spine light: texel (27, 24) -> screen (203, 200), faction 1 accent.
-    EXPECT_TRUE(Rgb(on.at(203, 200), Color{0, 225, 255, 255}));
+    EXPECT_TRUE(Rgb(on.At(203, 200), Color{0, 225, 255, 255}));
     EXPECT_TRUE(ColourMask(on, amber, 180, 150, 220, 180).empty());
 
     u.offline = 1;
     Frame off = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
     // Modulated by (120, 130, 145) and laid at alpha 140 over black.
     const Color tinted = {0, (unsigned char)(225 * 130 / 255), (unsigned char)(255 * 145 / 255), 140};
-    EXPECT_TRUE(Near(off.at(203, 200), Over(tinted, BLACK_C), 3));
+    EXPECT_TRUE(Near(off.At(203, 200), Over(tinted, BLACK_C), 3));
     // Badge centred on (pos.x, y - 24 - 8) = (200, 168).
     EXPECT_EQ(ColourMask(off, amber, 180, 150, 220, 180), refText);
-    EXPECT_FALSE(Rgb(off.at(200, 168 + 6), BLACK_C));
+    EXPECT_FALSE(Rgb(off.At(200, 168 + 6), BLACK_C));
 }
 
 TEST_F(EntityDrawing, ConstructionBarWithLabelsAndNoHealthBar) {
@@ -321,12 +302,12 @@ TEST_F(EntityDrawing, ConstructionBarWithLabelsAndNoHealthBar) {
     const Color cyan = {0, 220, 255, 255}, text = {200, 220, 240, 220};
     Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
     // Fill (101, 127), (int)(86 * 0.5) = 43 wide, 5 high.
-    EXPECT_TRUE(Rgb(f.at(101, 127), cyan));
-    EXPECT_TRUE(Rgb(f.at(143, 131), cyan));
-    EXPECT_FALSE(Rgb(f.at(144, 129), cyan));
-    EXPECT_FALSE(Rgb(f.at(100, 126), BLACK_C));  // frame
-    EXPECT_FALSE(Rgb(f.at(187, 132), BLACK_C));
-    EXPECT_TRUE(Rgb(f.at(188, 129), BLACK_C));
+    EXPECT_TRUE(Rgb(f.At(101, 127), cyan));
+    EXPECT_TRUE(Rgb(f.At(143, 131), cyan));
+    EXPECT_FALSE(Rgb(f.At(144, 129), cyan));
+    EXPECT_FALSE(Rgb(f.At(100, 126), BLACK_C));  // frame
+    EXPECT_FALSE(Rgb(f.At(187, 132), BLACK_C));
+    EXPECT_TRUE(Rgb(f.At(188, 129), BLACK_C));
     EXPECT_TRUE(ColourMask(f, Color{255, 50, 50, 255}, 0, 0, W - 1, H - 1).empty());
 
     const int labelW = MeasureText("CONSTRUCTING", 9);
@@ -344,7 +325,7 @@ TEST_F(EntityDrawing, ConstructionBarWithLabelsAndNoHealthBar) {
     // A negative progress counts as 0: empty fill, "0%", the whole build time left.
     b.buildProgress = -0.3f;
     Frame z = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
-    EXPECT_FALSE(Rgb(z.at(101, 127), cyan));
+    EXPECT_FALSE(Rgb(z.At(101, 127), cyan));
     Frame zr = Render(BLACK_C, [&] {
         DrawText("0%", 100, 135, 8, text);
         DrawText("20.0s", 188 - MeasureText("20.0s", 8), 135, 8, text);
@@ -378,10 +359,10 @@ TEST_F(EntityDrawing, ProductionBarReplacesTheHealthBar) {
         b.queueCount = k.queueCount;
         b.queue[0] = ProductionSlot{k.unitType, k.elapsed, k.duration};
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
-        EXPECT_TRUE(Rgb(f.at(293, 127), fill));
-        EXPECT_TRUE(Rgb(f.at(293 + k.fillWidth - 1, 131), fill));
+        EXPECT_TRUE(Rgb(f.At(293, 127), fill));
+        EXPECT_TRUE(Rgb(f.At(293 + k.fillWidth - 1, 131), fill));
         if (k.fillWidth < 86) {
-            EXPECT_FALSE(Rgb(f.at(293 + k.fillWidth, 129), fill));
+            EXPECT_FALSE(Rgb(f.At(293 + k.fillWidth, 129), fill));
         }
         EXPECT_TRUE(ColourMask(f, red, 0, 0, W - 1, H - 1).empty());
 
@@ -406,9 +387,9 @@ TEST_F(EntityDrawing, ProductionBarReplacesTheHealthBar) {
     Building idle = MakeBuilding(6, 2, 6, 3);
     idle.hp = 200.0f;
     Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&idle, 0.0f); });
-    EXPECT_TRUE(Rgb(f.at(313, 127), red));
-    EXPECT_TRUE(Rgb(f.at(313 + 9 - 1, 129), red));
-    EXPECT_FALSE(Rgb(f.at(313 + 9, 128), red));
+    EXPECT_TRUE(Rgb(f.At(313, 127), red));
+    EXPECT_TRUE(Rgb(f.At(313 + 9 - 1, 129), red));
+    EXPECT_FALSE(Rgb(f.At(313 + 9, 128), red));
     // Full health and idle: no bar at all.
     idle.hp = idle.maxHp;
     Frame full = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&idle, 0.0f); });
@@ -432,13 +413,13 @@ TEST_F(EntityDrawing, GhostShowsFactionOneTextureTintedByValidity) {
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(2, 3, 3, k.valid, 0.0f); });
         // A transparent texel of the base inside the first tile shows the fill.
         const Color fillOnBlack = Over(k.fill, BLACK_C);
-        EXPECT_TRUE(Near(f.at(146, 146), fillOnBlack, 2));
+        EXPECT_TRUE(Near(f.At(146, 146), fillOnBlack, 2));
         // The accent texel: cyan modulated by the tint, laid at alpha 110 over the fill.
         const Color accent = {0, 225, 255, 255};
         const Color modulated = {(unsigned char)(accent.r * k.tint.r / 255), (unsigned char)(accent.g * k.tint.g / 255),
                                  (unsigned char)(accent.b * k.tint.b / 255), 110};
         const Color fillHere = Over(k.fill, BLACK_C);
-        EXPECT_TRUE(Near(f.at(198, 198), Over(modulated, fillHere), 4));
+        EXPECT_TRUE(Near(f.At(198, 198), Over(modulated, fillHere), 4));
     }
     // Bad types and an uninitialised sheet draw nothing.
     for (int type : {-1, 10}) {
@@ -457,7 +438,7 @@ TEST_F(EntityDrawing, CompilerBeamsReachOnlyWithin150) {
     // The beams' bright core crosses column 316 near row 120.
     auto beamAt316 = [](const Frame &f) {
         for (int y = 100; y <= 140; ++y) {
-            const Color c = f.at(316, y);
+            const Color c = f.At(316, y);
             if (c.g > 200 && c.r > 120) return true;
         }
         return false;
@@ -488,7 +469,7 @@ TEST_F(EntityDrawing, CompilerBeamsReachOnlyWithin150) {
     // The emitters sit 15 ahead of (340, 150) along +x, so the beams cross
     // row 200 a few pixels right of the column they end in.
     bool crossed = false;
-    for (int x = 335; x <= 360; ++x) crossed = crossed || (f.at(x, 200).g > 200 && f.at(x, 200).r > 120);
+    for (int x = 335; x <= 360; ++x) crossed = crossed || (f.At(x, 200).g > 200 && f.At(x, 200).r > 120);
     EXPECT_TRUE(crossed);
     EntityManager_Init();
 }
@@ -588,7 +569,7 @@ TEST_F(EntityDrawing, HubRangeRingOnlyWhenOnlineAndBuiltRelayAntennaAlwaysTurns)
     auto ringNear = [](const Frame &f) {
         for (int y = 330; y <= 342; ++y)
             for (int x = 92; x <= 100; ++x)
-                if (!Rgb(f.at(x, y), BLACK_C)) return true;
+                if (!Rgb(f.At(x, y), BLACK_C)) return true;
         return false;
     };
     Building hub = MakeBuilding(5, 1, 8, 6);
@@ -610,15 +591,15 @@ TEST_F(EntityDrawing, HubRangeRingOnlyWhenOnlineAndBuiltRelayAntennaAlwaysTurns)
         Frame t0 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&relay, 0.0f); });
         Frame t2 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&relay, 2.0f); });
         auto cyanish = [](Color c) { return c.b > c.r + 60 && c.g > c.r + 40; };
-        EXPECT_TRUE(cyanish(t0.at(240, 174)));
-        EXPECT_FALSE(cyanish(t0.at(258, 192)));
-        EXPECT_TRUE(cyanish(t2.at(258, 192)));
-        EXPECT_FALSE(cyanish(t2.at(240, 174)));
+        EXPECT_TRUE(cyanish(t0.At(240, 174)));
+        EXPECT_FALSE(cyanish(t0.At(258, 192)));
+        EXPECT_TRUE(cyanish(t2.At(258, 192)));
+        EXPECT_FALSE(cyanish(t2.At(240, 174)));
         if (!offline) {
-            EXPECT_TRUE(Rgb(t0.at(240, 174), Color{0, 225, 255, 255}));
+            EXPECT_TRUE(Rgb(t0.At(240, 174), Color{0, 225, 255, 255}));
         } else {
             // The offline tint dims the antenna like the base: translucent, darker.
-            EXPECT_LT(t0.at(240, 174).b, 200);
+            EXPECT_LT(t0.At(240, 174).b, 200);
         }
     }
 }
@@ -649,7 +630,7 @@ TEST_F(EntityDrawing, OfflineBuildingBadgeIdleAndUnderConstruction) {
     b.buildTime = 8.0f;
     Frame building = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
     EXPECT_EQ(ColourMask(building, amber, 190, 215, 240, 250), refText);
-    EXPECT_TRUE(Rgb(building.at(173, 223), Color{0, 220, 255, 255}));  // bar fill from (bx + 1, by + 1)
+    EXPECT_TRUE(Rgb(building.At(173, 223), Color{0, 220, 255, 255}));  // bar fill from (bx + 1, by + 1)
 }
 
 TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
@@ -657,7 +638,7 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     // Battery nexus (2 x 2) at tile (2, 2), its base hidden: only the shadow,
     // centred 3 right and 4 down of (144, 144), radii 0.52 * 96, alpha 160.
     {
-        HideTexture base(&g_texBuildingBase[0][4]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 4);
         Building b = MakeBuilding(4, 1, 2, 2);
         auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
         Frame f = Render(WHITE_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
@@ -671,28 +652,28 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
         b.buildProgress = 0.5f;
         b.buildTime = 10.0f;
         Frame s0 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
-        EXPECT_GT(s0.at(120, 100).g, 80);
-        EXPECT_GT(s0.at(120, 101).g, 80);
-        EXPECT_LT(s0.at(120, 102).g, 30);
-        EXPECT_GT(s0.at(101, 120).g, 80);
-        EXPECT_LT(s0.at(102, 120).g, 30);
-        EXPECT_GT(s0.at(144, 144).g, 80);  // where the diagonals cross
+        EXPECT_GT(s0.At(120, 100).g, 80);
+        EXPECT_GT(s0.At(120, 101).g, 80);
+        EXPECT_LT(s0.At(120, 102).g, 30);
+        EXPECT_GT(s0.At(101, 120).g, 80);
+        EXPECT_LT(s0.At(102, 120).g, 30);
+        EXPECT_GT(s0.At(144, 144).g, 80);  // where the diagonals cross
         auto sparkIn = [](const Frame &f) {
             for (int y = 100; y <= 188; ++y)
                 for (int x = 100; x <= 188; ++x)
-                    if (f.at(x, y).r > 120) return true;
+                    if (f.At(x, y).r > 120) return true;
             return false;
         };
         EXPECT_FALSE(sparkIn(s0));  // sin(0) = 0
         // t = pi/36: sin(18 t) = 1; the spark sits at
         // (100 + (0.35 cos(8t) + 0.5) * 88, 100 + (0.35 sin(8t) + 0.5) * 88) = (167, 163).
         Frame s1 = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.08726646f); });
-        EXPECT_GT(s1.at(167, 163).r, 120);
-        EXPECT_GT(s1.at(167, 163).b, 240);
+        EXPECT_GT(s1.At(167, 163).r, 120);
+        EXPECT_GT(s1.At(167, 163).b, 240);
     }
     // Wafer foundry: the wafer turns about (cx, cy + 8) = (144, 152).
     {
-        HideTexture base(&g_texBuildingBase[0][3]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 3);
         Building b = MakeBuilding(3, 1, 2, 2);
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
         const Box gold = BoxWhere(f, [](Color c) { return c.r > 200 && c.g > 150 && c.b < 100; });
@@ -702,9 +683,10 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
     }
     // Fusion plant: the pulsing ring at t = 0 has p = 0.85: radius 10.2, alpha 136.
     {
-        HideTexture base(&g_texBuildingBase[0][2]);
+        HideTexture base(SPRITE_BUILDING_BASE, 0, 2);
         Building b = MakeBuilding(2, 1, 2, 2);
-        auto isRing = [](Color c) { return c.b > 60; };
+        // The ring, not the owner's opaque corner marks.
+        auto isRing = [](Color c) { return c.b > 60 && !Rgb(c, Color{0, 225, 255, 255}); };
         Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
         Frame ref = Render(BLACK_C, [&] { DrawCircleLines(144, 144, 10.2f, Color{0, 220, 255, 136}); });
         ASSERT_FALSE(BoxWhere(f, isRing).empty());
@@ -717,27 +699,27 @@ TEST_F(EntityDrawing, GhostCellsAndCornerFlags) {
     // p = 0.85: fill alpha 59, line alpha 178. Each cell's fill stays one
     // pixel inside its own border, so the two borders between cells show
     // the line colour straight over the background.
-    HideTexture base(&g_texBuildingBase[0][2]);
+    HideTexture base(SPRITE_BUILDING_BASE, 0, 2);
     const Color fill = {0, 220, 255, 59}, line = {0, 240, 255, 178};
     Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawGhostBuilding(2, 3, 3, true, 0.0f); });
-    EXPECT_TRUE(Near(f.at(191, 170), Over(line, BLACK_C), 4));
-    EXPECT_TRUE(Near(f.at(192, 170), Over(line, BLACK_C), 4));
-    EXPECT_TRUE(Near(f.at(170, 170), Over(fill, BLACK_C), 3));
+    EXPECT_TRUE(Near(f.At(191, 170), Over(line, BLACK_C), 4));
+    EXPECT_TRUE(Near(f.At(192, 170), Over(line, BLACK_C), 4));
+    EXPECT_TRUE(Near(f.At(170, 170), Over(fill, BLACK_C), 3));
     // Flags rise 20 above each corner to a white knob: (144, 124), (240, 124),
     // (144, 220), (240, 220).
     for (const std::pair<int, int> &knob : {std::pair<int, int>{144, 124}, {240, 124}, {144, 220}, {240, 220}}) {
         SCOPED_TRACE(testing::Message() << knob.first << "," << knob.second);
-        EXPECT_TRUE(Near(f.at(knob.first, knob.second - 2), WHITE_C, 8));
+        EXPECT_TRUE(Near(f.At(knob.first, knob.second - 2), WHITE_C, 8));
     }
     // Above the upper knobs nothing is drawn.
-    EXPECT_TRUE(Rgb(f.at(144, 118), BLACK_C));
-    EXPECT_TRUE(Rgb(f.at(240, 118), BLACK_C));
+    EXPECT_TRUE(Rgb(f.At(144, 118), BLACK_C));
+    EXPECT_TRUE(Rgb(f.At(240, 118), BLACK_C));
 }
 
 TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
     // Textures hidden, so the core glow and the beams stand alone.
-    HideTexture chassis(&g_texUnitChassis[0][6]);
-    HideTexture turret(&g_texUnitTurret[0][6]);
+    HideTexture chassis(SPRITE_UNIT_CHASSIS, 0, 6);
+    HideTexture turret(SPRITE_UNIT_TURRET, 0, 6);
     EntityManager_Init();
     Unit *mark = EntityManager_SpawnUnit(0, 1, 300.0f, 150.0f);
     ASSERT_NE(mark, nullptr);
@@ -747,14 +729,14 @@ TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
     Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
     // The white dot of radius 1.8 over the glow of radius 2.8, both about
     // the corner point (200, 150), so the dot's pixels are (198..199, 148..150).
-    EXPECT_TRUE(Near(f.at(199, 149), WHITE_C, 8));
-    EXPECT_TRUE(Near(f.at(198, 150), WHITE_C, 8));
-    EXPECT_FALSE(Near(f.at(201, 149), WHITE_C, 8));
+    EXPECT_TRUE(Near(f.At(199, 149), WHITE_C, 8));
+    EXPECT_TRUE(Near(f.At(198, 150), WHITE_C, 8));
+    EXPECT_FALSE(Near(f.At(201, 149), WHITE_C, 8));
     // Emitters 15 ahead, 0.35 rad to either side: (214.1, 144.9) and (214.1, 155.1).
     // Nothing of the beams between the centre and the emitters...
     auto beamInColumn = [&](int x) {
         for (int y = 138; y <= 162; ++y)
-            if (f.at(x, y).g > 100) return true;
+            if (f.At(x, y).g > 100) return true;
         return false;
     };
     EXPECT_FALSE(beamInColumn(208));
@@ -762,9 +744,29 @@ TEST_F(EntityDrawing, CompilerCoreAndBeamEmitters) {
     EXPECT_TRUE(beamInColumn(218));
     int rowsAbove = 0, rowsBelow = 0;
     for (int y = 138; y <= 162; ++y) {
-        if (f.at(218, y).g > 100) (y < 150 ? rowsAbove : rowsBelow)++;
+        if (f.At(218, y).g > 100) (y < 150 ? rowsAbove : rowsBelow)++;
     }
     EXPECT_GT(rowsAbove, 0);
     EXPECT_GT(rowsBelow, 0);
     EntityManager_Init();
+}
+
+// Every building wears its owner's accent in four corner brackets just
+// inside its footprint, also the types whose textures carry no faction
+// colour; the texture itself is drawn as before.
+TEST_F(EntityDrawing, EveryBuildingShowsItsOwnerInItsCorners) {
+    for (int type : {BUILDING_WAFER_FOUNDRY, BUILDING_BATTERY_NEXUS, BUILDING_MAINTENANCE_HUB,
+                     BUILDING_HEAVY_WAR_FACTORY, BUILDING_SUPERCOMPUTE_HQ, BUILDING_LASER_TURRET}) {
+        for (int faction = 1; faction <= 3; faction++) {
+            Building b = MakeBuilding(type, faction, 2, 2);
+            Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
+            const int x0 = 96 + 2, y0 = 96 + 2;
+            const int x1 = 96 + 48 * b.widthTiles - 3, y1 = 96 + 48 * b.heightTiles - 3;
+            // The arm of each corner bracket, 6 pixels along its edge.
+            const std::pair<int, int> probes[4] = {{x0 + 6, y0}, {x1 - 6, y0}, {x0 + 6, y1}, {x1 - 6, y1}};
+            for (const auto &q : probes)
+                EXPECT_TRUE(Rgb(f.At(q.first, q.second), GetPalette(faction).accent))
+                    << "type " << type << " faction " << faction << " at " << q.first << "," << q.second;
+        }
+    }
 }

@@ -415,41 +415,41 @@ protected:
 TEST_F(SpriteSheetTextures, GettersBeforeInitAfterCloseAndAfterReinit) {
     ASSERT_TRUE(IsWindowReady());
     SpriteSheet_Close();
-    EXPECT_FALSE(g_spriteSheetInitialized);
+    EXPECT_FALSE(SpriteSheet_IsReady());
     EXPECT_EQ(SpriteSheet_GetUnitChassisTex(1, 0).id, 0u);
     EXPECT_EQ(SpriteSheet_GetBuildingBaseTex(1, 0).id, 0u);
 
     SpriteSheet_Init();
-    ASSERT_TRUE(g_spriteSheetInitialized);
+    ASSERT_TRUE(SpriteSheet_IsReady());
     // Every painted slot holds a texture of its recipe's size; empty slots stay empty.
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
             int w, h;
             SpriteSheet_GetPaintSize(UC, t, &w, &h);
-            EXPECT_NE(g_texUnitChassis[row][t].id, 0u);
-            EXPECT_EQ(g_texUnitChassis[row][t].width, w);
-            EXPECT_EQ(g_texUnitChassis[row][t].height, h);
+            EXPECT_NE(SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, t).id, 0u);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, t).width, w);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, t).height, h);
             SpriteSheet_GetPaintSize(UT, t, &w, &h);
-            EXPECT_EQ(g_texUnitTurret[row][t].id != 0, w > 0) << row << "/" << t;
-            EXPECT_EQ(g_texUnitTurret[row][t].width, w);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, t).id != 0, w > 0) << row << "/" << t;
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, t).width, w);
         }
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
             int w, h;
             SpriteSheet_GetPaintSize(BB, t, &w, &h);
-            EXPECT_NE(g_texBuildingBase[row][t].id, 0u);
-            EXPECT_EQ(g_texBuildingBase[row][t].width, w);
-            EXPECT_EQ(g_texBuildingTurret[row][t].id != 0, t == 8 || t == 9);
+            EXPECT_NE(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, t).id, 0u);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, t).width, w);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, t).id != 0, t == 8 || t == 9);
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) EXPECT_EQ(g_texBuildingProp[t].id != 0, t == 1 || t == 3) << t;
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, t).id != 0, t == 1 || t == 3) << t;
 
     // Rows by faction: 2 -> row 1; 0, 7 and -1 -> the neutral row 4.
-    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(2, 0).id, g_texUnitChassis[1][0].id);
-    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(1, 0).id, g_texUnitChassis[0][0].id);
-    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(4, 3).id, g_texUnitChassis[3][3].id);
-    for (int f : {0, 7, -1}) EXPECT_EQ(SpriteSheet_GetUnitChassisTex(f, 0).id, g_texUnitChassis[4][0].id) << f;
-    EXPECT_EQ(SpriteSheet_GetBuildingTurretTex(3, 9).id, g_texBuildingTurret[2][9].id);
-    EXPECT_EQ(SpriteSheet_GetBuildingBaseTex(0, 7).id, g_texBuildingBase[4][7].id);
+    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(2, 0).id, SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 1, 0).id);
+    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(1, 0).id, SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 0, 0).id);
+    EXPECT_EQ(SpriteSheet_GetUnitChassisTex(4, 3).id, SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 3, 3).id);
+    for (int f : {0, 7, -1}) EXPECT_EQ(SpriteSheet_GetUnitChassisTex(f, 0).id, SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 4, 0).id) << f;
+    EXPECT_EQ(SpriteSheet_GetBuildingTurretTex(3, 9).id, SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, 2, 9).id);
+    EXPECT_EQ(SpriteSheet_GetBuildingBaseTex(0, 7).id, SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, 4, 7).id);
     // Pictures that have no turret, and bad types, come back empty (all fields 0).
     for (int t : {0, 2}) {
         const Texture2D tex = SpriteSheet_GetUnitTurretTex(1, t);
@@ -469,27 +469,27 @@ TEST_F(SpriteSheetTextures, GettersBeforeInitAfterCloseAndAfterReinit) {
     for (int t = 0; t < 8; ++t) EXPECT_EQ(SpriteSheet_GetBuildingTurretTex(2, t).id, 0u) << t;
 
     // A second Init is a no-op.
-    const unsigned firstId = g_texUnitChassis[0][0].id;
+    const unsigned firstId = SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 0, 0).id;
     SpriteSheet_Init();
-    EXPECT_EQ(g_texUnitChassis[0][0].id, firstId);
+    EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 0, 0).id, firstId);
 
     SpriteSheet_Close();
-    EXPECT_FALSE(g_spriteSheetInitialized);
+    EXPECT_FALSE(SpriteSheet_IsReady());
     EXPECT_EQ(SpriteSheet_GetUnitChassisTex(2, 0).id, 0u);
     EXPECT_EQ(SpriteSheet_GetBuildingTurretTex(1, 8).id, 0u);
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row)
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
-            EXPECT_EQ(g_texBuildingBase[row][t].id, 0u);
-            EXPECT_EQ(g_texBuildingTurret[row][t].id, 0u);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, t).id, 0u);
+            EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, t).id, 0u);
         }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) EXPECT_EQ(g_texBuildingProp[t].id, 0u);
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) EXPECT_EQ(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, t).id, 0u);
     SpriteSheet_Close();  // closing twice is harmless
 
     SpriteSheet_Init();
-    EXPECT_TRUE(g_spriteSheetInitialized);
+    EXPECT_TRUE(SpriteSheet_IsReady());
     EXPECT_NE(SpriteSheet_GetUnitChassisTex(2, 0).id, 0u);
     EXPECT_NE(SpriteSheet_GetBuildingTurretTex(1, 8).id, 0u);
-    EXPECT_NE(g_texBuildingProp[3].id, 0u);
+    EXPECT_NE(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 3).id, 0u);
     SpriteSheet_Close();
 }
 
@@ -502,19 +502,19 @@ TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
     ASSERT_TRUE(IsWindowReady());
     SpriteSheet_Close();
     SpriteSheet_Init();
-    ASSERT_TRUE(g_spriteSheetInitialized);
+    ASSERT_TRUE(SpriteSheet_IsReady());
     std::vector<Texture2D> made;
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            made.push_back(g_texUnitChassis[row][t]);
-            made.push_back(g_texUnitTurret[row][t]);
+            made.push_back(SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, t));
+            made.push_back(SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, t));
         }
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
-            made.push_back(g_texBuildingBase[row][t]);
-            made.push_back(g_texBuildingTurret[row][t]);
+            made.push_back(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, t));
+            made.push_back(SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, t));
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) made.push_back(g_texBuildingProp[t]);
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) made.push_back(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, t));
     std::set<unsigned> ids;
     size_t live = 0;
     for (const Texture2D &tex : made) {

@@ -11,6 +11,7 @@
 #include "platform/platform_query.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -22,7 +23,10 @@ namespace {
 
 class GameTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();

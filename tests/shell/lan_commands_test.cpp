@@ -80,6 +80,27 @@ TEST(ResetGameMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
     }
 }
 
+// The HUD plays the seat's faction too: its facts and control groups take
+// the seat's own units, not faction 1's.
+TEST(ResetGameMultiplayer, TheHudPlaysTheSeatsFaction) {
+    const LanRoomState room = Room(1, {{2, 1}, {2, 3}});
+    ResetGameMultiplayer(&room, 1);
+    EXPECT_EQ(g_hud.localFaction, 3);
+    int n = 0;
+    Unit *units = EntityManager_GetAllUnits(&n);
+    int own = 0;
+    for (int i = 0; i < n; i++) {
+        units[i].selected = units[i].active ? 1 : 0;
+        own += units[i].active && units[i].faction == 3;
+    }
+    ASSERT_GT(own, 0);
+    EXPECT_EQ(HUDView_StoreGroup(&g_hud, 1, units, n), own);
+    HUDFacts facts;
+    HUDView_GatherFacts(&g_hud, nullptr, 0, units, n, &facts);
+    EXPECT_EQ(facts.ownSelectedCount, own);
+    EXPECT_EQ(facts.selectedGroups, 1);
+}
+
 TEST(ResetGameMultiplayer, ASeatsFactionIsFixedOnceForItsBaseAndTheLocalPlayer) {
     // Seat 2 with faction 0 plays 2; seat 3 with faction 9 plays 2 as well.
     const LanRoomState room = Room(1, {{2, 1}, {1, 2}, {2, 0}, {3, 9}});
@@ -127,7 +148,7 @@ TEST_F(LanApply, MovesActOnlyOnTheSendersUnitsAndOnlyToRealPoints) {
     c.y = 1e9f;  // clamped to the map edge
     ASSERT_TRUE(LanCommands_Apply(&c, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE);
-    EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f);
+    EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f - 1.0f);  // the last world row
     EXPECT_EQ(EntityManager_GetUnit(1)->order, ORDER_NONE);
 
     struct Case {

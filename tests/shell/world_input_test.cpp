@@ -13,6 +13,7 @@
 #include "core/config.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
@@ -32,7 +33,10 @@ void RecordChat(const char *text) { s_chatSent.push_back(text); }
 
 class WorldInputTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();
@@ -41,6 +45,7 @@ protected:
         Platform_SetFrameTime(0.016f);
         Move(800, 450);
         ResetGame(false);
+        MainMenu_CloseMenus(&g_menu);  // a test may have left the pause panel open
         TerrainGrid_RevealAll(false);
         s_orders.clear();
         s_chatSent.clear();
@@ -184,6 +189,7 @@ TEST_F(WorldInputTest, ADragAlwaysEnds) {
     g_hud.settingsRequested = true;
     Frame();
     EXPECT_FALSE(g_isBoxSelecting);
+    EXPECT_TRUE(g_menu.paused) << "the settings button opens the pause panel";
     Button(MOUSE_BUTTON_LEFT, false);
     Frame();
 }
@@ -708,7 +714,9 @@ TEST_F(WorldInputTest, TheHudHoldsTheMouseOnlyOverItsPanels) {
     const Case cases[] = {
         {"top bar", {800, 10}, true},        {"mid-screen", {800, 450}, false},
         {"radar", Centre("radar"), true},    {"selection panel", Centre("selection_panel"), true},
-        {"comms", {100, 150}, true},         {"drawer handle", Centre("drawer_handle"), true},
+        {"folded terminal's tab", Centre("comms_tab"), true},
+        {"where the folded terminal would open", {100, 150}, false},
+        {"drawer handle", Centre("drawer_handle"), true},
         {"right edge below the handle", {(float)w - 5, 400}, false},
     };
     for (const Case &c : cases)
@@ -740,3 +748,63 @@ TEST_F(WorldInputTest, AnOverfullQueueIsRefused) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- control groups
+
+// Groups and the selection conveniences stay on this machine: storing,
+// recalling, centring, Shift and double clicks give no relayed order.
+TEST_F(WorldInputTest, GroupsAndSelectionSendNothing) {
+    SelectOnly({1, 2});
+    Platform_InjectKey(KEY_LEFT_CONTROL, true);
+    Key(KEY_ONE);
+    Platform_InjectKey(KEY_LEFT_CONTROL, false);
+    Frame();
+    SelectOnly({});
+    Key(KEY_ONE);
+    Frame();
+    Key(KEY_ONE);
+    Frame();
+    EXPECT_EQ(SelectedCount(), 2);
+    const Vector2 p3 = ToScreen(UnitById(3)->pos);
+    Platform_InjectKey(KEY_LEFT_SHIFT, true);
+    Click(p3.x, p3.y);
+    Platform_InjectKey(KEY_LEFT_SHIFT, false);
+    Frame();
+    EXPECT_EQ(SelectedCount(), 3);
+    const Vector2 p1 = ToScreen(UnitById(1)->pos);
+    Click(p1.x, p1.y);
+    Click(p1.x, p1.y);
+    EXPECT_TRUE(UnitById(1)->selected);
+    EXPECT_TRUE(s_orders.empty());
+}
+
+// Every match starts with no groups (unit ids start again at 1, so an old
+// group would name the new match's units), and a unit born in a dead
+// member's pool slot is in none of its groups.
+TEST_F(WorldInputTest, GroupsEndWithTheMatchAndWithTheUnit) {
+    int n = 0;
+    Unit *units = EntityManager_GetAllUnits(&n);
+    SelectOnly({1, 2, 3});
+    ASSERT_EQ(HUDView_StoreGroup(&g_hud, 1, units, n), 3);
+    ResetGame(false);
+    units = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) EXPECT_EQ(HUDView_GetUnitGroups(&g_hud, units, n, i), 0) << i;
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, 1, units, n), 0);
+
+    SelectOnly({3});
+    ASSERT_EQ(HUDView_StoreGroup(&g_hud, 2, units, n), 1);
+    const Unit *three = UnitById(3);
+    const int slot = (int)(three - units);
+    EntityManager_DestroyUnit(3);
+    Unit *born = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_BLUE, 600.0f, 600.0f);
+    ASSERT_NE(born, nullptr);
+    ASSERT_EQ(born - units, slot);  // the lowest free slot is reused
+    EXPECT_EQ(HUDView_GetUnitGroups(&g_hud, units, n, slot), 0);
+    SelectOnly({1});
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, 2, units, n), 0);
+    EXPECT_TRUE(UnitById(1)->selected);  // an empty group leaves the selection alone
+    // Group numbers out of range do nothing.
+    EXPECT_EQ(HUDView_StoreGroup(&g_hud, 0, units, n), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&g_hud, 10, units, n), 0);
+    EXPECT_EQ(HUDView_RecallGroup(&g_hud, -1, units, n), 0);
+}

@@ -14,6 +14,7 @@
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
@@ -70,7 +71,10 @@ int ChangedPixels(const Frame &a, const Frame &b, int x0, int y0, int x1, int y1
 
 class WorldViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Game_Init(); }
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
+    }
     static void TearDownTestSuite() {
         Platform_SetFrameTime(-1.0f);
         Game_Shutdown();

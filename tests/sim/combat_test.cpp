@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/platform_sys.h"
-#include "platform/platform_test.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -90,12 +88,6 @@ protected:
         for (int i = 0; i < count; i++)
             if (p[i].active) return &p[i];
         return nullptr;
-    }
-    static int ActiveParticles() {
-        int n = 0, count = 0;
-        const Particle *p = Combat_GetParticles(&count);
-        for (int i = 0; i < count; i++) n += p[i].active;
-        return n;
     }
     static Vector2 Centre(const Building *b) {
         return {(b->tileX + b->widthTiles * 0.5f) * 48.0f, (b->tileY + b->heightTiles * 0.5f) * 48.0f};
@@ -326,6 +318,7 @@ TEST_F(CombatWorld, BurstDamageMatchesThePlainRuleOnACrowdedField) {
     for (int i = 0; i < 80; i++) {
         Building *b = EntityManager_SpawnBuilding(GameRand() % 10, GameRand() % 3, GameRand() % 70 - 3,
                                                   GameRand() % 70 - 3, true);
+        if (!b) continue;  // a footprint that leaves the map is refused
         b->hp = 100000.0f;
     }
     int nu = 0, nb = 0;
@@ -444,65 +437,36 @@ TEST_F(CombatWorld, SameSkirmishSameOutcome) {
 
 // ---------------------------------------------------------------- bursts
 
-TEST_F(CombatWorld, BurstEffectsRingAndDebris) {
+// What a burst shows leaves through the callbacks alone: one impact report
+// and one blast ring, and not a single draw from the simulation's sequence
+// (cosmetic scatter belongs to the presentation's own generator).
+TEST_F(CombatWorld, BurstReportsImpactAndRingWithoutDrawingFromTheSequence) {
     struct Case {
         int kind;
         float radius;
         int faction;
         float ringRadius;
-        int debris;
         Color color;
     } cases[] = {
-        {0, 0, 1, 22, 5, BLUE_SHOT},
-        {1, 0, 2, 38, 12, RED_SHOT},
-        {4, 160, 3, 160, 12, RED_SHOT},
+        {0, 0, 1, 22, BLUE_SHOT},
+        {1, 0, 2, 38, RED_SHOT},
+        {4, 160, 3, 160, RED_SHOT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         SetUp();
+        GameRand_Reset();
         BurstAt({500, 500}, c.kind, c.faction, 30, c.radius);
+        EXPECT_EQ(GameRand(), 41) << "the first value of the sequence: nothing was drawn";
         ASSERT_EQ(g_impacts.size(), 1u);
         EXPECT_EQ(g_impacts[0].kind, c.kind);
         EXPECT_FLOAT_EQ(g_impacts[0].damage, 30);
         EXPECT_FLOAT_EQ(g_impacts[0].radius, c.ringRadius == 22 ? 0 : c.ringRadius);
         ASSERT_EQ(g_explosions.size(), 1u);
         EXPECT_FLOAT_EQ(g_explosions[0].radius, c.ringRadius);
+        EXPECT_FLOAT_EQ(g_explosions[0].duration, 0.35f);
         EXPECT_TRUE(SameColor(g_explosions[0].color, c.color));
-        EXPECT_EQ(ActiveParticles(), c.debris);
-        int count = 0;
-        const Particle *parts = Combat_GetParticles(&count);
-        for (int i = 0; i < c.debris; i++) {
-            EXPECT_GE(parts[i].size, 2);
-            EXPECT_LE(parts[i].size, 4);
-            EXPECT_FLOAT_EQ(parts[i].life, 0.3f);
-            EXPECT_TRUE(SameColor(parts[i].color, c.color));
-            const float speed = std::hypot(parts[i].vel.x, parts[i].vel.y);
-            EXPECT_GE(speed, 30 - 1e-3f);
-            EXPECT_LE(speed, 149 + 1e-3f);
-        }
-        const Explosion *ring = Combat_GetExplosions(&count);
-        EXPECT_EQ(count, 128);
-        EXPECT_TRUE(ring[0].active);
-        EXPECT_FLOAT_EQ(ring[0].radius, 2);
-        EXPECT_FLOAT_EQ(ring[0].maxRadius, c.ringRadius);
     }
-}
-
-TEST_F(CombatWorld, CosmeticPoolsAgeAndExpire) {
-    BurstAt({500, 500}, 1, 1, 30, 40);
-    int count = 0;
-    const Particle *p = Combat_GetParticles(&count);
-    const Vector2 start = p[0].pos, vel = p[0].vel;
-    Step(0.1f);
-    EXPECT_NEAR(p[0].alpha, 0.2f / 0.3f, 1e-5f);
-    EXPECT_NEAR(p[0].pos.x, start.x + vel.x * 0.1f, 1e-3f);
-    const Explosion *e = Combat_GetExplosions(nullptr);
-    EXPECT_NEAR(e[0].radius, (1 - 0.25f / 0.35f) * 40, 1e-3f);
-    Step(0.21f);
-    EXPECT_EQ(ActiveParticles(), 0);
-    EXPECT_TRUE(e[0].active);
-    Step(0.05f);
-    EXPECT_FALSE(e[0].active);
 }
 
 // ---------------------------------------------------------------- single target
@@ -784,6 +748,21 @@ TEST_F(CombatWorld, FireUnitProfiles) {
         SetUp();
         Unit *u = EntityManager_SpawnUnit(c.type, 2, 300, 300);
         u->turretAngle = 0.5f;
+        GameRand_Reset();
+        Combat_FireUnit(u, 42, 600, 700);
+        // The shot's own scatter (kind 2) is the only draw a shot may take.
+        GameRand_Reset();
+        if (c.kind == 2) {
+            GameRand();
+            GameRand();
+        }
+        const int next = GameRand();
+        GameRand_Reset();
+        Combat_FireUnit(u, 42, 600, 700);
+        EXPECT_EQ(GameRand(), next) << "no cosmetic draws from the simulation's sequence";
+        Combat_Init();
+        Combat_SetFXCallbacks(OnFlash, OnImpact, OnExplosion);
+        g_flashes.clear();
         Combat_FireUnit(u, 42, 600, 700);
         EXPECT_FLOAT_EQ(u->muzzleFlashTimer, 0.12f);
         ASSERT_EQ(g_flashes.size(), 1u);
@@ -797,19 +776,6 @@ TEST_F(CombatWorld, FireUnitProfiles) {
         EXPECT_EQ(p->ownerId, u->id);
         EXPECT_FLOAT_EQ(p->damage, c.damage);
         EXPECT_FLOAT_EQ(p->splashRadius, c.radius);
-        // Three sparks around the turret heading.
-        EXPECT_EQ(ActiveParticles(), 3);
-        const Particle *s = Combat_GetParticles(nullptr);
-        for (int i = 0; i < 3; i++) {
-            EXPECT_FLOAT_EQ(s[i].size, 2.5f);
-            EXPECT_FLOAT_EQ(s[i].life, 0.18f);
-            EXPECT_TRUE(SameColor(s[i].color, RED_SHOT));
-            const float a = std::atan2(s[i].vel.y, s[i].vel.x);
-            EXPECT_LE(std::fabs(a - 0.5f), 15 * 3.14159265f / 180 + 1e-4f);
-            const float speed = std::hypot(s[i].vel.x, s[i].vel.y);
-            EXPECT_GE(speed, 40 - 1e-3f);
-            EXPECT_LE(speed, 119 + 1e-3f);
-        }
     }
     // The unit's own kind overrides the type's when set.
     SetUp();
@@ -827,7 +793,6 @@ TEST_F(CombatWorld, FireUnitProfiles) {
     Combat_FireUnit(u, -1, 0, 0);
     Combat_FireBuilding(nullptr, -1, 0, 0);
     EXPECT_EQ(ActiveProjectiles(), 0);
-    EXPECT_EQ(ActiveParticles(), 0);
 }
 
 TEST_F(CombatWorld, FireBuildingProfiles) {
@@ -860,7 +825,6 @@ TEST_F(CombatWorld, FireBuildingProfiles) {
         EXPECT_EQ(p->ownerId, -1);
         EXPECT_FLOAT_EQ(p->damage, c.damage);
         EXPECT_FLOAT_EQ(p->splashRadius, c.radius);
-        EXPECT_EQ(ActiveParticles(), 0);
     }
 }
 
@@ -870,8 +834,6 @@ TEST_F(CombatWorld, InitClearsPoolsAndEffectCallbacksButKeepsTheKillCallback) {
     BurstAt({10, 10}, 1, 1, 1, 10);
     Combat_Init();
     EXPECT_EQ(ActiveProjectiles(), 0);
-    EXPECT_EQ(ActiveParticles(), 0);
-    EXPECT_FALSE(Combat_GetExplosions(nullptr)[0].active);
     g_impacts.clear();
     g_explosions.clear();
     BurstAt({500, 500}, 0, 1, 500, 0);
@@ -882,126 +844,5 @@ TEST_F(CombatWorld, InitClearsPoolsAndEffectCallbacksButKeepsTheKillCallback) {
     Combat_SpawnProjectile({0, 0}, {900, 0}, 0, 1, 1, 0);
     EXPECT_EQ(FirstProjectile()->id, 2);  // ids restarted at 1; the burst above took 1
 }
-
-// ---------------------------------------------------------------- range rings
-
-// The rings drawn headless at camera zoom 1 with the world origin at the
-// screen's top-left, read back as pixels.
-class RangeRingDrawing : public CombatWorld {
-protected:
-    static constexpr int W = 800;
-    static constexpr int H = 800;
-    std::vector<unsigned char> frame;
-
-    void SetUp() override {
-        CombatWorld::SetUp();
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        InitWindow(W, H, "range rings");
-        ASSERT_TRUE(IsWindowReady());
-        frame.assign((size_t)W * H * 4, 0);
-    }
-    void TearDown() override {
-        CloseWindow();
-        CombatWorld::TearDown();
-    }
-    void Draw(int selectedBuildingIndex, float time) {
-        int nu = 0, nb = 0;
-        const Unit *u = EntityManager_GetAllUnits(&nu);
-        const Building *b = EntityManager_GetAllBuildings(&nb);
-        BeginDrawing();
-        ClearBackground(BLACK);
-        BeginMode2D({{0, 0}, {0, 0}, 0, 1});
-        Combat_DrawAllSelectionRings(u, nu, b, nb, selectedBuildingIndex, time);
-        EndMode2D();
-        EndDrawing();
-        ASSERT_TRUE(Platform_ReadFrame(frame.data(), W, H));
-    }
-    static void SetUp_Hub() {
-        EntityManager_Init();
-        EntityManager_SpawnBuilding(BUILDING_MAINTENANCE_HUB, 2, 7, 7, true);  // centre (384, 384)
-    }
-    const unsigned char *At(int x, int y) const { return &frame[((size_t)y * W + (size_t)x) * 4]; }
-    // The brightest pixel of a small square: rings are one pixel wide and
-    // their exact raster position is the platform's business.
-    int Brightest(int x, int y, int channel) const {
-        int best = 0;
-        for (int dy = -2; dy <= 2; dy++)
-            for (int dx = -2; dx <= 2; dx++) best = std::max(best, (int)At(x + dx, y + dy)[channel]);
-        return best;
-    }
-    int Lit() const {
-        int n = 0;
-        for (size_t i = 0; i < frame.size(); i += 4) n += (frame[i] | frame[i + 1] | frame[i + 2]) > 40;
-        return n;
-    }
-};
-
-TEST_F(RangeRingDrawing, SelectedUnitShowsItsReachInItsFactionColour) {
-    Unit *worm = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 400, 400);  // reach 168, red
-    Unit *other = EntityManager_SpawnUnit(UNIT_OVERFLOW_DISRUPTOR, 1, 100, 100);  // not selected
-    (void)other;
-    Draw(-1, 0.0f);
-    EXPECT_EQ(Lit(), 0) << "nothing is selected";
-
-    worm->selected = 1;
-    Draw(-1, 0.0f);
-    // The outline (alpha 200 * 0.93) on the circle, red dominant.
-    for (Vector2 p : {Vector2{568, 400}, Vector2{232, 400}, Vector2{400, 568}, Vector2{400, 232}}) {
-        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        EXPECT_GT(Brightest((int)p.x, (int)p.y, 0), 180);
-        EXPECT_LT(Brightest((int)p.x, (int)p.y, 2), 80);
-    }
-    // The ticks cross the ring: 5 units out on the right, 5 in at the top.
-    EXPECT_GT(Brightest(573, 400, 0), 150);
-    EXPECT_GT(Brightest(400, 237, 0), 150);
-    // Inside only the faint fill (alpha 10); outside nothing.
-    EXPECT_LT(At(480, 400)[0], 25);
-    EXPECT_GT(At(480, 400)[0], 3);
-    EXPECT_EQ(At(620, 400)[0], 0);
-    EXPECT_EQ(At(400 + 130, 400 + 130)[0], 0);
-}
-
-TEST_F(RangeRingDrawing, ScoutDrawsOnlyItsSightDashesAndSweep) {
-    Unit *scout = EntityManager_SpawnUnit(UNIT_PING_SCOUT, 1, 0, 400);  // unarmed, sight 18 tiles = 864
-    scout->selected = 1;
-    scout->pos = {400, 400};
-    scout->sightTiles = 6;  // 288: keep the circle on screen
-    Draw(-1, 0.0f);
-    // The sweep at angle 0: a faint cyan line to the right of the scout.
-    EXPECT_GT(Brightest(500, 400, 2), 25);
-    // Dash 0 starts at angle 0 on the circle; the gap after dash 0 is dark.
-    EXPECT_GT(Brightest(687, 401, 2), 100);
-    const float gap = 3.0f * 2.0f * 3.14159265f / 96.0f;  // middle of the first gap
-    EXPECT_LT(Brightest((int)(400 + 288 * std::cos(gap)), (int)(400 + 288 * std::sin(gap)), 2), 20);
-    // No weapon ring: the area within 288 stays black away from the sweep.
-    EXPECT_EQ(At(400, 300)[2], 0);
-}
-
-TEST_F(RangeRingDrawing, SelectedBuildingRings) {
-    // A firewall turret (reach 230) at tile (7, 7): centre (360, 360).
-    Building *turret = EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, 1, 7, 7, true);
-    (void)turret;
-    Draw(0, 0.0f);
-    EXPECT_GT(Brightest(590, 360, 2), 180);
-    EXPECT_GT(Brightest(590, 360, 1), 150);
-    EXPECT_LT(Brightest(590, 360, 0), 40);
-    Draw(1, 0.0f);  // an empty slot draws nothing
-    EXPECT_EQ(Lit(), 0);
-    Draw(MAX_BUILDINGS, 0.0f);  // outside the pool
-    EXPECT_EQ(Lit(), 0);
-
-    // A maintenance hub shows its repair reach of 336 in green with crosses.
-    SetUp_Hub();
-    Draw(0, 0.0f);
-    EXPECT_GT(Brightest(384 + 336, 384, 1), 150);
-    EXPECT_LT(Brightest(384 + 336, 384, 0), 80);
-    EXPECT_GT(At(384 + 336, 384 - 5)[1], 200);  // the cross's vertical arm, opaque
-    // A plant has no ring at all.
-    EntityManager_Init();
-    EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 7, 7, true);
-    Draw(0, 0.0f);
-    EXPECT_EQ(Lit(), 0);
-}
-
 
 }  // namespace

@@ -130,13 +130,12 @@ TEST_F(EconomyWorld, StocksGrowByRateTimesDtAndUnitsDrawUpkeep) {
     EXPECT_FLOAT_EQ(econ.power, 100 + 50 * 0.5f);
 }
 
-TEST_F(EconomyWorld, HeldNodesPayOnceEvenWithTheFrameLoopsBonusCall) {
+TEST_F(EconomyWorld, HeldNodesPayOnce) {
     SetNodeOwners(1, 1, 2, 0);
     Economy mine, theirs;
     Economy_Init(&mine, 1);
     Economy_Init(&theirs, 2);
     mine.chips = theirs.chips = 0;
-    Territory_ApplyResourceBonuses(1.0f, &mine, &theirs);
     Step(&mine, 1.0f, 1);
     Step(&theirs, 1.0f, 2);
     EXPECT_FLOAT_EQ(mine.chipRate, 8);

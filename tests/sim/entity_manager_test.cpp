@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
+#include "core/config.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 
@@ -16,10 +18,12 @@ namespace {
 class EntityManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Config_SetMapSizeTiles(48);
         Pathfinder_Init();
         Pathfinder_Clear();
         EntityManager_Init();
     }
+    void TearDown() override { Config_SetMapSizeTiles(48); }
     static int SlotOf(const Unit *u) {
         return (int)(u - EntityManager_GetAllUnits(nullptr));
     }
@@ -330,6 +334,113 @@ TEST_F(EntityManagerTest, BuildingSpawnStatesAndFootprint) {
 
 // A reused building slot keeps nothing of its last occupant: queue, turret,
 // timers, offline flag and age all start from zero again.
+// A building's tiles feed the path grid, world positions (tile * 48) and
+// spawn points, so only a footprint wholly on the map is accepted; a refused
+// spawn leaves the pools and the path grid as they were.
+TEST_F(EntityManagerTest, BuildingsOnlyOnAFootprintInsideTheMap) {
+    const int HQ = BUILDING_SUPERCOMPUTE_HQ;  // 3 x 3
+    const int TURRET = BUILDING_LASER_TURRET;  // 1 x 1
+    struct Case {
+        const char *name;
+        int map, type, tileX, tileY;
+        bool accepted;
+    } cases[] = {
+        {"top-left corner", 48, HQ, 0, 0, true},
+        {"bottom-right corner", 48, HQ, 45, 45, true},
+        {"one column past the right edge", 48, HQ, 46, 45, false},
+        {"one row past the bottom edge", 48, HQ, 45, 46, false},
+        {"left of the map", 48, TURRET, -1, 10, false},
+        {"above the map", 48, TURRET, 10, -1, false},
+        {"last tile", 48, TURRET, 47, 47, true},
+        {"just outside", 48, TURRET, 48, 47, false},
+        {"footprint sum overflows int", 48, HQ, 2147483646, 10, false},
+        {"footprint sum overflows int (y)", 48, HQ, 10, 2147483646, false},
+        {"world position overflows int", 48, TURRET, 50000000, 50000000, false},
+        {"most negative", 48, TURRET, -2147483647 - 1, 0, false},
+        {"small map edge", 32, HQ, 29, 29, true},
+        {"outside the small map", 32, HQ, 30, 0, false},
+        {"large map edge", 64, HQ, 61, 61, true},
+        {"outside the large map", 64, TURRET, 64, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Config_SetMapSizeTiles(c.map);
+        Pathfinder_Clear();
+        EntityManager_Init();
+        Building *b = EntityManager_SpawnBuilding(c.type, 1, c.tileX, c.tileY, true);
+        EXPECT_EQ(b != nullptr, c.accepted);
+        EXPECT_EQ(EntityManager_GetBuildingHighWater(), c.accepted ? 1 : 0);
+        int blocked = 0;
+        for (int x = 0; x < c.map; x++)
+            for (int y = 0; y < c.map; y++) blocked += Pathfinder_IsObstacle(x, y) ? 1 : 0;
+        const int area = G_BUILDING_CFG[c.type].widthTiles * G_BUILDING_CFG[c.type].heightTiles;
+        EXPECT_EQ(blocked, c.accepted ? area : 0);
+    }
+}
+
+// Move and patrol targets come from the mouse, the HUD and the LAN: a point
+// that is not a number is refused (the unit keeps its order), any finite
+// point is clamped onto the map so that no unit walks off it for good.
+TEST_F(EntityManagerTest, MoveAndPatrolTargetsStayOnTheMap) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    struct Case {
+        const char *name;
+        int map;
+        float x, y;
+        bool accepted;
+        float expectX, expectY;
+    } cases[] = {
+        {"on the map", 48, 700.0f, 300.0f, true, 700.0f, 300.0f},
+        {"left of the map", 48, -50.0f, 300.0f, true, 0.0f, 300.0f},
+        {"far below", 48, 300.0f, 1e30f, true, 300.0f, 48 * 48 - 1.0f},
+        {"far beyond both", 48, big, -big, true, 48 * 48 - 1.0f, 0.0f},
+        {"just past the edge", 48, 48 * 48.0f, 48 * 48.0f, true, 48 * 48 - 1.0f, 48 * 48 - 1.0f},
+        {"large map", 64, 1e9f, 3000.0f, true, 64 * 48 - 1.0f, 3000.0f},
+        {"small map", 32, 2000.0f, 10.0f, true, 32 * 48 - 1.0f, 10.0f},
+        {"NaN x", 48, nan, 300.0f, false, 0, 0},
+        {"NaN y", 48, 300.0f, nan, false, 0, 0},
+        {"infinite", 48, inf, 300.0f, false, 0, 0},
+        {"minus infinite", 48, -inf, -inf, false, 0, 0},
+    };
+    for (bool patrol : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << (patrol ? "patrol, " : "move, ") << c.name);
+            Config_SetMapSizeTiles(c.map);
+            Pathfinder_Clear();
+            EntityManager_Init();
+            Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 100, 100);
+            Unit *air = EntityManager_SpawnUnit(UNIT_BOTNET_SWARM, 1, 100, 100);
+            ASSERT_NE(u, nullptr);
+            ASSERT_NE(air, nullptr);
+            for (Unit *w : {u, air}) {
+                EntityManager_UnitMoveTo(w, 500, 600);  // the order a refusal must keep
+                if (patrol) {
+                    EntityManager_UnitPatrol(w, c.x, c.y);
+                } else {
+                    EntityManager_UnitMoveTo(w, c.x, c.y);
+                }
+                if (!c.accepted) {
+                    EXPECT_EQ(w->order, ORDER_MOVE);
+                    EXPECT_EQ(w->orderTarget.x, 500.0f);
+                    EXPECT_EQ(w->orderTarget.y, 600.0f);
+                    ASSERT_GT(w->pathCount, 0);
+                    EXPECT_EQ(w->path[w->pathCount - 1].x, 500.0f);
+                    EXPECT_EQ(w->path[w->pathCount - 1].y, 600.0f);
+                    continue;
+                }
+                EXPECT_EQ(w->order, patrol ? ORDER_PATROL : ORDER_MOVE);
+                EXPECT_EQ(w->orderTarget.x, c.expectX);
+                EXPECT_EQ(w->orderTarget.y, c.expectY);
+                ASSERT_GT(w->pathCount, 0);
+                EXPECT_EQ(w->path[w->pathCount - 1].x, c.expectX);
+                EXPECT_EQ(w->path[w->pathCount - 1].y, c.expectY);
+            }
+        }
+    }
+}
+
 TEST_F(EntityManagerTest, SpawnedBuildingClearsTheOldSlot) {
     struct Case {
         int type;

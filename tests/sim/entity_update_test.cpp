@@ -4,6 +4,7 @@
 // group runs random worlds both ways and demands identical pools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -556,23 +557,14 @@ TEST_P(EntityUpdate, CompilerRepairsBuildingsAndUnitsAt28PerSecond) {
     EXPECT_EQ(u->order, ORDER_NONE);
 }
 
-// The shared generator is drawn once per frame of construction (the spark
-// roll) and never by repair, walking or idling: every other consumer of the
-// sequence depends on that count. Effects are not started here, so the
-// sparks themselves draw nothing.
-TEST_P(EntityUpdate, ConstructionRollsTheSharedGeneratorOncePerFrame) {
-    // True when the generator has been drawn exactly `draws` times since its
-    // reset: the values that follow match a fresh sequence from there on.
-    auto drawnExactly = [](int draws) {
-        int after[4];
-        for (int &v : after) v = GameRand();
-        GameRand_Reset();
-        for (int k = 0; k < draws; k++) GameRand();
-        for (int v : after) {
-            if (GameRand() != v) return false;
-        }
-        return true;
-    };
+// Construction raises the work callback once per frame at the footprint
+// point the compiler works on, and neither construction, repair, walking nor
+// idling draws from the simulation's sequence: what the sparks look like is
+// the presentation's business and must not move the world's dice.
+std::vector<Vector2> g_workPoints;
+void OnWork(Vector2 p) { g_workPoints.push_back(p); }
+
+TEST_P(EntityUpdate, ConstructionReportsWorkAndDrawsNothingFromTheSequence) {
     Building *site = Build(BUILDING_WAFER_FOUNDRY, 1, 30, 28, false);
     Building *damaged = Build(BUILDING_FUSION_PLANT, 1, 24, 28);  // its edge 92 from the compiler
     damaged->hp = 100;
@@ -580,18 +572,28 @@ TEST_P(EntityUpdate, ConstructionRollsTheSharedGeneratorOncePerFrame) {
     Unit *walker = Spawn(UNIT_WORM_PROBE, 1, 300, 300);
     EntityManager_UnitMoveTo(walker, 800, 300);
     EntityManager_UnitConstructBuilding(builder, site->id);
+    g_workPoints.clear();
+    EntityManager_SetConstructionWorkCallback(OnWork);
     GameRand_Reset();
     Frames(0.01f, 12);
     ASSERT_EQ(builder->order, ORDER_WORK);
-    EXPECT_TRUE(drawnExactly(12));
+    EXPECT_EQ(GameRand(), 41) << "the first value of the sequence: nothing was drawn";
+    ASSERT_EQ(g_workPoints.size(), 12u);
+    for (Vector2 p : g_workPoints) {
+        EXPECT_FLOAT_EQ(p.x, 30 * 48.0f);  // the site's west edge, nearest the compiler
+        EXPECT_FLOAT_EQ(p.y, 1400.0f);
+    }
 
     EntityManager_UnitRepairTarget(builder, -1, damaged->id);
+    g_workPoints.clear();
     GameRand_Reset();
     Frames(0.01f, 30);
     ASSERT_EQ(builder->order, ORDER_WORK);
     ASSERT_GT(damaged->hp, 100.0f);
     ASSERT_GT(walker->pos.x, 300.0f);
-    EXPECT_TRUE(drawnExactly(0));
+    EXPECT_EQ(GameRand(), 41);
+    EXPECT_TRUE(g_workPoints.empty()) << "repair is not construction";
+    EntityManager_SetConstructionWorkCallback(nullptr);
 }
 
 // ---------------------------------------------------------------- sites and hubs
@@ -738,8 +740,11 @@ TEST_P(EntityUpdate, SpawnPointTriesTheFourSidesInOrder) {
         ASSERT_NE(u, nullptr);
         Vector2 expect = {(c.expectX + 0.5f) * 48, (c.expectY + 0.5f) * 48};
         EXPECT_LT(Dist(u->pos, expect), 0.05f);
-        EXPECT_EQ(u->orderTarget.x, expect.x + 64);
-        EXPECT_EQ(u->orderTarget.y, expect.y + 64);
+        // The unit walks off 64 units down and right, but never off the map:
+        // beside the edge its walk ends at the map's last world unit.
+        const float edge = (float)(c.mapSize * 48) - 1.0f;
+        EXPECT_EQ(u->orderTarget.x, std::min(expect.x + 64, edge));
+        EXPECT_EQ(u->orderTarget.y, std::min(expect.y + 64, edge));
     }
 }
 

@@ -61,7 +61,7 @@ TEST_P(HudPlayScale, EveryNamedControlAnswersAtItsCentreAndOnlyThere) {
     const std::string out = PlayScriptOutDir(std::string("hud_controls_") + sc.size);
 
     // The layouts: the resting HUD and the open Master Deck.
-    ASSERT_EQ(RunPlayScript(out, "wait 2\nlayout base\nkey Tab\nwait 20\nlayout master\n", size), 0)
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + "wait 2\nlayout base\nkey Tab\nwait 20\nlayout master\n", size), 0)
         << ReadTextFile(out + "/stderr.txt");
     const Json base = ReadStateJson(out, "base");
     const Json master = ReadStateJson(out, "master");
@@ -116,7 +116,7 @@ TEST_P(HudPlayScale, EveryNamedControlAnswersAtItsCentreAndOnlyThere) {
         // The compiler's deck: pages and tactics.
         "click left unit 1\nwait 20\nclick left @builder_tab_2\nstate builder\n"
         "click left @tactic_stop\nstate tactic\n";
-    ASSERT_EQ(RunPlayScript(out, script, size), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, size), 0) << ReadTextFile(out + "/stderr.txt");
     auto S = [&](const char *name) { return ReadStateJson(out, name); };
 
     EXPECT_EQ(S("chips").Num("hud.openPopover"), 3);
@@ -190,7 +190,7 @@ TEST(HudPlay, SelectAndOrder) {
         "click left @radar_base\nclick left unit 1\nclick right unit 3\nstate repair\n"
         "wait 20\nclick left @card_building_2\nclick left world 677 485\n"
         "click left unit 1\nclick right world 677 485\nstate construct\n";
-    ASSERT_EQ(RunPlayScript(out, script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     EXPECT_EQ(IdList(ReadStateJson(out, "boxed")), "1 2 3 ");
 
     // Three units: a 2 x 2 grid centred on the click, 36 apart.
@@ -223,7 +223,7 @@ TEST(HudPlay, PlacingFusionPlants) {
         "click left world 677 485\nstate first\n"
         "key Tab\nwait 20\nclick left @card_building_2\nclick left world 821 485\nstate second\n"
         "key Tab\nwait 20\nclick left @card_building_2\nclick left world 677 629\nstate third\n";
-    ASSERT_EQ(RunPlayScript(out, script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json start = ReadStateJson(out, "start"), blocked = ReadStateJson(out, "blocked");
     const Json first = ReadStateJson(out, "first"), second = ReadStateJson(out, "second");
     const Json third = ReadStateJson(out, "third");
@@ -250,7 +250,7 @@ TEST(HudPlay, ProductionQueues) {
                          "click left building 1\nwait 20\n";
     for (int k = 2; k <= 9; k++)
         script += "key F2\nclick left @card_unit_0\nstate q" + std::to_string(k) + "\n";
-    ASSERT_EQ(RunPlayScript(out, script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json m = ReadStateJson(out, "master");
     EXPECT_EQ(m.Num("factions.0.queued"), 1);
     EXPECT_EQ(m.Str("hud.toast"), "生产任务已加入队列");
@@ -274,7 +274,7 @@ TEST(HudPlay, StrikeAndTheEscapeChain) {
         "click left @strike_button\nclick left world 800 400\nstate fired\n"
         "click left @deck_tab_0\nclick left @card_building_2\nclick left @chips_box\nstate both\n"
         "key Escape\nstate esc1\nkey Escape\nstate esc2\n";
-    ASSERT_EQ(RunPlayScript(out, script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json charged = ReadStateJson(out, "charged");
     EXPECT_TRUE(charged.Bool("hud.strike.ready"));
     EXPECT_TRUE(ReadStateJson(out, "armed").Bool("hud.strike.targeting"));
@@ -302,7 +302,7 @@ TEST(HudPlay, ChatInChinese) {
     const std::string script =
         "wait 2\nkey Return\ntext 你好，指挥官\nkey h\nstate typed\n"
         "key Backspace\nstate erased\nkey Return\nstate sent\n";
-    ASSERT_EQ(RunPlayScript(out, script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json typed = ReadStateJson(out, "typed");
     EXPECT_TRUE(typed.Bool("hud.comms.chatFocused"));
     EXPECT_EQ(typed.Str("hud.comms.chatInput"), "你好，指挥官h");

@@ -12,6 +12,7 @@ namespace {
 TEST(PlayScript, DrivesTodaysGameFromPanToRestart) {
     const std::string out = PlayScriptOutDir("drives_todays_game");
     const std::string script = R"(# a person at the keyboard and mouse
+click left @title_start
 wait 2
 state start
 keydown Right
@@ -78,7 +79,7 @@ state restarted
 }
 
 TEST(PlayScript, SameScriptSameStateTwice) {
-    const std::string script = "wait 3\ndrag 700 400 900 500 5\nclick right world 900 700\nkey F2\nwait 90\nstate s\nlayout l\n";
+    const std::string script = "click left @title_start\nwait 3\ndrag 700 400 900 500 5\nclick right world 900 700\nkey F2\nwait 90\nstate s\nlayout l\n";
     std::string text[2];
     for (int run = 0; run < 2; run++) {
         const std::string out = PlayScriptOutDir("same_twice_" + std::to_string(run));
@@ -109,7 +110,7 @@ TEST(PlayScript, ErrorsNameTheLine) {
         {"\n\ndrag 1 2\n", 2, "line 3:"},
         {"shot ../escape\n", 2, "line 1:"},
         {"wait 1\nclick left @no_such_control\n", 1, "line 2:"},
-        {"wait 1\nmove unit 999999\n", 1, "line 2:"},
+        {"click left @title_start\nwait 1\nmove unit 999999\n", 1, "line 3:"},
     };
     int n = 0;
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/hq_upgrade.h"
 #include "ui/hud_view.h"
 
 namespace {
@@ -422,7 +423,7 @@ TEST(HudLayout, DecksAndCards) {
         {"compiler page 1", false, 0, UNIT_COMPILER, -1, 1, HUD_DECK_COMPILER, 4, 6, 114, 70, 64},
         {"compiler tactics", false, 0, UNIT_COMPILER, -1, 2, HUD_DECK_COMPILER, 3, TACTIC_MOVE, 118, 56, 48},
         {"unit tactics", false, 0, UNIT_WORM_PROBE, -1, 0, HUD_DECK_TACTICS, 4, TACTIC_MOVE, 104, 60, 52},
-        {"HQ production", false, 0, -1, 0, 0, HUD_DECK_PRODUCTION, 2, 6, 102, 76, 68},
+        {"HQ production and upgrade", false, 0, -1, 0, 0, HUD_DECK_PRODUCTION, 3, 6, 102, 76, 68},
         {"heavy production", false, 0, -1, 1, 0, HUD_DECK_PRODUCTION, 3, 3, 102, 76, 68},
     };
     for (const Case &c : cases) {
@@ -479,6 +480,120 @@ TEST(HudLayout, LockedCardsFollowTheFacts) {
     EXPECT_FALSE(l.cards[0].locked);  // compiler, from the HQ
     EXPECT_FALSE(l.cards[1].locked);  // scout
     EXPECT_TRUE(l.cards[2].locked);   // worm, needs a robotics factory
+}
+
+// The HQ's upgrade texts: what each level unlocks (never a name cut short
+// by a small buffer), the refusals, and the completion toast for the local
+// faction only.
+TEST(HudHqUpgrade, UnlockListsRefusalsAndTheCompletionToast) {
+    char out[64];
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(2, out, sizeof out), "量子路由 / 维护中心 / 重工车间");
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(3, out, sizeof out), "防御要塞");
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(4, out, sizeof out), "");
+    char small[20];  // room for the first name and a half
+    EXPECT_STREQ(HUDView_FormatHqUnlocks(2, small, sizeof small), "量子路由");
+    EXPECT_EQ(HUDView_FormatHqUnlocks(2, nullptr, 10), nullptr);
+
+    const struct {
+        int result;
+        const char *text;
+    } refusals[] = {{HQ_UPGRADE_STARTED, nullptr},
+                    {HQ_UPGRADE_NOT_READY, "大本营未就绪，无法升级"},
+                    {HQ_UPGRADE_BUSY, "大本营正在升级中"},
+                    {HQ_UPGRADE_MAX_LEVEL, "大本营已达最高等级 Lv.3"},
+                    {HQ_UPGRADE_CANNOT_AFFORD, "资源不足！无法升级大本营"},
+                    {99, nullptr}};
+    for (const auto &r : refusals) {
+        const char *t = HUDView_GetHqUpgradeRefusal(r.result);
+        if (!r.text)
+            EXPECT_EQ(t, nullptr) << r.result;
+        else
+            EXPECT_STREQ(t, r.text) << r.result;
+    }
+
+    HUDState hud;
+    HUDView_Init(&hud);
+    EXPECT_FALSE(HUDView_NotifyHqUpgraded(&hud, FACTION_RED, 2));
+    EXPECT_STREQ(hud.toastText, "");
+    EXPECT_TRUE(HUDView_NotifyHqUpgraded(&hud, FACTION_BLUE, 2));
+    EXPECT_STREQ(hud.toastText, "大本营升级完成：Lv.2 · 已解锁 量子路由 / 维护中心 / 重工车间");
+    EXPECT_EQ(hud.toastColor.r, 45);
+    EXPECT_EQ(hud.toastColor.g, 250);
+    EXPECT_EQ(hud.toastColor.b, 110);
+    EXPECT_TRUE(HUDView_NotifyHqUpgraded(&hud, FACTION_BLUE, 3));
+    EXPECT_STREQ(hud.toastText, "大本营升级完成：Lv.3 · 已解锁 防御要塞");
+    EXPECT_FALSE(HUDView_NotifyHqUpgraded(nullptr, FACTION_BLUE, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- control groups
+
+TEST(HudGroups, StoreTakesOwnSelectedUnitsAndRecallSelectsExactlyThem) {
+    Pools p;
+    HUDState hud;
+    HUDView_Init(&hud);
+    Unit *a = p.AddUnit(UNIT_WORM_PROBE, 1, true);
+    Unit *b = p.AddUnit(UNIT_PING_SCOUT, 1, true);
+    Unit *idle = p.AddUnit(UNIT_COMPILER, 1, false);
+    Unit *enemy = p.AddUnit(UNIT_WORM_PROBE, 2, true);
+    a->pos = {100.0f, 40.0f};
+    b->pos = {300.0f, 80.0f};
+    Building *hq = p.Add(BUILDING_SUPERCOMPUTE_HQ, 1);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 4, p.units, 16), 2);  // the enemy and the idle one stay out
+
+    HUDFacts f;
+    HUDView_GatherFacts(&hud, p.buildings, 16, p.units, 16, &f);
+    EXPECT_EQ(f.selectedGroups, 1 << 3);
+
+    // Another selection, a building: the recall replaces both.
+    a->selected = b->selected = 0;
+    idle->selected = 1;
+    HUDView_SelectBuilding(&hud, (int)(hq - p.buildings), p.buildings, 16);
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 2);
+    EXPECT_TRUE(a->selected && b->selected);
+    EXPECT_FALSE(idle->selected || enemy->selected);
+    EXPECT_EQ(HUDView_GetSelectedBuilding(&hud, p.buildings, 16), nullptr);
+
+    Vector2 c = {};
+    ASSERT_TRUE(HUDView_GetGroupCentre(&hud, 4, p.units, 16, &c));
+    EXPECT_FLOAT_EQ(c.x, 200.0f);
+    EXPECT_FLOAT_EQ(c.y, 60.0f);
+    EXPECT_FALSE(HUDView_GetGroupCentre(&hud, 3, p.units, 16, &c));
+
+    // A fallen member leaves; the last one gone leaves an empty group.
+    b->active = 0;
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 1);
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, (int)(b - p.units)), 0);
+    a->active = 0;
+    idle->selected = 1;
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 4, p.units, 16), 0);
+    EXPECT_TRUE(idle->selected);
+
+    // Null record or pool, group numbers outside 1..9, slots out of range.
+    EXPECT_EQ(HUDView_StoreGroup(nullptr, 1, p.units, 16), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 1, nullptr, 16), 0);
+    EXPECT_EQ(HUDView_RecallGroup(&hud, 1, nullptr, 16), 0);
+    EXPECT_EQ(HUDView_StoreGroup(&hud, 10, p.units, 16), 0);
+    EXPECT_FALSE(HUDView_GetGroupCentre(nullptr, 4, p.units, 16, &c));
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, -1), 0);
+    EXPECT_EQ(HUDView_GetUnitGroups(&hud, p.units, 16, 16), 0);
+}
+
+// The double-press clock runs on real time, also while paused, and a broken
+// step cannot stall it.
+TEST(HudGroups, TheDoublePressClockRunsOnRealTime) {
+    HUDState hud;
+    HUDView_Init(&hud);
+    hud.paused = true;
+    HUDView_Update(&hud, 0.0f, 0.25f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_FLOAT_EQ(hud.inputClock, 0.25f);
+    for (float dt : {NAN, -1.0f, INFINITY, 1e30f}) HUDView_Update(&hud, dt, dt, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    const float before = hud.inputClock;
+    HUDView_Update(&hud, 0.0f, 0.1f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_NEAR(hud.inputClock - before, 0.1f, 1e-4f);
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// Drawing never changes the world: the same single-player match, stepped
+// with the same fixed frame time, reaches the same world hash at every
+// 30-second mark whether it runs through Game_Frame (camera, audio, the whole
+// world drawn by the headless renderer, effects and projectile trails
+// spawned while drawing) or through the simulation step alone, and wherever
+// the camera looks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform_sys.h"
+#include "platform/platform_test.h"
+#include "shell/game.h"
+#include "shell/match_setup.h"
+#include "shell/world_hash.h"
+#include "sim/entity_manager.h"
+#include "ui/hud_view.h"
+#include "ui/main_menu.h"
+
+namespace {
+
+// The longest frame the shell accepts: the fewest frames for ten minutes.
+constexpr float FRAME = 0.05f;
+constexpr int FRAMES_PER_MARK = 600;  // 30 simulated seconds
+constexpr int MARKS = 20;             // 10 simulated minutes
+
+bool BothHqsStand() {
+    bool own = false, enemy = false;
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) {
+        if (!b[i].active || b[i].type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        own = own || b[i].faction == FACTION_BLUE;
+        enemy = enemy || b[i].faction == FACTION_RED;
+    }
+    return own && enemy;
+}
+
+// A fresh standard match from a restarted simulation sequence. The
+// presentation's sequence is deliberately left where it is.
+void StartMatch() {
+    GameRand_Reset();
+    g_menu.difficulty = 0;
+    ResetGame(false);
+}
+
+// The hash at every mark, stepping the simulation alone; a decided match
+// stands still, as the frame loop holds it. `*decidedMark` gets the first
+// mark reached with the match decided (MARKS when it never was).
+std::vector<uint64_t> StepAlone(int *decidedMark) {
+    StartMatch();
+    std::vector<uint64_t> marks;
+    *decidedMark = MARKS;
+    for (int m = 0; m < MARKS; m++) {
+        for (int f = 0; f < FRAMES_PER_MARK; f++) {
+            if (BothHqsStand()) Game_StepSimulation(FRAME);
+        }
+        if (!BothHqsStand() && *decidedMark == MARKS) *decidedMark = m;
+        marks.push_back(Game_WorldHash());
+    }
+    return marks;
+}
+
+// The same through whole frames with the camera at `target` and `zoom`.
+std::vector<uint64_t> PlayFrames(Vector2 target, float zoom) {
+    StartMatch();
+    g_cam.target = target;
+    g_cam.zoom = zoom;
+    std::vector<uint64_t> marks;
+    for (int m = 0; m < MARKS; m++) {
+        for (int f = 0; f < FRAMES_PER_MARK; f++) {
+            if (!Game_Frame()) return marks;
+        }
+        marks.push_back(Game_WorldHash());
+    }
+    return marks;
+}
+
+class Determinism : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Game_Init();
+        MainMenu_CloseMenus(&g_menu);  // the match behind the title screen, played
+        // A small window keeps 24000 drawn frames affordable; every world
+        // layer is still drawn, and every projectile with its trail.
+        SetWindowMinSize(1, 1);
+        SetWindowSize(400, 225);
+        Platform_SetFrameTime(FRAME);
+        // The mouse rests mid-screen: at an edge it would scroll the camera.
+        Platform_InjectMouseMove(200.0f, 112.0f);
+        Platform_PollInput();
+    }
+    static void TearDownTestSuite() {
+        Platform_SetFrameTime(-1.0f);
+        Game_Shutdown();
+    }
+};
+
+TEST_F(Determinism, DrawnFramesAndTheBareStepReachTheSameWorld) {
+    int decided = 0;
+    const std::vector<uint64_t> alone = StepAlone(&decided);
+    ASSERT_EQ(alone.size(), (size_t)MARKS);
+    // The world moves between marks until the match is decided, so equal
+    // lists mean equal matches, not two worlds standing still.
+    ASSERT_GE(decided, 6) << "the match should last a few minutes at least";
+    for (int m = 1; m < decided; m++) ASSERT_NE(alone[m], alone[m - 1]) << "mark " << m;
+
+    struct View {
+        const char *what;
+        Vector2 target;
+        float zoom;
+    } views[] = {
+        {"the player's base at zoom 1", {576.0f, 576.0f}, 1.0f},
+        {"the computer's base, zoomed out over the middle", {1500.0f, 1400.0f}, 0.45f},
+    };
+    for (const View &v : views) {
+        SCOPED_TRACE(v.what);
+        const std::vector<uint64_t> drawn = PlayFrames(v.target, v.zoom);
+        ASSERT_EQ(drawn.size(), alone.size());
+        for (int m = 0; m < MARKS; m++) EXPECT_EQ(drawn[m], alone[m]) << "at " << (m + 1) * 30 << " s";
+    }
+}
+
+}  // namespace
