@@ -13,11 +13,15 @@
 int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 
 // Applies one received command for its sender's faction to the world.
-// Returns false when it was skipped as a whole: the local seat's own, a
+// Returns false when it was refused as a whole: the local seat's own, a
 // sender seat outside 0..3 or a faction that is not that seat's, more than
-// 16 ids, an unknown kind, a move to a non-finite point, a build of type 0
-// or outside 1..9, or a footprint outside the map, blocked or overlapping.
-// Ids that name no entity of the sender's faction do nothing.
+// 16 ids, any id naming a living unit of another faction (the sender
+// check), an unknown kind, a move to a non-finite point or a formation
+// place outside its grid, a building (factory, HQ, repair or construction
+// target) that is not the sender's, a build of a type outside 1..9 or on a
+// footprint outside the map, blocked or overlapping, a price the sender's
+// economy cannot pay, a full queue, a strike before the sender's charge is
+// full again. Ids of fallen units do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
 
 // Step 3 of a LAN match frame: Lan_Update, then every queued command of
@@ -43,9 +47,24 @@ int LanCommands_LockstepFrame(float dt);
 // next launch): the host then no longer runs the computer opponent alone.
 bool LanCommands_IsLockstepDriven(void);
 
+// In a lockstep match every machine runs one clock: a speed other than 1x
+// or the HUD's pause is set back, with an amber toast saying why.
+void LanCommands_RefuseSpeedAndPause(void);
+
 // Sends an order as a timed command of the local seat; it takes effect
 // here at its tick like everybody's. False outside a lockstep match.
 bool LanCommands_SendTimed(const LanCommand *cmd);
+
+// The sink of the local player's orders (PlayerOrder_SetSink): in a
+// lockstep match it sends the order as timed commands (16 units each, all
+// for the same tick) and returns true, so that the caller leaves its world
+// alone until the tick; otherwise false (the caller applies it at once).
+struct PlayerOrder;
+bool LanCommands_SubmitOrder(const PlayerOrder *order);
+
+// Timed commands refused at their tick in this match (sender check, price,
+// site, a dead factory ...); every machine counts the same.
+int LanCommands_GetRefusedCount(void);
 
 // Test-only: after tick `tick` this machine nudges one unit (a planted
 // divergence); -1 turns it off.
