@@ -17,6 +17,10 @@
 // go out as timed commands and take effect at their tick everywhere) and,
 // test-only, --plant-divergence TICK (nudges a unit after that tick here);
 // host --humans N starts (with --start-when-ready) only with N human seats.
+// --fast (lockstep only) runs frames back to back instead of at --fps of
+// real time: each frame still advances the tick clock by 1/fps, and the
+// run ends after --seconds of simulated time (a short linger lets the last
+// reports out), so a ten-minute match takes far less than ten minutes.
 //
 // Printed lines (one event each):
 //   hosting port=P | error TEXT | joined seat=S | connected | disconnected
@@ -38,6 +42,21 @@
 //   T move X Y ID...          T attack unit|building TARGET ID...
 //   T build TYPE TX TY        T produce FACTORY_ID UNIT_TYPE
 //   T chat TEXT
+// and, in a lockstep match, through the game's own order path (any number
+// of units; 16 per command, one tick):
+//   T move-all X Y            every own unit, in the square formation
+//   T attack-all F            every own armed unit at faction F's HQ
+//   T strike F                the strike at faction F's HQ
+//   T upgrade                 the own HQ's upgrade
+//   T produce hq UNIT_TYPE    queued at the own HQ
+//   T cancel hq SLOT          the own HQ's queue slot cancelled
+//   T build-near TYPE DX DY   TYPE at the own HQ's tile + (DX, DY), every
+//                             own compiler building
+//   T repair-hq               every own compiler mends the own HQ
+//   T tactic N                tactic N (1 move, 2 stop, 3 attack, 4 patrol)
+//                             for every own unit
+// In a lockstep match the end prints "result tick=T hq=F1,F2,F3,F4" (1 for
+// a faction whose HQ stands) and "refused N" (timed commands refused).
 #include <signal.h>
 #include <time.h>
 
@@ -49,6 +68,7 @@
 
 #include "ai/ai_director.h"
 #include "core/config.h"
+#include "core/player_order.h"
 #include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
@@ -102,6 +122,7 @@ struct Options {
     bool lockstep = false;
     int startHumans = 0;  // --start-when-ready waits for this many human seats
     long plantTick = -1;
+    bool fast = false;
 };
 
 Order s_orders[MAX_ORDERS];
@@ -126,6 +147,10 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         const char *a = argv[i];
         if (strcmp(a, "--start-when-ready") == 0) {
             o->startWhenReady = true;
+            continue;
+        }
+        if (strcmp(a, "--fast") == 0) {
+            o->fast = true;
             continue;
         }
         if (strcmp(a, "--lockstep") == 0) {
@@ -183,7 +208,18 @@ bool LoadOrders(const char *path) {
         } else if (strcmp(o.kind, "build") == 0) {
             if (sscanf(rest, "%d %d %d", &o.a, &o.b, &o.c) != 3) continue;
         } else if (strcmp(o.kind, "produce") == 0) {
-            if (sscanf(rest, "%d %d", &o.a, &o.b) != 2) continue;
+            if (sscanf(rest, "hq %d", &o.b) == 1) o.a = -1;
+            else if (sscanf(rest, "%d %d", &o.a, &o.b) != 2) continue;
+        } else if (strcmp(o.kind, "move-all") == 0) {
+            if (sscanf(rest, "%f %f", &o.x, &o.y) != 2) continue;
+        } else if (strcmp(o.kind, "attack-all") == 0 || strcmp(o.kind, "strike") == 0 ||
+                   strcmp(o.kind, "tactic") == 0) {
+            if (sscanf(rest, "%d", &o.a) != 1) continue;
+        } else if (strcmp(o.kind, "cancel") == 0) {
+            if (sscanf(rest, "hq %d", &o.a) != 1) continue;
+        } else if (strcmp(o.kind, "build-near") == 0) {
+            if (sscanf(rest, "%d %d %d", &o.a, &o.b, &o.c) != 3) continue;
+        } else if (strcmp(o.kind, "upgrade") == 0 || strcmp(o.kind, "repair-hq") == 0) {
         } else if (strcmp(o.kind, "chat") == 0) {
             LanText_Copy(o.text, (int)sizeof o.text, rest);
             o.text[strcspn(o.text, "\r\n")] = '\0';
@@ -254,9 +290,11 @@ uint64_t WorldHash(void) {
 
 // ---------------------------------------------------------------- printing
 
-const char *const S_KIND_NAMES[4] = {"move", "attack", "build", "produce"};
+const char *const S_KIND_NAMES[LAN_CMD_KIND_COUNT] = {"move",      "attack",  "build",  "produce",
+                                                      "upgrade",   "repair",  "construct", "cancel",
+                                                      "tactic",    "strike",  "formation"};
 
-const char *KindName(int type) { return type >= 0 && type < 4 ? S_KIND_NAMES[type] : "unknown"; }
+const char *KindName(int type) { return type >= 0 && type < LAN_CMD_KIND_COUNT ? S_KIND_NAMES[type] : "unknown"; }
 
 void PrintRoom(const LanRoomState *r) {
     printf("room map=%d started=%d seats=", r->mapSize, r->started);
@@ -318,46 +356,108 @@ Unit *OwnUnit(int id) {
     return u != nullptr && u->faction == g_localPlayerFaction ? u : nullptr;
 }
 
-// Lockstep: the order goes out as a timed command and takes effect at its
-// tick on every machine, this one included.
+// The active HQ of a faction, or null.
+Building *HqOf(int faction) {
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].type == BUILDING_SUPERCOMPUTE_HQ && b[i].faction == faction) return &b[i];
+    return nullptr;
+}
+
+Vector2 CentreOf(const Building *b) {
+    return {((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE,
+            ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE};
+}
+
+int s_orderIds[MAX_UNITS];
+
+// Own unit ids in pool order: all of them, only compilers, or only armed ones.
+int CollectOwn(bool compilers, bool armed) {
+    int n = 0, count = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        if (!u[i].active || u[i].faction != g_localPlayerFaction) continue;
+        if (compilers && u[i].type != UNIT_COMPILER) continue;
+        if (armed && !(u[i].damage > 0.0f)) continue;
+        s_orderIds[count++] = u[i].id;
+    }
+    return count;
+}
+
+// Lockstep: the order goes out through the game's own order path (the sink
+// the HUD and the world input use) as timed commands, and takes effect at
+// its tick on every machine, this one included.
 void SendTimedOrder(Order &o) {
-    LanCommand c;
-    memset(&c, 0, sizeof c);
-    for (int i = 0; i < o.idCount && c.unitCount < LAN_MAX_COMMAND_UNITS; i++)
-        if (OwnUnit(o.ids[i]) != nullptr) c.unitIds[c.unitCount++] = o.ids[i];
-    if (strcmp(o.kind, "move") == 0) {
-        c.type = LAN_CMD_MOVE;
-        c.x = o.x;
-        c.y = o.y;
-    } else if (strcmp(o.kind, "attack") == 0) {
-        c.type = LAN_CMD_ATTACK;
-        c.targetId = o.a;
-        c.targetKind = o.b ? 1 : -1;
-    } else if (strcmp(o.kind, "build") == 0) {
-        if (o.a < 1 || o.a >= BUILDING_TYPE_COUNT || !Economy_CanAfford(&g_playerEcon, G_BUILDING_CFG[o.a].costChips,
-                                                                         G_BUILDING_CFG[o.a].costCompute)) {
-            printf("refused build type=%d at %d,%d\n", o.a, o.b, o.c);
-            return;
-        }
-        c.type = LAN_CMD_BUILD;
-        c.targetKind = o.a;
-        c.tileX = o.b;
-        c.tileY = o.c;
-    } else if (strcmp(o.kind, "produce") == 0) {
-        c.type = LAN_CMD_PRODUCE;
-        c.targetId = o.a;
-        c.targetKind = o.b;
-    } else if (strcmp(o.kind, "chat") == 0) {
+    if (strcmp(o.kind, "chat") == 0) {
         Lan_SendChat(o.text);
         return;
+    }
+    PlayerOrder p = {};
+    p.faction = g_localPlayerFaction;
+    p.unitIds = s_orderIds;
+    p.targetFlag = -1;
+    Building *ownHq = HqOf(g_localPlayerFaction);
+    for (int i = 0; i < o.idCount; i++)
+        if (OwnUnit(o.ids[i]) != nullptr) s_orderIds[p.unitCount++] = o.ids[i];
+    if (strcmp(o.kind, "move") == 0) {
+        p.kind = PLAYER_ORDER_MOVE;
+        p.point = {o.x, o.y};
+    } else if (strcmp(o.kind, "move-all") == 0) {
+        p.kind = PLAYER_ORDER_FORMATION;
+        p.point = {o.x, o.y};
+        p.unitCount = CollectOwn(false, false);
+    } else if (strcmp(o.kind, "attack") == 0) {
+        p.kind = PLAYER_ORDER_ATTACK;
+        p.targetId = o.a;
+        p.targetFlag = o.b ? 1 : -1;
+    } else if (strcmp(o.kind, "attack-all") == 0) {
+        const Building *hq = HqOf(o.a);
+        if (hq == nullptr) return;
+        p.kind = PLAYER_ORDER_ATTACK;
+        p.targetId = hq->id;
+        p.targetFlag = 1;
+        p.unitCount = CollectOwn(false, true);
+    } else if (strcmp(o.kind, "strike") == 0) {
+        const Building *hq = HqOf(o.a);
+        if (hq == nullptr) return;
+        p.kind = PLAYER_ORDER_STRIKE;
+        p.point = CentreOf(hq);
+    } else if (strcmp(o.kind, "upgrade") == 0 || strcmp(o.kind, "repair-hq") == 0) {
+        if (ownHq == nullptr) return;
+        p.kind = o.kind[0] == 'u' ? PLAYER_ORDER_HQ_UPGRADE : PLAYER_ORDER_REPAIR;
+        p.targetId = ownHq->id;
+        p.targetFlag = 1;
+        if (p.kind == PLAYER_ORDER_REPAIR) p.unitCount = CollectOwn(true, false);
+    } else if (strcmp(o.kind, "build") == 0 || strcmp(o.kind, "build-near") == 0) {
+        const bool near = o.kind[5] == '-';
+        if (near && ownHq == nullptr) return;
+        p.kind = PLAYER_ORDER_BUILD;
+        p.value = o.a;
+        p.tileX = near ? ownHq->tileX + o.b : o.b;
+        p.tileY = near ? ownHq->tileY + o.c : o.c;
+        p.unitCount = near ? CollectOwn(true, false) : 0;
+    } else if (strcmp(o.kind, "produce") == 0) {
+        p.kind = PLAYER_ORDER_PRODUCE;
+        p.targetId = o.a >= 0 ? o.a : ownHq != nullptr ? ownHq->id : -1;
+        p.value = o.b;
+    } else if (strcmp(o.kind, "cancel") == 0) {
+        if (ownHq == nullptr) return;
+        p.kind = PLAYER_ORDER_CANCEL;
+        p.targetId = ownHq->id;
+        p.value = o.a;
+    } else if (strcmp(o.kind, "tactic") == 0) {
+        p.kind = PLAYER_ORDER_TACTIC;
+        p.value = o.a;
+        p.unitCount = CollectOwn(false, false);
     } else {
         return;
     }
     const LanLockstep *ls = Lan_GetLockstep();
     const uint32_t given = ls != nullptr ? ls->nextTick : 0;
     const uint32_t at = ls != nullptr ? LanLockstep_LocalCommandTick(ls) : 0;
-    const bool sent = LanCommands_SendTimed(&c);
-    printf("sent %s units=%d timed=%d given=%u at=%u ms=%u\n", o.kind, c.unitCount, sent ? 1 : 0, given, at,
+    const bool sent = PlayerOrder_Divert(&p);
+    printf("sent %s units=%d timed=%d given=%u at=%u ms=%u\n", o.kind, p.unitCount, sent ? 1 : 0, given, at,
            GetTickCount());
 }
 
@@ -425,7 +525,7 @@ void OnCommand(const LanCommand *cmd, bool applied) {
         printf("skipped %s from seat %d\n", KindName(c.type), c.senderSlot);
         return;
     }
-    if (c.type == LAN_CMD_MOVE || c.type == LAN_CMD_ATTACK) {
+    if (c.type == LAN_CMD_MOVE || c.type == LAN_CMD_ATTACK || c.type == LAN_CMD_FORMATION_MOVE) {
         for (int i = 0; i < c.unitCount; i++) {
             const Unit *u = EntityManager_GetUnit(c.unitIds[i]);
             if (u == nullptr) continue;
@@ -440,10 +540,13 @@ void OnCommand(const LanCommand *cmd, bool applied) {
             if (b[i].active && b[i].tileX == c.tileX && b[i].tileY == c.tileY)
                 printf("applied build id=%d type=%d faction=%d at %d,%d site=%d\n", b[i].id, b[i].type,
                        b[i].faction, b[i].tileX, b[i].tileY, b[i].underConstruction);
-    } else if (c.type == LAN_CMD_PRODUCE) {
+    } else if (c.type == LAN_CMD_PRODUCE || c.type == LAN_CMD_CANCEL_PRODUCTION || c.type == LAN_CMD_HQ_UPGRADE) {
         const Building *b = EntityManager_GetBuilding(c.targetId);
         if (b != nullptr)
-            printf("applied produce factory=%d faction=%d queue=%d\n", b->id, b->faction, b->queueCount);
+            printf("applied %s factory=%d faction=%d queue=%d upgrading=%d\n", KindName(c.type), b->id, b->faction,
+                   b->queueCount, b->upgrading);
+    } else {
+        printf("applied %s seat=%d units=%d\n", KindName(c.type), c.senderSlot, c.unitCount);
     }
 }
 
@@ -497,6 +600,14 @@ void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
     for (int s = 0; s < LAN_MAX_SEATS; s++)
         if ((ls->droppedMask & ~seen->dropped) & (1u << s)) printf("dropped seat=%d tick=%u\n", s, ls->nextTick);
     seen->dropped = ls->droppedMask;
+}
+
+// The match's standing as every machine sees it: which factions' HQs stand.
+void PrintResult(const LanLockstep *ls) {
+    printf("result tick=%u hq=", ls != nullptr ? ls->nextTick : 0);
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) printf("%s%d", f > FACTION_BLUE ? "," : "", HqOf(f) != nullptr);
+    printf(" over=%d\n", g_gameOver ? 1 : 0);
+    printf("refused %d\n", LanCommands_GetRefusedCount());
 }
 
 // ---------------------------------------------------------------- run
@@ -571,14 +682,48 @@ int Run(const Options &o) {
     LockstepSeen lockstepSeen;
 
     const long frames = lroundf(o.seconds * (float)o.fps);
-    for (long frame = 0; frame < frames; frame++) {
+    const uint32_t lastTick = (uint32_t)lroundf(o.seconds * (float)LOCKSTEP_TICKS_PER_SECOND);
+    const bool fast = o.fast && o.lockstep;
+    const uint32_t wallStart = GetTickCount();
+    uint32_t lingerFrom = 0;    // fast: when the last tick was reached
+    uint32_t allThereFrom = 0;  // fast: when every seat had reported it
+    // Fast runs close a second ahead: far fewer waits for the others.
+    if (fast) Lan_SetLockstepInputDelay(LOCKSTEP_TICKS_PER_SECOND);
+    for (long frame = 0; fast || frame < frames; frame++) {
         wall += dt;
+        int ran = -1;
+        if (fast) {
+            const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
+            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || g_gameOver);
+            // Pumping on after the end: a client for a second, so its last
+            // reports leave; the host until every client has gone (it relays
+            // their reports to each other), at most 10 s.
+            const bool allThere =
+                reached && (o.mode == MODE_JOIN || HumanSeats(Lan_GetRoomState()) <= 1 || !Lan_IsHosting());
+            if (reached && lingerFrom == 0) {
+                lingerFrom = GetTickCount() | 1u;
+                printf("reached tick=%u wallms=%u\n", ls->nextTick, lingerFrom - wallStart);
+            }
+            if (allThere && allThereFrom == 0) allThereFrom = GetTickCount() | 1u;
+            if (lingerFrom != 0 && (GetTickCount() - lingerFrom > 10000 ||
+                                    (allThereFrom != 0 && GetTickCount() - allThereFrom > 1000)))
+                break;
+            if (GetTickCount() - wallStart > (uint32_t)(o.seconds * 1000.0f) + 60000u) {
+                printf("error the match did not reach its end\n");
+                break;
+            }
+            if (reached) {
+                Lan_Update(0.0f);
+                ran = 0;
+            }
+        }
+        if (ran == 0) {
+        } else if (inMatch && o.lockstep) {
+            ran = LanCommands_LockstepFrame(dt);
         if (o.mode == MODE_HOST && o.stopAfter >= 0.0f && wall >= o.stopAfter && Lan_IsHosting()) {
             Lan_StopHost();
             printf("stopped\n");
         }
-        if (inMatch && o.lockstep) {
-            LanCommands_LockstepFrame(dt);
         } else if (inMatch) {
             LanCommands_MatchFrame(dt);
         } else {
@@ -661,8 +806,12 @@ int Run(const Options &o) {
             nextCheck += 1.0f;
         }
         fflush(stdout);
-        SleepMs(frameMs);
+        // Fast: on at once unless the lockstep waits for another machine
+        // (or the match has not begun), then a breath.
+        if (!fast) SleepMs(frameMs);
+        else if (ran <= 0 && (!inMatch || Lan_GetLockstep() == nullptr || Lan_GetLockstep()->waiting)) SleepMs(1);
     }
+    if (o.lockstep && inMatch) PrintResult(Lan_GetLockstep());
     PrintChatLog();
     printf("traffic bytes=%llu seconds=%.1f\n", (unsigned long long)Lan_GetBytesSent(), (double)wall);
     Lan_Shutdown();

@@ -66,12 +66,18 @@ void LanLockstep_Begin(LanLockstep *ls, int localSeat, uint8_t pacingMask, uint3
     if (ls == nullptr) return;
     memset(ls, 0, sizeof *ls);
     ls->localSeat = localSeat;
+    ls->inputDelay = LOCKSTEP_INPUT_DELAY;
     ls->pacingMask = (uint8_t)(pacingMask & 0x0f);
     ls->desyncSeat = -1;
     for (int s = 0; s < LAN_MAX_SEATS; s++) {
         ls->reported[s] = LOCKSTEP_INPUT_DELAY - 1;
         ls->heardMs[s] = nowMs;
     }
+}
+
+void LanLockstep_SetInputDelay(LanLockstep *ls, int ticks) {
+    if (ls == nullptr) return;
+    ls->inputDelay = ticks < 1 ? 1 : ticks > LOCKSTEP_MAX_INPUT_DELAY ? LOCKSTEP_MAX_INPUT_DELAY : ticks;
 }
 
 uint32_t LanLockstep_LocalCommandTick(const LanLockstep *ls) {
@@ -121,7 +127,10 @@ int LanLockstep_AddFrameTime(LanLockstep *ls, float dt) {
 
 int64_t LanLockstep_CloseLocal(LanLockstep *ls) {
     if (ls == nullptr || !ValidSeat(ls->localSeat)) return -1;
-    const uint32_t through = ls->nextTick + LOCKSTEP_INPUT_DELAY - 1;
+    // Never below the agreed start (every seat counts as closed through
+    // DELAY - 1), whatever window this machine uses.
+    const int delay = ls->inputDelay > 0 ? ls->inputDelay : LOCKSTEP_INPUT_DELAY;
+    const uint32_t through = ls->nextTick + (uint32_t)delay - 1;
     if (ls->reported[ls->localSeat] >= through) return -1;
     ls->reported[ls->localSeat] = through;
     return through;

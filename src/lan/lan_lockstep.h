@@ -29,6 +29,7 @@
 
 constexpr int LOCKSTEP_TICKS_PER_SECOND = 30;
 constexpr int LOCKSTEP_INPUT_DELAY = 3;          // ticks, 100 ms
+constexpr int LOCKSTEP_MAX_INPUT_DELAY = 90;     // ticks a machine may close ahead
 constexpr uint32_t LOCKSTEP_WAIT_NOTICE_MS = 1000;
 constexpr uint32_t LOCKSTEP_DROP_MS = 10000;
 constexpr int LOCKSTEP_HASH_INTERVAL = LOCKSTEP_TICKS_PER_SECOND;  // one hash a second
@@ -74,6 +75,7 @@ struct LockstepHash {
 
 struct LanLockstep {
     int localSeat;
+    int inputDelay;       // ticks this machine closes ahead (LOCKSTEP_INPUT_DELAY)
     uint8_t pacingMask;   // human seats whose reports gate a tick
     uint8_t droppedMask;  // seats dropped for silence
     uint32_t nextTick;    // the tick to run next
@@ -97,6 +99,12 @@ struct LanLockstep {
 // Starts a match at tick 0: `pacingMask` has bit s set for every human seat
 // (the local one included), `nowMs` counts as heard from everybody.
 void LanLockstep_Begin(LanLockstep *ls, int localSeat, uint8_t pacingMask, uint32_t nowMs);
+
+// How far ahead this machine closes its own ticks (1..90, clamped). Each
+// machine may choose its own: the others only see its reports. A longer
+// window costs input delay but lets a machine run that many ticks without
+// hearing from anybody (the fast test runs use 30). Before any tick runs.
+void LanLockstep_SetInputDelay(LanLockstep *ls, int ticks);
 
 // The tick a command the local player gives now executes at (the first
 // tick the local seat has not closed).

@@ -83,6 +83,7 @@ static char s_lastError[LAN_ERROR_SIZE] = "";
 static LanRoomState s_roomState;
 static bool s_gameStarted = false;
 static bool s_lockstepLive = false;  // the match's lockstep runs (record below)
+static int s_lockstepInputDelay = LOCKSTEP_INPUT_DELAY;  // this machine's window, ticks
 
 static bool s_discoveryActive = false;
 static int s_beaconRecvSock = NET_INVALID_SOCKET;
@@ -364,6 +365,7 @@ static void lockstepBegin(void) {
         if (s_roomState.slots[i].kind == LAN_SLOT_HUMAN) mask = (uint8_t)(mask | (1u << i));
     mask = (uint8_t)(mask | (1u << s_localSlotIdx));
     LanLockstep_Begin(&s_lockstep, s_localSlotIdx, mask, GetTickCount());
+    LanLockstep_SetInputDelay(&s_lockstep, s_lockstepInputDelay);
     for (int i = 0; i < LAN_MAX_SEATS; i++)
         LanText_Copy(s_lockstepNames[i], LAN_NAME_SIZE, s_roomState.slots[i].name);
     s_lockstepLive = true;
@@ -1163,6 +1165,11 @@ static void lockstepSend(int type, const uint8_t *payload, int length) {
 }
 
 bool Lan_LockstepActive(void) { return s_lockstepLive; }
+
+void Lan_SetLockstepInputDelay(int ticks) {
+    s_lockstepInputDelay = ticks;
+    if (s_lockstepLive) LanLockstep_SetInputDelay(&s_lockstep, ticks);
+}
 
 const LanLockstep *Lan_GetLockstep(void) { return s_lockstepLive ? &s_lockstep : nullptr; }
 

@@ -134,6 +134,10 @@ const char *Lan_GetLastError(void);
 // the simulation's tick, EndTick with the world hash when IsHashTick.
 struct LanLockstep;
 bool Lan_LockstepActive(void);
+// The window of ticks this machine closes ahead in the next (or running)
+// match; LOCKSTEP_INPUT_DELAY unless a tool asks for more (see
+// LanLockstep_SetInputDelay).
+void Lan_SetLockstepInputDelay(int ticks);
 const LanLockstep *Lan_GetLockstep(void);  // null outside a lockstep match
 // Schedules the command at the local seat's first open tick here and sends
 // it to every other machine; returns that tick, or -1 when not in a
