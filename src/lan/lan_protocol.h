@@ -80,7 +80,8 @@
 //     2   1  senderFaction
 //     3   1  unitCount (0..16)
 //     4  64  unitIds[16] int32
-//    68   4  targetId int32 (attack: target; produce: factory building id)
+//    68   4  targetId int32 (attack: target; produce: factory building id;
+//                              HQ upgrade: the HQ's building id)
 //    72   4  targetKind int32 (attack: -1 unit, 1 building; build: BuildingType;
 //                                produce: UnitType)
 //    76   4  tileX int32 (build)

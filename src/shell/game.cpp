@@ -127,6 +127,7 @@ void Game_Init(void) {
     HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
+    HUDView_SetOrderHandler(LanCommands_SendHudOrder);
     // A match stands behind the title screen; the player's start replaces it.
     StartSinglePlayerMatch(false);
     MainMenu_OpenMainMenu(&g_menu);

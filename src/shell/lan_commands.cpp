@@ -22,9 +22,9 @@
 #include "shell/world_hash.h"
 #include "core/player_order.h"
 #include "sim/economy.h"
+#include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
 #include "ui/hud_state.h"
-#include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
 
@@ -52,6 +52,14 @@ static Unit *OwnUnit(int id, int faction) {
     return u != nullptr && u->faction == faction ? u : nullptr;
 }
 
+// The stocks this machine keeps for a faction: the local player's and the
+// one opponent record the set-up gives; other factions have none here.
+static Economy *EconomyOf(int faction) {
+    if (faction == g_localPlayerFaction) return &g_playerEcon;
+    const int opponent = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
+    return faction == opponent ? &g_enemyEcon : nullptr;
+}
+
 static float ClampToMap(float v) {
     const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
     return v < 0.0f ? 0.0f : v > edge ? edge : v;
@@ -68,9 +76,6 @@ static bool BuildSiteValid(int type, int tx, int ty) {
     if (tx < 0 || ty < 0 || tx > n - w || ty > n - h) return false;
     return Pathfinder_IsAreaWalkable(tx, ty, w, h);
 }
-
-// The economy a faction pays from on this machine.
-static Economy *EconomyOf(int faction) { return faction == g_localPlayerFaction ? &g_playerEcon : &g_enemyEcon; }
 
 // Strikes of each faction already applied this match, by tick: a machine
 // that sends strikes faster than the charge allows is refused.
@@ -505,6 +510,20 @@ void LanCommands_SendProduce(const Building *factory, int unitType) {
     c.targetId = factory->id;
     c.targetKind = unitType;
     Lan_SendCommand(&c);
+}
+
+void LanCommands_SendHqUpgrade(const Building *hq) {
+    if (!CanSend() || hq == nullptr || !hq->active || hq->type != BUILDING_SUPERCOMPUTE_HQ || hq->faction != g_localPlayerFaction)
+        return;
+    LanCommand c = NewCommand(LAN_CMD_HQ_UPGRADE);
+    c.targetId = hq->id;
+    Lan_SendCommand(&c);
+}
+
+void LanCommands_SendHudOrder(int kind, int buildingId, int value) {
+    const Building *b = EntityManager_GetBuilding(buildingId);
+    if (kind == HUD_ORDER_PRODUCE) LanCommands_SendProduce(b, value);
+    else if (kind == HUD_ORDER_HQ_UPGRADE) LanCommands_SendHqUpgrade(b);
 }
 
 void LanCommands_SendWorldOrder(const WorldOrder *order) {

@@ -21,7 +21,8 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 // target) that is not the sender's, a build of a type outside 1..9 or on a
 // footprint outside the map, blocked or overlapping, a price the sender's
 // economy cannot pay, a full queue, a strike before the sender's charge is
-// full again. Ids of fallen units do nothing.
+// full again, an HQ upgrade its HQ cannot start (HqUpgrade_Apply's checks).
+// Ids of fallen units do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
 
 // Step 3 of a LAN match frame: Lan_Update, then every queued command of
@@ -82,6 +83,12 @@ void LanCommands_SendMove(Unit *const *units, int count, float x, float y);
 void LanCommands_SendAttack(Unit *const *units, int count, int targetId, bool targetIsBuilding);
 void LanCommands_SendBuild(const Building *placed);
 void LanCommands_SendProduce(const Building *factory, int unitType);
+// An upgrade started on an own HQ (kind 4, the HQ's id as the target).
+void LanCommands_SendHqUpgrade(const Building *hq);
+
+// The HUD's order handler: a production or HQ upgrade the deck just applied
+// here goes out as its command (HUD_ORDER_* kinds, see ui/hud_input.h).
+void LanCommands_SendHudOrder(int kind, int buildingId, int value);
 
 // The world input's order handler: a move, attack or placement the local
 // player just gave (and that was applied here) goes out to the other seats.

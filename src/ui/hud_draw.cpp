@@ -285,8 +285,20 @@ static void Badge(Rectangle r, Color fill, Color edge, const char *text, Color t
     HUDText_DrawCentered(text, r.x + r.width * 0.5f, r.y + 3 * s, 11 * s, textColour);
 }
 
-static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Building *buildings, int buildingCount,
-                               const Unit *units, int unitCount, float time) {
+// The control groups the selection belongs to, as numbered badges along the
+// panel's foot, so a player sees which number brings these units back.
+static void DrawGroupBadges(float x, float y, float s, int groups) {
+    int k = 0;
+    for (int g = 1; g <= 9; g++) {
+        if (!(groups & (1 << (g - 1)))) continue;
+        const char digit[2] = {(char)('0' + g), '\0'};
+        Badge({x + (float)k * 16 * s, y, 13 * s, 14 * s}, {0, 45, 75, 220}, COLOUR_CYAN, digit, COLOUR_WHITE, s);
+        k++;
+    }
+}
+
+static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HUDFacts *facts, const Building *buildings,
+                               int buildingCount, const Unit *units, int unitCount, float time) {
     const float s = l->s;
     const Rectangle q = R(l, HUD_RECT_SELECTION_PANEL);
     DrawRectangleRec(q, {10, 16, 26, 245});
@@ -320,6 +332,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const Bu
             HUDText_Draw(lead->isAir ? "空中战术集群" : "地面作战单位", x1, Y(62), 12 * s, {160, 200, 230, 200});
             const char *state = lead->order == ORDER_MOVE ? "ACTIVE" : (lead->order == ORDER_ATTACK ? "FIRING" : "STANDBY");
             Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, COLOUR_CYAN, state, COLOUR_CYAN, s);
+            DrawGroupBadges(x1, Y(20), s, facts->selectedGroups);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
             HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), COLOUR_CRIMSON);
@@ -439,7 +452,7 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     DrawTopBar(hud, l, &facts, economy, mouse, time);
     DrawRadar(hud, l, buildings, buildingCount, units, unitCount, nodes, nodeCount, camera);
     CommandDrawer_Draw(hud, l, &facts, buildings, buildingCount, mouse);
-    DrawSelectionPanel(hud, l, buildings, buildingCount, units, unitCount, time);
+    DrawSelectionPanel(hud, l, &facts, buildings, buildingCount, units, unitCount, time);
     HUDView_DrawCommsTerminal(hud, l, mouse);
     // The popover hangs below the top bar over the terminal's corner: it is
     // the one the player just opened, so it stays on top of the terminal.

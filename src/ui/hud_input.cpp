@@ -299,6 +299,14 @@ static Building *FindFactoryWithRoom(const InputFrame &in, int unitType) {
     return best;
 }
 
+static HudOrderHandler s_orderHandler = nullptr;
+
+void HUDView_SetOrderHandler(HudOrderHandler handler) { s_orderHandler = handler; }
+
+static void HandOn(int kind, int buildingId, int value) {
+    if (s_orderHandler != nullptr) s_orderHandler(kind, buildingId, value);
+}
+
 static bool AutoProductionRule(const InputFrame &in, int u) {
     HUDState *hud = in.hud;
     if (!IsValidUnitType(u)) return true;
@@ -310,7 +318,10 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
     }
     Building *factory = FindFactoryWithRoom(in, u);
     if (factory && (DivertProduction(in, factory, u) || EntityManager_QueueUnit(factory, u))) {
-        if (!s_diverted) Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        if (!s_diverted) {
+            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+            HandOn(HUD_ORDER_PRODUCE, factory->id, u);
+        }
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
         Click();
@@ -335,7 +346,10 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
         return true;
     }
     if (DivertProduction(in, &f, u) || EntityManager_QueueUnit(&f, u)) {
-        if (!s_diverted) Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+        if (!s_diverted) {
+            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+            HandOn(HUD_ORDER_PRODUCE, f.id, u);
+        }
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
         Click();
@@ -353,7 +367,8 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
     Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
     // In a lockstep LAN match the checks run here on a copy (for the
     // refusal toast) and the upgrade itself starts at the order's tick.
-    int result;
+    int result = HQ_UPGRADE_NOT_READY;
+    bool diverted = false;
     if (hq && in.economy && PlayerOrder_HasSink()) {
         Building probe = *hq;
         Economy stocks = *in.economy;
@@ -362,16 +377,15 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
         order.kind = PLAYER_ORDER_HQ_UPGRADE;
         order.faction = hud->localFaction;
         order.targetId = hq->id;
-        if (result == HQ_UPGRADE_STARTED && !PlayerOrder_Divert(&order))
-            result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
-    } else {
-        result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
+        diverted = result == HQ_UPGRADE_STARTED && PlayerOrder_Divert(&order);
     }
+    if (!diverted) result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
     if (result != HQ_UPGRADE_STARTED) {
         HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
+    if (!diverted) HandOn(HUD_ORDER_HQ_UPGRADE, hq->id, 0);
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
     HUDView_ShowToast(hud, text, COLOUR_CYAN);

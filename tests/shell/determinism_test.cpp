@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/platform_sys.h"
@@ -64,7 +65,9 @@ std::vector<uint64_t> StepAlone(int *decidedMark) {
 }
 
 // The same through whole frames with the camera at `target` and `zoom`.
-std::vector<uint64_t> PlayFrames(Vector2 target, float zoom) {
+// `why` collects what would hold the world still at each mark, for a
+// failure message.
+std::vector<uint64_t> PlayFrames(Vector2 target, float zoom, std::string *why) {
     StartMatch();
     g_cam.target = target;
     g_cam.zoom = zoom;
@@ -74,6 +77,11 @@ std::vector<uint64_t> PlayFrames(Vector2 target, float zoom) {
             if (!Game_Frame()) return marks;
         }
         marks.push_back(Game_WorldHash());
+        char line[160];
+        snprintf(line, sizeof line, "mark %d: over %d paused %d menu %d/%d speed %.1f frame %.3f time %.1f\n", m,
+                 (int)g_gameOver, (int)g_hud.paused, (int)g_menu.mainMenuOpen, (int)g_menu.paused, g_hud.gameSpeed,
+                 GetFrameTime(), g_hud.matchTime);
+        *why += line;
     }
     return marks;
 }
@@ -117,9 +125,12 @@ TEST_F(Determinism, DrawnFramesAndTheBareStepReachTheSameWorld) {
     };
     for (const View &v : views) {
         SCOPED_TRACE(v.what);
-        const std::vector<uint64_t> drawn = PlayFrames(v.target, v.zoom);
-        ASSERT_EQ(drawn.size(), alone.size());
-        for (int m = 0; m < MARKS; m++) EXPECT_EQ(drawn[m], alone[m]) << "at " << (m + 1) * 30 << " s";
+        std::string why;
+        const std::vector<uint64_t> drawn = PlayFrames(v.target, v.zoom, &why);
+        ASSERT_EQ(drawn.size(), alone.size()) << why;
+        // One message with every mark (30 s apart) and what the frame loop
+        // held at each.
+        EXPECT_EQ(drawn, alone) << why;
     }
 }
 

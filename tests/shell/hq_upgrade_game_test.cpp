@@ -7,10 +7,13 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_system.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "shell/lan_commands.h"
 #include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
@@ -21,6 +24,8 @@
 namespace {
 
 std::set<std::string> s_drawn;
+std::vector<std::pair<int, int>> s_handedOn;  // (kind, building id) the HUD handed to the shell
+void RecordOrder(int kind, int buildingId, int) { s_handedOn.push_back({kind, buildingId}); }
 void Collect(const char *text) { s_drawn.insert(text); }
 
 bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -160,6 +165,9 @@ TEST_F(HqUpgradeGame, TheCardFollowsTheUnitCardsAndReadsTheNextStep) {
 // untouched; then a start that charges once.
 TEST_F(HqUpgradeGame, RefusalsInOrderThenASingleCharge) {
     ASSERT_TRUE(AudioSystem_IsReady());
+    // Only a started upgrade is handed on (a LAN match sends it as kind 4).
+    s_handedOn.clear();
+    HUDView_SetOrderHandler(RecordOrder);
     struct Case {
         const char *name;
         bool site, busy, top, poor;
@@ -202,6 +210,10 @@ TEST_F(HqUpgradeGame, RefusalsInOrderThenASingleCharge) {
     EXPECT_EQ(std::string(g_hud.toastText), "大本营正在升级中");
     EXPECT_EQ(g_playerEcon.chips, 2000.0f - 380.0f);
     EXPECT_EQ(g_playerEcon.compute, 2000.0f - 180.0f);
+    HUDView_SetOrderHandler(LanCommands_SendHudOrder);
+    ASSERT_EQ(s_handedOn.size(), 1u);
+    EXPECT_EQ(s_handedOn[0].first, HUD_ORDER_HQ_UPGRADE);
+    EXPECT_EQ(s_handedOn[0].second, hq->id);
 }
 
 // Pause holds the clock; at 4x it runs four times as fast as at 1x over the

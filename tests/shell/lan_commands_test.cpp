@@ -17,8 +17,10 @@
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
 #include "shell/game.h"
+#include "shell/world_hash.h"
 #include "shell/match_setup.h"
 #include "sim/entity_manager.h"
+#include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
 
@@ -142,10 +144,14 @@ TEST_F(LanApply, MovesActOnlyOnTheSendersUnitsAndOnlyToRealPoints) {
     LanCommand c = Cmd(LAN_CMD_MOVE);
     c.unitCount = 3;
     c.unitIds[0] = 4;
-    c.unitIds[1] = 1;  // not the sender's: untouched
+    c.unitIds[1] = 1;  // not the sender's: the whole command is refused
     c.unitIds[2] = 999;
     c.x = 500.0f;
     c.y = 1e9f;  // clamped to the map edge
+    EXPECT_FALSE(LanCommands_Apply(&c, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_NONE);
+    EXPECT_EQ(EntityManager_GetUnit(1)->order, ORDER_NONE);
+    c.unitIds[1] = 998;  // no foreign unit left (998 and 999 name nobody: no fault)
     ASSERT_TRUE(LanCommands_Apply(&c, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE);
     EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f - 1.0f);  // the last world row
@@ -225,9 +231,12 @@ TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
     LanCommand a = Cmd(LAN_CMD_ATTACK);
     a.unitCount = 2;
     a.unitIds[0] = 6;  // the sender's worm
-    a.unitIds[1] = 3;  // seat 0's worm: untouched
+    a.unitIds[1] = 3;  // seat 0's worm: the command is refused whole
     a.targetId = 1;
     a.targetKind = -1;
+    EXPECT_FALSE(LanCommands_Apply(&a, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(6)->order, ORDER_NONE);
+    a.unitCount = 1;
     ASSERT_TRUE(LanCommands_Apply(&a, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(6)->order, ORDER_ATTACK);
     EXPECT_EQ(EntityManager_GetUnit(6)->targetUnitId, 1);
@@ -245,8 +254,96 @@ TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
     p.targetId = Hq(1)->id;  // another player's factory
     LanCommands_Apply(&p, &room, 0);
     EXPECT_EQ(Hq(1)->queueCount, 0);
-    LanCommand unknown = Cmd(9);
-    EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0));
+    for (int kind : {(int)LAN_CMD_KIND_COUNT, 200, 255}) {
+        LanCommand unknown = Cmd(kind);
+        EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0)) << kind;
+    }
+}
+
+// The sender check, kind by kind: a command that names a living unit or a
+// building of another faction is refused whole and leaves the world (and
+// every economy) as it was; the same command over the sender's own
+// entities is carried out.
+TEST_F(LanApply, EveryKindRefusesWhatIsNotTheSendersAndDoesWhatIs) {
+    g_enemyEcon.chips = g_enemyEcon.chipCap = 5000.0f;
+    g_enemyEcon.compute = g_enemyEcon.computeCap = 5000.0f;
+    const int foreignHq = Hq(1)->id, ownHq = Hq(2)->id;
+    ASSERT_TRUE(EntityManager_QueueUnit(EntityManager_GetBuilding(foreignHq), UNIT_COMPILER));
+    struct Case {
+        const char *what;
+        int type, unit, targetId, targetKind, tileX, tileY;
+        bool ownVersion;  // the same with the sender's unit 4 or 6 and HQ
+    } cases[] = {
+        {"move", LAN_CMD_MOVE, 1, 0, 0, 0, 0, true},
+        {"formation move", LAN_CMD_FORMATION_MOVE, 3, 0, 0, 0, 1, true},
+        {"attack", LAN_CMD_ATTACK, 3, 4, -1, 0, 0, true},
+        {"tactic", LAN_CMD_TACTIC, 3, 0, TACTIC_STOP, 0, 0, true},
+        {"build by another's compiler", LAN_CMD_BUILD, 1, 0, BUILDING_FUSION_PLANT, 20, 20, true},
+        {"repair by another's compiler", LAN_CMD_REPAIR, 1, ownHq, 1, 0, 0, true},
+        {"repair of another's HQ", LAN_CMD_REPAIR, 4, foreignHq, 1, 0, 0, false},
+        {"repair of another's unit", LAN_CMD_REPAIR, 4, 1, -1, 0, 0, false},
+        {"construction of another's building", LAN_CMD_CONSTRUCT, 4, foreignHq, 0, 0, 0, false},
+        {"production at another's HQ", LAN_CMD_PRODUCE, -1, foreignHq, UNIT_COMPILER, 0, 0, true},
+        {"cancel at another's HQ", LAN_CMD_CANCEL_PRODUCTION, -1, foreignHq, 0, 0, 0, true},
+        {"upgrade of another's HQ", LAN_CMD_HQ_UPGRADE, -1, foreignHq, 0, 0, 0, true},
+    };
+    for (const Case &k : cases) {
+        LanCommand c = Cmd(k.type);
+        if (k.unit >= 0) c.unitIds[c.unitCount++] = k.unit;
+        c.targetId = k.targetId;
+        c.targetKind = k.targetKind;
+        c.tileX = k.tileX;
+        c.tileY = k.tileY;
+        c.x = c.y = 300.0f;
+        const uint64_t before = Game_WorldHash();
+        EXPECT_FALSE(LanCommands_Apply(&c, &room, 0)) << k.what;
+        EXPECT_EQ(Game_WorldHash(), before) << k.what;
+        if (!k.ownVersion) continue;
+        if (k.unit >= 0) c.unitIds[0] = k.unit == 1 ? 4 : 6;  // the sender's compiler, its worm
+        if (c.targetId == foreignHq) c.targetId = ownHq;
+        EXPECT_TRUE(LanCommands_Apply(&c, &room, 0)) << k.what << " (own)";
+        EXPECT_NE(Game_WorldHash(), before) << k.what << " (own)";
+    }
+}
+
+// Kind 4 goes through the same checks as the upgrade card: the sender's own
+// standing HQ, no upgrade running, below Lv.3, stocks that cover the step,
+// charged once from the sender's record.
+TEST_F(LanApply, AnHqUpgradeStartsOnlyOnTheSendersHqAndIsChargedOnce) {
+    Building *own = EntityManager_GetBuilding(Hq(2)->id);
+    Building *foreign = EntityManager_GetBuilding(Hq(1)->id);
+    g_enemyEcon.chips = 1000.0f;
+    g_enemyEcon.compute = 500.0f;
+    const float localChips = g_playerEcon.chips;
+
+    LanCommand u = Cmd(LAN_CMD_HQ_UPGRADE);
+    u.targetId = foreign->id;  // seat 0's HQ: refused, nothing charged
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(foreign->upgrading, 0);
+    u.targetId = 999999;  // no such building
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 1000.0f);
+
+    u.targetId = own->id;
+    ASSERT_TRUE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(own->upgrading, 1);
+    EXPECT_FLOAT_EQ(own->upgradeDuration, 30.0f);
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 1000.0f - 380.0f);
+    EXPECT_FLOAT_EQ(g_enemyEcon.compute, 500.0f - 180.0f);
+    EXPECT_FLOAT_EQ(g_playerEcon.chips, localChips);
+    // Running already: a repeat is refused and charges nothing.
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 620.0f);
+
+    HqUpgrade_Advance(own, 30.0f);
+    EXPECT_EQ(own->hqLevel, 2);
+    g_enemyEcon.chips = 100.0f;  // Lv.3 costs 750 C: refused
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));
+    EXPECT_EQ(own->upgrading, 0);
+    own->hqLevel = 3;
+    g_enemyEcon.chips = 5000.0f;
+    EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));  // already at the top
+    EXPECT_FLOAT_EQ(g_enemyEcon.chips, 5000.0f);
 }
 
 TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
@@ -343,6 +440,22 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
     int own = 0;
     while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
     EXPECT_EQ(own, 3);
+
+    // The HUD's production and upgrade go out through one handler; an
+    // upgrade names only an own HQ.
+    LanCommands_SendHudOrder(HUD_ORDER_PRODUCE, Hq(1)->id, UNIT_COMPILER);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(1)->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(2)->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, site->id, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, 999999, 0);
+    sent = SentCommands();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].type, LAN_CMD_PRODUCE);
+    EXPECT_EQ(sent[0].targetKind, UNIT_COMPILER);
+    EXPECT_EQ(sent[1].type, LAN_CMD_HQ_UPGRADE);
+    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
+    while (Lan_PollCommand(&c)) {
+    }
 
     // Outside a LAN match nothing is sent.
     ResetGame(false);

@@ -471,6 +471,26 @@ TEST_F(HudDrawTest, ClockTerritoryAndSpeedTexts) {
     EXPECT_TRUE(s_texts.count("盟0% | 中100% | 敌0%"));
 }
 
+// The selection panel numbers the groups the selected units belong to: the
+// worm in groups 1 and 3 adds the badges "1" and "3", nothing else.
+TEST_F(HudDrawTest, SelectionPanelShowsTheSelectionsGroups) {
+    Select(1);
+    s_texts.clear();
+    HUDText_SetObserver(Collect);
+    Draw(1600, 900);
+    const std::set<std::string> ungrouped = s_texts;
+    for (int g : {1, 3}) ASSERT_EQ(HUDView_StoreGroup(&hud, g, p.units, 8), 1);
+    ASSERT_EQ(HUDView_StoreGroup(&hud, 5, p.units, 0), 0);  // an empty group stays empty
+    Select(1);
+    s_texts.clear();
+    Draw(1600, 900);
+    HUDText_SetObserver(nullptr);
+    std::set<std::string> added;
+    for (const std::string &t : s_texts)
+        if (!ungrouped.count(t)) added.insert(t);
+    EXPECT_EQ(added, (std::set<std::string>{"1", "3"}));
+}
+
 // ---------------------------------------------------------------- mended faults
 
 // The folded terminal draws only its tab, and only the tab keeps the mouse
