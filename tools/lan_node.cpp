@@ -55,8 +55,10 @@
 //   T repair-hq               every own compiler mends the own HQ
 //   T tactic N                tactic N (1 move, 2 stop, 3 attack, 4 patrol)
 //                             for every own unit
-// In a lockstep match the end prints "result tick=T hq=F1,F2,F3,F4" (1 for
-// a faction whose HQ stands) and "refused N" (timed commands refused).
+// In a lockstep match the end prints "result tick=T hq=F1,F2,F3,F4
+// units=U1,U2,U3,U4 over=B winner=F at=T" (1 for a faction whose HQ
+// stands, each faction's units; whether and at which tick the match was
+// decided, and for whom) and "refused N" (timed commands refused).
 #include <signal.h>
 #include <time.h>
 
@@ -606,7 +608,16 @@ void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
 void PrintResult(const LanLockstep *ls) {
     printf("result tick=%u hq=", ls != nullptr ? ls->nextTick : 0);
     for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) printf("%s%d", f > FACTION_BLUE ? "," : "", HqOf(f) != nullptr);
-    printf(" over=%d\n", g_gameOver ? 1 : 0);
+    int units[FACTION_COUNT] = {};
+    int n = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++)
+        if (u[i].active && u[i].faction >= 0 && u[i].faction < FACTION_COUNT) units[u[i].faction]++;
+    int winner = 0;
+    uint32_t overTick = 0;
+    const bool over = LanCommands_IsMatchOver(&winner, &overTick);
+    printf(" units=%d,%d,%d,%d over=%d winner=%d at=%u\n", units[1], units[2], units[3], units[4], over ? 1 : 0,
+           winner, overTick);
     printf("refused %d\n", LanCommands_GetRefusedCount());
 }
 
@@ -685,8 +696,8 @@ int Run(const Options &o) {
     const uint32_t lastTick = (uint32_t)lroundf(o.seconds * (float)LOCKSTEP_TICKS_PER_SECOND);
     const bool fast = o.fast && o.lockstep;
     const uint32_t wallStart = GetTickCount();
-    uint32_t lingerFrom = 0;    // fast: when the last tick was reached
-    uint32_t allThereFrom = 0;  // fast: when every seat had reported it
+    bool lingering = false, allThere = false;  // fast: the end reached; nobody left to wait for
+    uint32_t lingerFrom = 0, allThereFrom = 0;
     // Fast runs close a second ahead: far fewer waits for the others.
     if (fast) Lan_SetLockstepInputDelay(LOCKSTEP_TICKS_PER_SECOND);
     for (long frame = 0; fast || frame < frames; frame++) {
@@ -694,20 +705,26 @@ int Run(const Options &o) {
         int ran = -1;
         if (fast) {
             const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
-            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || g_gameOver);
+            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || LanCommands_IsMatchOver(nullptr, nullptr));
             // Pumping on after the end: a client for a second, so its last
             // reports leave; the host until every client has gone (it relays
             // their reports to each other), at most 10 s.
-            const bool allThere =
+            const bool nobodyLeft =
                 reached && (o.mode == MODE_JOIN || HumanSeats(Lan_GetRoomState()) <= 1 || !Lan_IsHosting());
-            if (reached && lingerFrom == 0) {
-                lingerFrom = GetTickCount() | 1u;
+            if (reached && !lingering) {
+                lingering = true;
+                lingerFrom = GetTickCount();
                 printf("reached tick=%u wallms=%u\n", ls->nextTick, lingerFrom - wallStart);
             }
-            if (allThere && allThereFrom == 0) allThereFrom = GetTickCount() | 1u;
-            if (lingerFrom != 0 && (GetTickCount() - lingerFrom > 10000 ||
-                                    (allThereFrom != 0 && GetTickCount() - allThereFrom > 1000)))
+            if (nobodyLeft && !allThere) {
+                allThere = true;
+                allThereFrom = GetTickCount();
+            }
+            if (lingering &&
+                (GetTickCount() - lingerFrom > 10000 || (allThere && GetTickCount() - allThereFrom > 1000))) {
+                printf("leaving wallms=%u humans=%d\n", GetTickCount() - wallStart, HumanSeats(Lan_GetRoomState()));
                 break;
+            }
             if (GetTickCount() - wallStart > (uint32_t)(o.seconds * 1000.0f) + 60000u) {
                 printf("error the match did not reach its end\n");
                 break;

@@ -303,6 +303,9 @@ static int64_t s_plantTick = -1;
 static bool s_desyncShown = false;  // the mismatch of this match was reported
 static bool s_lockstepDriven = false;  // this match's frames run LanCommands_LockstepFrame
 static int s_refusedCount = 0;         // timed commands refused at their tick this match
+static bool s_matchOver = false;       // decided by the simulation, or ended by a desync
+static int s_winner = 0;               // the faction left standing (0: none, or a desync)
+static uint32_t s_overTick = 0;
 
 int LanCommands_GetRefusedCount(void) { return s_refusedCount; }
 
@@ -322,6 +325,33 @@ static void PlantDivergence(uint32_t tick) {
     }
 }
 
+// The match's end as the simulation decides it after a tick: every
+// machine reads the same world, so every machine ends at the same tick
+// with the same winner.
+static void DecideAfterTick(uint32_t tick) {
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    uint32_t standing = 0;
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].type == BUILDING_SUPERCOMPUTE_HQ && b[i].faction >= FACTION_BLUE &&
+            b[i].faction <= FACTION_YELLOW)
+            standing |= 1u << b[i].faction;
+    if ((standing & (standing - 1)) != 0) return;  // two or more stand
+    int winner = 0;
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+        if (standing == (1u << f)) winner = f;
+    s_matchOver = true;
+    s_overTick = tick;
+    s_winner = winner;
+    TraceLog(LOG_INFO, "[Lan] match decided at tick %u: winner faction %d", tick, winner);
+}
+
+bool LanCommands_IsMatchOver(int *winner, uint32_t *tick) {
+    if (winner != nullptr) *winner = s_winner;
+    if (tick != nullptr) *tick = s_overTick;
+    return s_matchOver;
+}
+
 int LanCommands_LockstepFrame(float dt) {
     s_lockstepDriven = true;
     Lan_Update(dt);
@@ -330,7 +360,9 @@ int LanCommands_LockstepFrame(float dt) {
     const LanLockstep *ls = Lan_GetLockstep();
     const int due = Lan_LockstepTicksDue(dt);
     int ran = 0;
-    for (int k = 0; k < due && !g_gameOver; k++) {
+    // A player whose HQ fell watches on: its machine keeps running (and
+    // reporting) ticks until the match itself is decided.
+    for (int k = 0; k < due && !s_matchOver; k++) {
         if (!Lan_LockstepBeginTick()) break;
         const uint32_t tick = ls->nextTick;
         LanCommand cmd;
@@ -346,6 +378,7 @@ int LanCommands_LockstepFrame(float dt) {
         PlantDivergence(tick);
         Lan_LockstepEndTick(Lan_LockstepIsHashTick() ? Game_SharedWorldHash() : 0);
         ran++;
+        DecideAfterTick(tick);
     }
     if (ls->desync && !s_desyncShown) {
         s_desyncShown = true;
@@ -354,9 +387,12 @@ int LanCommands_LockstepFrame(float dt) {
         HUDView_ShowToast(&g_hud, "同步校验失败", COLOUR_RED);
         g_gameOver = true;
         g_playerWon = false;
+        s_matchOver = true;
+        s_overTick = ls->desyncTick;
+        s_winner = 0;
     }
     const char *waiting = Lan_LockstepWaitingName();
-    if (waiting != nullptr && !g_gameOver) {
+    if (waiting != nullptr && !s_matchOver) {
         char text[HUD_TOAST_SIZE];
         snprintf(text, sizeof text, "等待玩家 %s ...", waiting);
         HUDView_ShowToast(&g_hud, text, COLOUR_AMBER);
@@ -440,6 +476,9 @@ void LanCommands_LaunchMatch(void) {
     s_desyncShown = false;
     s_lockstepDriven = false;
     s_refusedCount = 0;
+    s_matchOver = false;
+    s_winner = 0;
+    s_overTick = 0;
     // The strike charges as the fresh HUD charges it: from its first charge
     // to full, then from empty after each shot. Each faction counts as having
     // fired so long ago that its first strike is due when the first charge is full.

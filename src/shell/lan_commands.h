@@ -44,6 +44,12 @@ void LanCommands_SetObserver(LanCommandObserver observer);
 // 1 s shows "等待玩家 %s ...". Returns the ticks run.
 int LanCommands_LockstepFrame(float dt);
 
+// True once the lockstep match is over: decided by the simulation after a
+// tick (at most one faction's HQ stands: `winner` is that faction, or 0),
+// or ended by a desync (winner 0, the tick of the mismatch). Every machine
+// reaches the same answer at the same tick. Either pointer may be null.
+bool LanCommands_IsMatchOver(int *winner, uint32_t *tick);
+
 // True once this match's frames run LanCommands_LockstepFrame (until the
 // next launch): the host then no longer runs the computer opponent alone.
 bool LanCommands_IsLockstepDriven(void);

@@ -599,6 +599,18 @@ TEST(LanNodes, AKilledLockstepClientIsAwaitedThenDroppedAndTheOthersGoOn) {
     m.host->Finish(30s);
     m.a->Finish(30s);
     EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 5u);
+    // Bo's faction (3) keeps its units on both machines that went on.
+    for (Node *n : {m.host.get(), m.a.get()}) {
+        int u1 = 0, u2 = 0, u3 = 0, u4 = 0;
+        bool found = false;
+        for (const std::string &l : n->Lines()) {
+            const size_t at = l.find(" units=");
+            if (l.rfind("result ", 0) == 0 && at != std::string::npos)
+                found = sscanf(l.c_str() + at, " units=%d,%d,%d,%d", &u1, &u2, &u3, &u4) == 4;
+        }
+        ASSERT_TRUE(found) << n->Dump();
+        EXPECT_GE(u3, 3) << n->Dump();
+    }
 }
 
 }  // namespace
