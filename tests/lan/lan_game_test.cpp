@@ -86,6 +86,53 @@ TEST_F(LanGame, AMoveLeavesAsATimedCommandAndActsAtItsTick) {
     EXPECT_NEAR((picked[0]->orderTarget.x + picked[1]->orderTarget.x) * 0.5f, ground.x, 1.0f);
 }
 
+// A selection of 40 goes out as three commands of at most 16 units for one
+// tick, each carrying its units' places in the one 7-column grid; at that
+// tick every unit heads for its own place, exactly where a single-player
+// order would have sent it.
+TEST_F(LanGame, ALargeSelectionLeavesAsSeveralCommandsForOneTickAndKeepsItsFormation) {
+    const Building *hq = nullptr;
+    int bn = 0;
+    const Building *b = EntityManager_GetAllBuildings(&bn);
+    for (int i = 0; i < bn; i++)
+        if (b[i].active && b[i].faction == g_localPlayerFaction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) hq = &b[i];
+    ASSERT_NE(hq, nullptr);
+    int ids[40];
+    for (int i = 0; i < 40; i++) {
+        const Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, g_localPlayerFaction,
+                                                (float)hq->tileX * 48.0f + 100.0f + (float)(i % 8) * 30.0f,
+                                                (float)hq->tileY * 48.0f + 200.0f + (float)(i / 8) * 30.0f);
+        ASSERT_NE(u, nullptr);
+        ids[i] = u->id;
+    }
+    PlayerOrder o = {};
+    o.kind = PLAYER_ORDER_FORMATION;
+    o.faction = g_localPlayerFaction;
+    o.unitIds = ids;
+    o.unitCount = 40;
+    o.point = {900.0f, 800.0f};
+    ASSERT_TRUE(PlayerOrder_Divert(&o));
+    const LanLockstep *ls = Lan_GetLockstep();
+    ASSERT_EQ(ls->pendingCount, 3);
+    for (int c = 0; c < 3; c++) {
+        const LockstepPending &p = ls->pending[c];
+        EXPECT_EQ(p.tick, ls->pending[0].tick);
+        EXPECT_EQ(p.cmd.type, LAN_CMD_FORMATION_MOVE);
+        EXPECT_EQ(p.cmd.unitCount, c < 2 ? 16 : 8);
+        EXPECT_EQ(p.cmd.tileX, 16 * c);
+        EXPECT_EQ(p.cmd.tileY, 40);
+        EXPECT_EQ(p.cmd.unitIds[0], ids[16 * c]);
+    }
+    for (int i = 0; i < 30 && EntityManager_GetUnit(ids[39])->order != ORDER_MOVE; i++) ASSERT_TRUE(RunFrames(1));
+    for (int k = 0; k < 40; k++) {
+        const Unit *u = EntityManager_GetUnit(ids[k]);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->order, ORDER_MOVE) << k;
+        EXPECT_FLOAT_EQ(u->orderTarget.x, 900.0f + (float)(k % 7 - 3) * 36.0f) << k;
+        EXPECT_FLOAT_EQ(u->orderTarget.y, 800.0f + (float)(k / 7 - 3) * 36.0f) << k;
+    }
+}
+
 // Every machine runs one clock: asking for 4x or the pause is set back with
 // a toast, and the ticks keep to 30 a second of frame time. F1 and F2 do
 // nothing but say so.
