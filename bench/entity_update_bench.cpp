@@ -20,6 +20,7 @@
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
 #include "sim/pathfinder.h"
+#include "sim/spatial_index.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void BuildWorld(bool assault) {
 }
 
 void RunSteps(benchmark::State &state, bool assault) {
-    EntityManager_SetSpatialIndex(state.range(0) != 0);
+    SpatialIndex_SetEnabled(state.range(0) != 0);
     BuildWorld(assault);
     int step = 0;
     for (auto _ : state) {
@@ -92,7 +93,7 @@ void RunSteps(benchmark::State &state, bool assault) {
         }
         state.ResumeTiming();
     }
-    EntityManager_SetSpatialIndex(true);
+    SpatialIndex_SetEnabled(true);
 }
 
 void BM_EntityUpdate_Skirmish(benchmark::State &state) { RunSteps(state, false); }

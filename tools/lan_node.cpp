@@ -11,7 +11,7 @@
 //                 [--ai-seat FACTION:DIFFICULTY ...] [--start-when-ready]
 //                 [--stop-after S] [--orders FILE] [--seconds S] [--fps F]
 //   lan_node join --ip A [--port P] --name N [--faction F] [--ready]
-//                 [--chat-lines N] [--orders FILE] [--seconds S] [--fps F]
+//                 [--chat-lines N] [--say TEXT] [--orders FILE] [--seconds S] [--fps F]
 //   lan_node browse [--seconds S]
 // host and join also take --lockstep (the match runs in fixed ticks, orders
 // go out as timed commands and take effect at their tick everywhere) and,
@@ -118,6 +118,7 @@ struct Options {
     int faction = 0;
     bool ready = false;
     int chatLines = 0;
+    const char *say = nullptr;  // one chat line sent in the lobby once joined
     const char *ordersFile = nullptr;
     float seconds = 10.0f;
     int fps = 60;
@@ -134,7 +135,7 @@ void Usage(void) {
     fprintf(stderr,
             "usage: lan_node host --room NAME [--name N] [--port P] [--map 0|1|2] [--ai-seat F:D ...]\n"
             "                     [--start-when-ready] [--stop-after S] [--orders FILE] [--seconds S] [--fps F]\n"
-            "       lan_node join --ip A [--port P] --name N [--faction F] [--ready] [--chat-lines N]\n"
+            "       lan_node join --ip A [--port P] --name N [--faction F] [--ready] [--chat-lines N] [--say TEXT]\n"
             "                     [--orders FILE] [--seconds S] [--fps F]\n"
             "       lan_node browse [--seconds S]\n");
 }
@@ -172,6 +173,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--map") == 0) o->map = atoi(v);
         else if (strcmp(a, "--faction") == 0) o->faction = atoi(v);
         else if (strcmp(a, "--chat-lines") == 0) o->chatLines = atoi(v);
+        else if (strcmp(a, "--say") == 0) o->say = v;
         else if (strcmp(a, "--orders") == 0) o->ordersFile = v;
         else if (strcmp(a, "--seconds") == 0) o->seconds = (float)atof(v);
         else if (strcmp(a, "--stop-after") == 0) o->stopAfter = (float)atof(v);
@@ -688,6 +690,7 @@ int Run(const Options &o) {
     char lastToast[HUD_TOAST_SIZE] = "";
     bool wasConnected = false, wasJoined = false, inMatch = false, readyDone = false, factionDone = false;
     int chatsSent = 0;
+    bool said = false;
     float wall = 0.0f, matchTime = 0.0f, nextHash = 1.0f, nextCheck = 1.0f;
     int seat = -1;
     LockstepSeen lockstepSeen;
@@ -771,6 +774,10 @@ int Run(const Options &o) {
             if (o.ready && !readyDone) {
                 Lan_ToggleLocalReady();
                 readyDone = true;
+            }
+            if (o.say != nullptr && !said) {
+                Lan_SendChat(o.say);
+                said = true;
             }
             while (chatsSent < o.chatLines) {
                 char text[64];

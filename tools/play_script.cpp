@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "audio/audio_system.h"
 #include "core/config.h"
 #include "core/data_model.h"
+#include "lan/lan_session.h"
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
@@ -37,7 +40,7 @@
 
 namespace {
 
-const char *const HELP = R"(usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N]
+const char *const HELP = R"(usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N] [--realtime]
 
 Runs Game_Init / Game_Frame / Game_Shutdown exactly as the game does, on the
 headless video driver (software: the dummy driver's software renderer, the
@@ -46,7 +49,11 @@ with a fixed frame time of 1/N s (N = 60 unless --fps), and feeds the input
 the script describes through the platform layer's real event path. OUTDIR is
 created when missing. Exit status: 0 when the script ran to its end (or the
 game asked to quit), 1 on a runtime error (a point that names nothing, a
-file that cannot be written), 2 on a usage or script error.
+file that cannot be written), 2 on a usage or script error. With
+--realtime every frame also waits for the wall clock to catch up, so that
+other programs on the network (tools/lan_node) see the game's time pass as
+their own; run it only inside a private network namespace once the script
+opens the LAN lobby.
 
 SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   wait N                      run N frames
@@ -54,6 +61,13 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   wait-until SCREEN [S]       run frames until the state's screen is SCREEN
                               (e.g. decided); an error after S seconds of
                               frame time (default 900)
+  wait-lan WHAT VALUE [S]     run frames until the LAN module shows VALUE
+                              for WHAT; an error after S seconds of frame
+                              time (default 10). WHAT: rooms (rooms listed),
+                              humans (human seats of the room), ready (ready
+                              human seats 1..3), connected (0 or 1), started
+                              (0 or 1), seat (the local seat, -1 none), chat
+                              (a chat line containing the text VALUE)
   move P                      pointer to P, one frame
   click left|right|middle P   pointer to P, press (one frame), release (one frame)
   press left|right|middle P   pointer to P, press, one frame
@@ -120,7 +134,12 @@ State JSON (fields appear as their parts of the game exist):
        comms {minimized, tab, alert, chatFocused, chatInput},
        tacticFlash, radarPings, boxSelecting},
   tutorial {active, step},
-  menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex},
+  menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex,
+        playerName, ipText, ipDialogOpen, chatInput, lobbyFocus},
+  lan {hosting, client, connected, connecting, discovery, localSeat,
+       lastError, rooms: [{name, host, ip, port, humans, started, map}],
+       room {name, mapSize, started, seats: [{kind, name, faction, ai,
+             ready}]}, canStart, chat: [{sender, text}] (the whole log)},
   audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
   worldHash (hex string).
 
@@ -134,6 +153,7 @@ struct Options {
     int width = 0, height = 0;  // 0: the game's own window size
     bool software = true;
     int fps = 60;
+    bool realtime = false;
 };
 
 struct Line {
@@ -320,6 +340,13 @@ Runner s_run;
 // frame sees it. Marks the run ended when the game asks to quit.
 void Frame() {
     if (s_run.ended) return;
+    if (s_run.opt.realtime) {
+        // Frame n starts no earlier than n frame times after the first.
+        using Clock = std::chrono::steady_clock;
+        static const Clock::time_point start = Clock::now();
+        const auto due = start + std::chrono::microseconds(s_run.frame * 1000000L / s_run.opt.fps);
+        std::this_thread::sleep_until(due);
+    }
     if (!Game_Frame()) {
         s_run.ended = true;
         return;
@@ -437,6 +464,68 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
     return s + "}";
 }
 
+// What the LAN module holds: the lobby's and a LAN match's side of things.
+std::string LanJson() {
+    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+    std::string s = "  \"lan\": {\"hosting\": " + b(Lan_IsHosting()) + ", \"client\": " + b(Lan_IsClient()) +
+                    ", \"connected\": " + b(Lan_IsConnected()) + ", \"connecting\": " + b(Lan_IsConnecting()) +
+                    ", \"discovery\": " + b(Lan_IsDiscoveryActive()) +
+                    ", \"localSeat\": " + std::to_string(Lan_GetLocalSlotIndex()) +
+                    ", \"lastError\": " + JsonString(Lan_GetLastError()) + ", \"canStart\": " + b(Lan_CanStartGame());
+    LanRoomInfo rooms[LAN_MAX_ROOMS];
+    const int n = Lan_GetDiscoveredRooms(rooms, LAN_MAX_ROOMS);
+    s += ",\n    \"rooms\": [";
+    for (int i = 0; i < n; i++) {
+        const LanRoomInfo &r = rooms[i];
+        s += std::string(i ? ", " : "") + "{\"name\": " + JsonString(r.roomName) + ", \"host\": " +
+             JsonString(r.hostName) + ", \"ip\": " + JsonString(r.ip) + ", \"port\": " + std::to_string(r.port) +
+             ", \"humans\": " + std::to_string(r.humanCount) + ", \"started\": " + b(r.started != 0) +
+             ", \"map\": " + std::to_string(r.mapSize) + "}";
+    }
+    const LanRoomState *room = Lan_GetRoomState();
+    s += "],\n    \"room\": {\"name\": " + JsonString(room->roomName) + ", \"mapSize\": " +
+         std::to_string(room->mapSize) + ", \"started\": " + b(room->started != 0) + ", \"seats\": [";
+    for (int i = 0; i < LAN_MAX_SEATS; i++) {
+        const LanSlot &seat = room->slots[i];
+        s += std::string(i ? ", " : "") + "{\"kind\": " + std::to_string(seat.kind) + ", \"name\": " +
+             JsonString(seat.name) + ", \"faction\": " + std::to_string(seat.faction) +
+             ", \"ai\": " + std::to_string(seat.aiDifficulty) + ", \"ready\": " + b(seat.ready != 0) + "}";
+    }
+    s += "]},\n    \"chat\": [";
+    for (int i = 0; i < Lan_GetChatCount(); i++) {
+        const LanChatLine *c = Lan_GetChatMessage(i);
+        s += std::string(i ? ", " : "") + "{\"sender\": " + JsonString(c->sender) + ", \"text\": " +
+             JsonString(c->text) + "}";
+    }
+    return s + "]},\n";
+}
+
+// The value wait-lan watches.
+bool LanShows(const std::string &what, const std::string &value) {
+    const LanRoomState *room = Lan_GetRoomState();
+    if (what == "chat") {
+        for (int i = 0; i < Lan_GetChatCount(); i++)
+            if (strstr(Lan_GetChatMessage(i)->text, value.c_str())) return true;
+        return false;
+    }
+    long want = 0;
+    ParseInt(value, &want);
+    long have = -1000;
+    if (what == "rooms") have = Lan_GetDiscoveredRooms(nullptr, 0);
+    else if (what == "connected") have = Lan_IsConnected() ? 1 : 0;
+    else if (what == "started") have = room->started ? 1 : 0;
+    else if (what == "seat") have = Lan_GetLocalSlotIndex();
+    else if (what == "humans" || what == "ready") {
+        have = 0;
+        for (int i = 0; i < LAN_MAX_SEATS; i++) {
+            const LanSlot &seat = room->slots[i];
+            if (seat.kind != LAN_SLOT_HUMAN) continue;
+            if (what == "humans" || (i > 0 && seat.ready)) have++;
+        }
+    }
+    return have == want;
+}
+
 std::string StateJson() {
     int unitCount = 0, buildingCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -530,7 +619,12 @@ std::string StateJson() {
     s += std::string("  \"menu\": {\"mainMenuOpen\": ") + (g_menu.mainMenuOpen ? "true" : "false") +
          ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
          ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
-         std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) + "},\n";
+         std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) +
+         ", \"playerName\": " + JsonString(g_menu.playerName) + ", \"ipText\": " + JsonString(g_menu.ipText) +
+         ", \"ipDialogOpen\": " + (g_menu.ipDialogOpen ? "true" : "false") +
+         ", \"chatInput\": " + JsonString(g_menu.chatInput) + ", \"lobbyFocus\": " + std::to_string(g_menu.lobbyFocus) +
+         "},\n";
+    s += LanJson();
     s += std::string("  \"audio\": {\"muted\": ") + (AudioSystem_IsMuted() ? "true" : "false") + "},\n";
     s += "  \"ai\": {\"difficulty\": " + std::to_string(AI_GetDifficulty()) + ", \"tutorialMode\": " +
          (AI_IsTutorialMode() ? "true" : "false") + "},\n";
@@ -639,6 +733,14 @@ void CheckLine(const Line &l) {
     } else if (c == "wait-until") {
         if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
             bad("expected a screen name and optional seconds");
+    } else if (c == "wait-lan") {
+        static const char *const whats[] = {"rooms", "humans", "ready", "connected", "started", "seat", "chat"};
+        bool known = false;
+        for (const char *k : whats) known = known || (w.size() >= 2 && w[1] == k);
+        if (!known) bad("expected rooms, humans, ready, connected, started, seat or chat");
+        if (w.size() < 3 || w.size() > 4 || (w[1] != "chat" && !ParseInt(w[2], &n)) ||
+            (w.size() == 4 && (!ParseFloat(w[3], &f) || f < 0.0f)))
+            bad("expected a value and optional seconds");
     } else if (c == "move") {
         if (!ParsePoint(w, &at, &p) || at != w.size()) bad("expected a point");
     } else if (c == "click" || c == "press" || c == "release") {
@@ -692,6 +794,12 @@ void RunLine(const Line &l) {
         long i = 0;
         for (; i < n && !s_run.ended && ScreenName() != w[1]; i++) Frame();
         if (!s_run.ended && ScreenName() != w[1]) Fail(1, "the screen is still not %s", w[1], l.number);
+    } else if (c == "wait-lan") {
+        float secs = 10.0f;
+        if (w.size() == 4) ParseFloat(w[3], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        for (long i = 0; i < n && !s_run.ended && !LanShows(w[1], w[2]); i++) Frame();
+        if (!s_run.ended && !LanShows(w[1], w[2])) Fail(1, "the LAN module never showed %s", w[1] + " " + w[2], l.number);
     } else if (c == "move") {
         ParsePoint(w, &at, &p);
         MoveTo(ResolvePoint(p, l.number));
@@ -799,6 +907,8 @@ Options ParseArgs(int argc, char **argv) {
             if (r == "gl") o.software = false;
             else if (r == "software") o.software = true;
             else Fail(2, "--renderer expects gl or software, got %s", r);
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--fps" && i + 1 < argc) {
             long fps = 0;
             if (!ParseInt(argv[++i], &fps) || fps < 1 || fps > 1000) Fail(2, "--fps expects 1..1000, got %s", argv[i]);
@@ -809,7 +919,8 @@ Options ParseArgs(int argc, char **argv) {
             positional.push_back(argv[i]);
         }
     }
-    if (positional.size() != 2) Fail(2, "usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N]");
+    if (positional.size() != 2)
+        Fail(2, "usage: play_script SCRIPT OUTDIR [--size WxH] [--renderer gl|software] [--fps N] [--realtime]");
     o.script = positional[0];
     o.outDir = positional[1];
     return o;

@@ -198,6 +198,21 @@ static void sanitizeRoom(LanRoomState *room) {
     }
 }
 
+// The faction a player joining `seat` starts with: the first of 1..4 that no
+// other taken seat plays, so two players never share an economy unless one
+// of them chooses it. With all four taken, the seat keeps its own.
+static int firstFreeFaction(int seat) {
+    for (int f = 1; f <= 4; f++) {
+        bool used = false;
+        for (int i = 0; i < LAN_MAX_SEATS; i++) {
+            const LanSlot &s = s_roomState.slots[i];
+            if (i != seat && (s.kind == LAN_SLOT_HUMAN || s.kind == LAN_SLOT_AI) && s.faction == f) used = true;
+        }
+        if (!used) return f;
+    }
+    return s_roomState.slots[seat].faction;
+}
+
 // ---------------------------------------------------------------- send queues
 
 static void txClear(LanTxQueue *q) {
@@ -390,6 +405,7 @@ static bool hostDispatchPacket(void *ctxPtr, int type, const uint8_t *payload, i
             LanText_Copy(c.playerName, LAN_NAME_SIZE, name);
             c.joined = 1;
             slot.kind = LAN_SLOT_HUMAN;
+            slot.faction = (uint8_t)firstFreeFaction(seat);
             LanText_Copy(slot.name, LAN_NAME_SIZE, name);
             slot.ready = 0;
             slot.isHostSeat = 0;

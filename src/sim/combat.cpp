@@ -14,22 +14,22 @@
 //
 // Every shot in flight looks for a body in its path every frame. With full
 // pools that is 512 shots against 1024 units and 256 buildings, so each
-// update first takes a compact snapshot of the live bodies, bucketed on a
-// coarse grid: a shot in flight, and a burst dealing its damage, only look
-// at the bodies in the cells around it (bursts still visit them in slot
-// order, which decides who is hit first and so the order of kill notices).
-// Positions do not change during the update and a body only ever leaves
-// (dies), so a snapshot entry is trusted for position and faction and the
-// record is asked only whether it is still active.
+// update first files the live bodies in the spatial index: a shot in
+// flight, and a burst dealing its damage, only look at the bodies near it
+// (bursts still visit them in slot order, which decides who is hit first
+// and so the order of kill notices). Positions do not change during the
+// update and a body only ever leaves (dies), so the index's copy of a unit's
+// position and faction is trusted and the record is asked only whether it
+// is still active.
 #include "sim/combat.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/platform_sys.h"
 #include "core/geometry.h"
 #include "sim/pathfinder.h"
+#include "sim/spatial_index.h"
 
 // ---------------------------------------------------------------- state
 
@@ -95,132 +95,63 @@ static float ConfiguredSpeed(int type) {
     return (s > 0.0f && s < 10.0f) ? s * TILE : s;
 }
 
-// ---------------------------------------------------------------- body snapshot
+// ---------------------------------------------------------------- bodies
 
-static const float GRID_CELL = 96.0f;
-static const int GRID_DIM = 48;  // 4608 world units; bodies beyond fall into the edge cells
-
-struct BodySet {
-    int count;
-    float x[MAX_UNITS];
-    float y[MAX_UNITS];
-    float reach[MAX_UNITS];    // touch distance of a shot in flight, < 0: never touched
-    int32_t faction[MAX_UNITS];
-    int32_t index[MAX_UNITS];  // pool slot, ascending in the set
-    int32_t next[MAX_UNITS];   // next entry in the same cell, ascending slot order
-    int32_t head[GRID_DIM * GRID_DIM];
-    float maxReach;  // largest `reach`
-    float maxSpan;   // largest extra distance an area burst reaches to (buildings: half the width)
-};
-
-static BodySet s_unitBodies;
-static BodySet s_buildingBodies;
-static int32_t s_gather[MAX_UNITS];  // entry numbers near a burst
-static int32_t s_unitIds[MAX_UNITS];  // id of every active unit by slot (0 = none), for owner lookup
+// Ids of every active unit by slot (0 = none), for the owner lookup: taken
+// when the update begins, so a shot's owner is found only among the living.
+static int32_t s_unitIds[MAX_UNITS];
 static int s_unitIdCount = 0;
+static float s_maxUnitTouch = 0.0f;  // the largest touch reach of any unit type
 
-static int CellOf(float v) {
-    if (!(v > 0.0f)) return 0;  // also NaN
-    if (v >= GRID_CELL * GRID_DIM) return GRID_DIM - 1;
-    return (int)(v / GRID_CELL);
-}
-
-static void BodySetBegin(BodySet *set) {
-    set->count = 0;
-    set->maxReach = 0.0f;
-    set->maxSpan = 0.0f;
-}
-
-static void BodySetAdd(BodySet *set, Vector2 p, float reach, float span, int faction, int index) {
-    const int n = set->count++;
-    set->x[n] = p.x;
-    set->y[n] = p.y;
-    set->reach[n] = reach;
-    set->faction[n] = faction;
-    set->index[n] = index;
-    if (reach > set->maxReach) set->maxReach = reach;
-    if (span > set->maxSpan) set->maxSpan = span;
-}
-
-// Links entries into their cells; walking the entries backwards and pushing
-// at the head keeps every cell list in ascending slot order.
-static void BodySetLink(BodySet *set) {
-    for (int c = 0; c < GRID_DIM * GRID_DIM; c++) set->head[c] = -1;
-    for (int n = set->count - 1; n >= 0; n--) {
-        const int cell = CellOf(set->y[n]) * GRID_DIM + CellOf(set->x[n]);
-        set->next[n] = set->head[cell];
-        set->head[cell] = n;
-    }
-}
-
+// Files the bodies in the spatial index and notes the unit ids.
 static void TakeSnapshot(const Unit *units, int unitCount, const Building *buildings, int buildingCount) {
     if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
     if (buildingCount > MAX_BUILDINGS) buildingCount = MAX_BUILDINGS;
-    if (!units) unitCount = 0;
-    if (!buildings) buildingCount = 0;
-
-    BodySetBegin(&s_unitBodies);
-    s_unitIdCount = unitCount > 0 ? unitCount : 0;
-    for (int i = 0; i < unitCount; i++) {
-        const Unit *u = &units[i];
-        s_unitIds[i] = u->active ? u->id : 0;
-        if (!u->active || u->faction == FACTION_NEUTRAL) continue;
-        const float reach = IsValidUnitType(u->type) ? G_UNIT_CFG[u->type].radius + UNIT_BODY_MARGIN : -1.0f;
-        BodySetAdd(&s_unitBodies, u->pos, reach, 0.0f, u->faction, i);
+    if (!units || unitCount < 0) unitCount = 0;
+    if (!buildings || buildingCount < 0) buildingCount = 0;
+    SpatialIndex_Build(units, unitCount, buildings, buildingCount);
+    s_maxUnitTouch = 0.0f;
+    for (int t = 0; t < UNIT_TYPE_COUNT; t++) {
+        if (G_UNIT_CFG[t].radius + UNIT_BODY_MARGIN > s_maxUnitTouch) s_maxUnitTouch = G_UNIT_CFG[t].radius + UNIT_BODY_MARGIN;
     }
-    BodySetLink(&s_unitBodies);
-
-    BodySetBegin(&s_buildingBodies);
-    for (int i = 0; i < buildingCount; i++) {
-        const Building *b = &buildings[i];
-        if (!b->active || b->faction == FACTION_NEUTRAL) continue;
-        BodySetAdd(&s_buildingBodies, BuildingCentre(b), (float)(b->widthTiles + b->heightTiles) * 12.0f,
-                   b->widthTiles * 24.0f, b->faction, i);
-    }
-    BodySetLink(&s_buildingBodies);
+    s_unitIdCount = unitCount;
+    for (int i = 0; i < unitCount; i++) s_unitIds[i] = units[i].active ? units[i].id : 0;
 }
 
-// The slot of the lowest-slot body of another faction that `p` touches and
-// whose record is still active; -1 for none.
-template <typename Rec>
-static int FirstTouched(const BodySet *set, const Rec *pool, Vector2 p, int faction) {
-    if (set->count == 0) return -1;
-    const float r = set->maxReach;
-    const int cx0 = CellOf(p.x - r), cx1 = CellOf(p.x + r);
-    const int cy0 = CellOf(p.y - r), cy1 = CellOf(p.y + r);
-    int best = -1;
-    for (int cy = cy0; cy <= cy1; cy++) {
-        for (int cx = cx0; cx <= cx1; cx++) {
-            for (int n = set->head[cy * GRID_DIM + cx]; n >= 0; n = set->next[n]) {
-                const int slot = set->index[n];
-                if (best >= 0 && slot >= best) break;  // the cell list ascends
-                if (set->faction[n] == faction) continue;
-                const float dx = p.x - set->x[n], dy = p.y - set->y[n];
-                if (!(sqrtf(dx * dx + dy * dy) <= set->reach[n])) continue;
-                if (!pool[slot].active) continue;
-                best = slot;
-                break;
-            }
-        }
-    }
-    return best;
+// How close a shot in flight must come to a unit's position to touch it;
+// < 0: never touched.
+static float UnitTouchReach(const SpatialUnitBodies *bodies, int slot) {
+    const float radius = bodies->radius[slot];
+    return radius >= 0.0f ? radius + UNIT_BODY_MARGIN : -1.0f;
 }
 
-// Every entry in the cells that overlap the square of half-size r around p
-// (a superset of the bodies within r), in ascending slot order, into
-// s_gather. Returns how many.
-static int Gather(const BodySet *set, Vector2 p, float r) {
-    if (set->count == 0) return 0;
-    const int cx0 = CellOf(p.x - r), cx1 = CellOf(p.x + r);
-    const int cy0 = CellOf(p.y - r), cy1 = CellOf(p.y + r);
-    int k = 0;
-    for (int cy = cy0; cy <= cy1; cy++) {
-        for (int cx = cx0; cx <= cx1; cx++) {
-            for (int n = set->head[cy * GRID_DIM + cx]; n >= 0; n = set->next[n]) s_gather[k++] = n;
-        }
-    }
-    std::sort(s_gather, s_gather + k);  // entry order is slot order
-    return k;
+static float BuildingTouchReach(const Building *b) { return (float)(b->widthTiles + b->heightTiles) * 12.0f; }
+
+static bool IsTarget(int bodyFaction, int shotFaction) { return bodyFaction != shotFaction && bodyFaction != FACTION_NEUTRAL; }
+
+// Whether `p` touches a unit or building of another faction that is still
+// active: the first such body in slot order ends a shot's flight.
+static bool TouchesBody(const Unit *units, const Building *buildings, Vector2 p, int faction) {
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
+    SpatialUnitSet near;
+    SpatialIndex_QueryUnits(p, s_maxUnitTouch, &near);
+    const int unit = SpatialIndex_FirstSlot(near, [&](int slot) {
+        if (!IsTarget(bodies->faction[slot], faction)) return false;
+        const float dx = p.x - bodies->x[slot], dy = p.y - bodies->y[slot];
+        if (!(sqrtf(dx * dx + dy * dy) <= UnitTouchReach(bodies, slot))) return false;
+        return units[slot].active != 0;
+    });
+    if (unit >= 0) return true;
+    SpatialBuildingSet nearB;
+    SpatialIndex_QueryBuildings(p, SpatialIndex_MaxBuildingReach(), &nearB);
+    const int building = SpatialIndex_FirstSlot(nearB, [&](int slot) {
+        const Building *b = &buildings[slot];
+        if (!b->active || !IsTarget(b->faction, faction)) return false;
+        const Vector2 c = BuildingCentre(b);
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        return sqrtf(dx * dx + dy * dy) <= BuildingTouchReach(b);
+    });
+    return building >= 0;
 }
 
 static Unit *FindUnitById(Unit *units, int id) {
@@ -269,29 +200,27 @@ void Combat_ApplyDamageToUnit(Unit *victim, float damage, Unit *attacker) {
 
 static void AreaDamage(const Projectile *pr, Vector2 p, Unit *units, Building *buildings, Unit *attacker) {
     const float r = pr->splashRadius;
-    const BodySet *us = &s_unitBodies;
-    int k = Gather(us, p, r);
-    for (int g = 0; g < k; g++) {
-        const int n = s_gather[g];
-        if (us->faction[n] == pr->faction) continue;
-        Unit *u = &units[us->index[n]];
-        if (!u->active) continue;
-        const float d = Dist(p, {us->x[n], us->y[n]});
-        if (!(d <= r)) continue;
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
+    SpatialUnitSet near;
+    SpatialIndex_QueryUnits(p, r, &near);
+    SpatialIndex_ForEachSlot(near, [&](int slot) {
+        if (!IsTarget(bodies->faction[slot], pr->faction)) return;
+        Unit *u = &units[slot];
+        if (!u->active) return;
+        const float d = Dist(p, {bodies->x[slot], bodies->y[slot]});
+        if (!(d <= r)) return;
         Combat_ApplyDamageToUnit(u, pr->damage * (1.0f - 0.5f * d / r), attacker);
-        if (!u->active) continue;
+        if (!u->active) return;
         if (pr->kind == KIND_SLOW && IsValidUnitType(u->type)) u->speed = SLOW_FACTOR * ConfiguredSpeed(u->type);
         if (pr->kind == KIND_JAM) u->fireCooldown = JAM_COOLDOWN;
-    }
-    const BodySet *bs = &s_buildingBodies;
-    k = Gather(bs, p, bs->maxSpan + r);
-    for (int g = 0; g < k; g++) {
-        const int n = s_gather[g];
-        if (bs->faction[n] == pr->faction) continue;
-        Building *b = &buildings[bs->index[n]];
-        if (!b->active) continue;
-        const float d = Dist(p, {bs->x[n], bs->y[n]});
-        if (!(d <= b->widthTiles * 24.0f + r)) continue;
+    });
+    SpatialBuildingSet nearB;
+    SpatialIndex_QueryBuildings(p, SpatialIndex_MaxBuildingHalfWidth() + r, &nearB);
+    SpatialIndex_ForEachSlot(nearB, [&](int slot) {
+        Building *b = &buildings[slot];
+        if (!b->active || !IsTarget(b->faction, pr->faction)) return;
+        const float d = Dist(p, BuildingCentre(b));
+        if (!(d <= b->widthTiles * 24.0f + r)) return;
         // The building reach outruns the falloff for a wide footprint and a
         // tiny blast; a rim hit then does nothing rather than heal.
         float factor = 1.0f - 0.5f * d / (r + 32.0f);
@@ -299,38 +228,36 @@ static void AreaDamage(const Projectile *pr, Vector2 p, Unit *units, Building *b
         float dmg = pr->damage * factor;
         if (pr->kind == KIND_SIEGE) dmg *= SIEGE_BUILDING_FACTOR;
         DamageBuilding(b, dmg);
-    }
+    });
 }
 
 static void SingleTargetDamage(const Projectile *pr, Vector2 p, Unit *units, Building *buildings, Unit *attacker) {
-    const BodySet *us = &s_unitBodies;
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     int best = -1;
     float bestDist = SINGLE_HIT_REACH;
-    int k = Gather(us, p, SINGLE_HIT_REACH);
-    for (int g = 0; g < k; g++) {
-        const int n = s_gather[g];
-        if (us->faction[n] == pr->faction) continue;
-        const float d = Dist(p, {us->x[n], us->y[n]});
-        if (!(d < bestDist)) continue;  // strict: the earlier slot keeps a tie
-        if (!units[us->index[n]].active) continue;
-        best = us->index[n];
+    SpatialUnitSet near;
+    SpatialIndex_QueryUnits(p, SINGLE_HIT_REACH, &near);
+    SpatialIndex_ForEachSlot(near, [&](int slot) {
+        if (!IsTarget(bodies->faction[slot], pr->faction)) return;
+        const float d = Dist(p, {bodies->x[slot], bodies->y[slot]});
+        if (!(d < bestDist)) return;  // strict: the earlier slot keeps a tie
+        if (!units[slot].active) return;
+        best = slot;
         bestDist = d;
-    }
+    });
     if (best >= 0) {
         Combat_ApplyDamageToUnit(&units[best], pr->damage, attacker);
         return;
     }
-    const BodySet *bs = &s_buildingBodies;
-    k = Gather(bs, p, bs->maxReach + SINGLE_BUILDING_SLACK);
-    for (int g = 0; g < k; g++) {
-        const int n = s_gather[g];
-        if (bs->faction[n] == pr->faction) continue;
-        Building *b = &buildings[bs->index[n]];
-        if (!b->active) continue;
-        const float reach = (float)(b->widthTiles + b->heightTiles) * 12.0f + SINGLE_BUILDING_SLACK;
-        if (!(Dist(p, {bs->x[n], bs->y[n]}) <= reach)) continue;
-        DamageBuilding(b, pr->kind == KIND_SIEGE ? pr->damage * SIEGE_BUILDING_FACTOR : pr->damage);
-        return;
+    SpatialBuildingSet nearB;
+    SpatialIndex_QueryBuildings(p, SpatialIndex_MaxBuildingReach() + SINGLE_BUILDING_SLACK, &nearB);
+    const int hit = SpatialIndex_FirstSlot(nearB, [&](int slot) {
+        const Building *b = &buildings[slot];
+        if (!b->active || !IsTarget(b->faction, pr->faction)) return false;
+        return Dist(p, BuildingCentre(b)) <= BuildingTouchReach(b) + SINGLE_BUILDING_SLACK;
+    });
+    if (hit >= 0) {
+        DamageBuilding(&buildings[hit], pr->kind == KIND_SIEGE ? pr->damage * SIEGE_BUILDING_FACTOR : pr->damage);
     }
 }
 
@@ -462,9 +389,6 @@ void Combat_Update(float dt, Unit *units, int unitCount, Building *buildings, in
             Burst(pr, units, buildings);
             continue;
         }
-        if (FirstTouched(&s_unitBodies, units, pr->pos, pr->faction) >= 0 ||
-            FirstTouched(&s_buildingBodies, buildings, pr->pos, pr->faction) >= 0) {
-            Burst(pr, units, buildings);
-        }
+        if (TouchesBody(units, buildings, pr->pos, pr->faction)) Burst(pr, units, buildings);
     }
 }

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform_user.h"
+#include "ui/lobby_draw.h"
+#include "ui/lobby_input.h"
+#include "ui/lobby_layout.h"
 #include "ui/menu_draw.h"
 #include "ui/menu_layout.h"
 #include "ui/menu_widgets.h"
@@ -19,8 +23,18 @@ void MainMenu_Init(MainMenu *menu) {
     memset(menu, 0, sizeof(*menu));
     menu->mainMenuOpen = 1;
     menu->soundOn = 1;
-    snprintf(menu->playerName, sizeof menu->playerName, "Commander_%02d", GetRandomValue(1, 99));
+    MainMenu_DefaultPlayerName(menu->playerName, (int)sizeof menu->playerName);
     snprintf(menu->ipText, sizeof menu->ipText, "%s", "127.0.0.1");
+}
+
+void MainMenu_DefaultPlayerName(char *out, int size) {
+    if (!out || size <= 0) return;
+    char login[MENU_NAME_SIZE];
+    if (Sys_GetLoginName(login, (int)sizeof login)) {
+        snprintf(out, (size_t)size, "%s", login);
+        return;
+    }
+    snprintf(out, (size_t)size, "Commander_%02d", GetRandomValue(1, 99));
 }
 
 void MainMenu_OpenMainMenu(MainMenu *menu) {
@@ -111,11 +125,7 @@ static int TitleInput(MainMenu *menu, Vector2 mouse, bool clicked, int screenWid
         if (MenuWidget_Clicked(l.buttons[i], mouse, clicked)) hit = i;
     switch (hit) {
     case 0: MainMenu_CloseMenus(menu); return MENU_ACTION_START_CAMPAIGN;
-    case 1:
-        // Room discovery starts here once the lobby joins; until then the
-        // overlay is a stand-in that says so.
-        menu->overlay = MENU_OVERLAY_LOBBY;
-        return MENU_ACTION_NONE;
+    case 1: Lobby_Open(menu); return MENU_ACTION_NONE;
     case 2: MainMenu_CloseMenus(menu); return MENU_ACTION_START_TUTORIAL;
     case 3: OpenConsole(menu); return MENU_ACTION_NONE;
     case 4: return MENU_ACTION_EXIT;
@@ -153,10 +163,7 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
         if (menu->overlay == MENU_OVERLAY_CONSOLE) {
             menu->overlay = MENU_OVERLAY_NONE;
         } else if (menu->overlay == MENU_OVERLAY_LOBBY) {
-            // The lobby proper also closes its direct-connect dialog first and
-            // leaves the room; the stand-in only closes.
-            menu->ipDialogOpen = 0;
-            menu->overlay = MENU_OVERLAY_NONE;
+            Lobby_Escape(menu);
         } else if (onPausePanel) {
             menu->paused = 0;
             return MENU_ACTION_RESUME;
@@ -171,10 +178,9 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
         return MENU_ACTION_RESUME;
     }
 
-    if (menu->overlay == MENU_OVERLAY_LOBBY) {
-        if (clicked) menu->overlay = MENU_OVERLAY_NONE;
-        return MENU_ACTION_NONE;
-    }
+    if (menu->overlay == MENU_OVERLAY_LOBBY)
+        return UpdateLanLobbyUI(menu, dt, mouse, clicked, screenWidth, screenHeight,
+                                LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
     if (menu->overlay == MENU_OVERLAY_CONSOLE) {
         ConsoleInput(menu, mouse, clicked, screenWidth, screenHeight);
         return MENU_ACTION_NONE;
@@ -199,8 +205,11 @@ void MainMenu_Draw(const MainMenu *menu, int screenWidth, int screenHeight) {
         const MenuConsoleLayout l = MenuLayout_Console(menu->uiScaleIndex, screenWidth, screenHeight);
         MenuDraw_Console(menu, &l, screenWidth, screenHeight);
     } else if (menu->overlay == MENU_OVERLAY_LOBBY) {
-        const MenuLobbyLayout l = MenuLayout_Lobby(menu->uiScaleIndex, screenWidth, screenHeight);
-        MenuDraw_Lobby(menu, &l, screenWidth, screenHeight);
+        const LobbyLayout l =
+            LobbyLayout_Compute(screenWidth, screenHeight, LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
+        LobbyView v;
+        LobbyView_Gather(&v);
+        LobbyDraw_Draw(menu, &l, &v, screenWidth, screenHeight);
     }
 }
 
@@ -227,8 +236,10 @@ void MainMenu_CollectLayout(const MainMenu *menu, int screenWidth, int screenHei
         break;
     }
     case MENU_SCREEN_LOBBY: {
-        const MenuLobbyLayout l = MenuLayout_Lobby(idx, screenWidth, screenHeight);
-        MenuLayout_AddLobby(&l, out);
+        const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, LobbyLayout_Scale(idx, screenWidth, screenHeight));
+        LobbyView v;
+        LobbyView_Gather(&v);
+        LobbyLayout_AddNamed(&l, &v, menu, out);
         break;
     }
     case MENU_SCREEN_NONE: break;

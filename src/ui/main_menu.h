@@ -73,6 +73,9 @@ struct MainMenu {
     uint8_t ipDialogOpen;
     char chatInput[MENU_CHAT_SIZE];
     float hoverLobby[MENU_LOBBY_BUTTONS];
+    // The lobby's text field that has the keyboard (LobbyFocus): Escape lets
+    // go of it before it leaves the room.
+    int32_t lobbyFocus;
     // The mouse as the last update saw it: the console's close box, tabs and
     // save button light up while under it, with no glow to fade.
     Vector2 mouse;
@@ -80,9 +83,14 @@ struct MainMenu {
 
 extern MainMenu g_menu;
 
-// Clears the record, then: title screen open, sound on, player name
-// "Commander_%02d" (random 1..99), address "127.0.0.1". Null ignored.
+// Clears the record, then: title screen open, sound on, the player name
+// (MainMenu_DefaultPlayerName), address "127.0.0.1". Null ignored.
 void MainMenu_Init(MainMenu *menu);
+// The name a player recognises as their own: the login name of the account
+// the game runs under (printable ASCII, cut to 31 bytes), or
+// "Commander_%02d" with a random 1..99 when the system gives none. Written
+// into `out`; null or size <= 0 ignored.
+void MainMenu_DefaultPlayerName(char *out, int size);
 // The title screen, nothing on top, not paused. Null ignored.
 void MainMenu_OpenMainMenu(MainMenu *menu);
 // No menu at all: the match runs. Null ignored.
@@ -93,9 +101,10 @@ void MainMenu_TogglePause(MainMenu *menu);
 
 // One menu frame's input: Escape and P, then the open screen's buttons
 // (`clicked` is the left button's press this frame). Returns a MenuAction.
-// Escape closes the console or the lobby, or resumes from the pause panel;
-// P only resumes from the pause panel (it never closes an overlay, where it
-// may be typed). Null gives 0.
+// Escape closes the console, steps out of the lobby (its dialog, then its
+// text field, then the room), or resumes from the pause panel; P only
+// resumes from the pause panel (it never closes an overlay, where it may be
+// typed). Null gives 0.
 int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight);
 
 // Draws whichever screen is on show, over the world the shell drew.

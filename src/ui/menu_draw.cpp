@@ -17,7 +17,6 @@ static const Color AMBER = {255, 205, 10, 255};
 static const Color SUCCESS_GREEN = {45, 250, 110, 255};
 static const Color RED_ALERT = {255, 50, 50, 255};
 static const Color CRIMSON = {255, 45, 65, 255};
-static const Color STEEL = {160, 180, 200, 255};
 static const Color LINE_DIM = {0, 100, 140, 140};
 static const Color DARKEN_PAUSE = {2, 4, 8, 190};
 static const Color DARKEN_CONSOLE = {2, 4, 8, 200};
@@ -37,9 +36,6 @@ static const char *const TEXT_SAVE = "[ 保存并返回 ]";
 static const char *const TEXT_SPECS_HEADING = "系统参数 // ENGINE SPECS";
 static const char *const TEXT_CODEX_HEADING = "战术作战指南与兵种克制 // TACTICAL CODEX";
 static const char *const TEXT_BACK = "[ 返回菜单 ]";
-static const char *const TEXT_LOBBY_TITLE = "// 局域网联机 // LAN LOBBY";
-static const char *const TEXT_LOBBY_BODY = "局域网大厅尚在建设中，敬请期待。";
-static const char *const TEXT_LOBBY_HINT = "按 [ESC] 或点击任意处返回";
 
 struct TitleButtonLook {
     const char *text;
@@ -350,16 +346,4 @@ void MenuDraw_Console(const MainMenu *menu, const MenuConsoleLayout *l, int scre
         DrawCodexTab(menu, l);
     else
         DrawSettingsTab(menu, l, screenWidth, screenHeight);
-}
-
-void MenuDraw_Lobby(const MainMenu *menu, const MenuLobbyLayout *l, int screenWidth, int screenHeight) {
-    if (!menu || !l) return;
-    const float s = l->s;
-    const float cx = l->panel.x + l->panel.width * 0.5f;
-    DrawRectangle(0, 0, screenWidth, screenHeight, DARKEN_CONSOLE);
-    DrawCyberModalBackdrop(l->panel, Color{0, 230, 180, 255}, PANEL_FILL_CONSOLE, 10.0f * s);
-    FontRenderer_DrawTextTitleCentered(TEXT_LOBBY_TITLE, cx, l->panel.y + 24.0f * s, 20.0f * s, Color{0, 230, 180, 255});
-    DrawRectangleRec({l->panel.x + 20.0f * s, l->panel.y + 60.0f * s, l->panel.width - 40.0f * s, 1.0f}, LINE_DIM);
-    FontRenderer_DrawTextCentered(TEXT_LOBBY_BODY, cx, l->panel.y + 96.0f * s, 16.0f * s, STEEL);
-    FontRenderer_DrawTextCentered(TEXT_LOBBY_HINT, cx, l->panel.y + 150.0f * s, 14.0f * s, AMBER);
 }

@@ -36,11 +36,10 @@ void DrawCyberModalBackdrop(Rectangle rect, Color border, Color fill, float spre
 // An L of two bars at each corner of the rectangle grown by 2 px.
 void DrawCyberCornerBrackets(Rectangle rect, float length, float thickness, Color color);
 
-// The four menu screens, each from its layout and the record.
+// The three menu screens, each from its layout and the record.
 void MenuDraw_Title(const MainMenu *menu, const MenuTitleLayout *l, int screenWidth, int screenHeight);
 void MenuDraw_Pause(const MainMenu *menu, const MenuPauseLayout *l, int screenWidth, int screenHeight);
 void MenuDraw_Console(const MainMenu *menu, const MenuConsoleLayout *l, int screenWidth, int screenHeight);
-void MenuDraw_Lobby(const MainMenu *menu, const MenuLobbyLayout *l, int screenWidth, int screenHeight);
 
 // The labels the screens show, shared with their tests: the settings rows'
 // texts for the record's current values (written into `buffer`).

@@ -20,7 +20,11 @@ static const float CONSOLE_W = 960.0f, CONSOLE_H = 620.0f;
 // specs' longest line needs the width.
 static const float CONSOLE_MIN_H = 441.0f + EDGE_MARGIN + 56.0f;
 static const float CONSOLE_MIN_W = 780.0f;
-static const float LOBBY_W = 560.0f, LOBBY_H = 220.0f;
+// The lobby's content needs this much: its chat input ends 506 below the
+// panel top and the bottom row starts 56 above the bottom; its two columns
+// need the width.
+static const float LOBBY_MIN_H = 506.0f + 12.0f + 56.0f;
+static const float LOBBY_MIN_W = 944.0f;
 
 float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int screenHeight) {
     const float base = Config_GetUIScale(uiScaleIndex, screenWidth, screenHeight);
@@ -36,7 +40,7 @@ float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int
     case MENU_SCREEN_PAUSE: fit = std::min(0.85f * h / PAUSE_H, 0.85f * w / PAUSE_W); break;
     case MENU_SCREEN_SETTINGS:
     case MENU_SCREEN_CODEX: fit = std::min(0.82f * h / CONSOLE_MIN_H, 0.82f * w / CONSOLE_MIN_W); break;
-    case MENU_SCREEN_LOBBY: fit = std::min(0.9f * h / LOBBY_H, 0.9f * w / LOBBY_W); break;
+    case MENU_SCREEN_LOBBY: fit = std::min(0.9f * h / LOBBY_MIN_H, 0.94f * w / LOBBY_MIN_W); break;
     case MENU_SCREEN_NONE: break;
     }
     return std::min(base, fit);
@@ -108,16 +112,6 @@ MenuConsoleLayout MenuLayout_Console(int uiScaleIndex, int screenWidth, int scre
     return l;
 }
 
-MenuLobbyLayout MenuLayout_Lobby(int uiScaleIndex, int screenWidth, int screenHeight) {
-    MenuLobbyLayout l = {};
-    const float s = MenuLayout_Scale(MENU_SCREEN_LOBBY, uiScaleIndex, screenWidth, screenHeight);
-    l.s = s;
-    const float pw = LOBBY_W * s;
-    const float ph = LOBBY_H * s;
-    l.panel = {((float)screenWidth - pw) * 0.5f, ((float)screenHeight - ph) * 0.5f, pw, ph};
-    return l;
-}
-
 static const char *const S_TITLE_NAMES[MENU_TITLE_BUTTONS] = {
     "title_start", "title_lan", "title_tutorial", "title_settings", "title_exit",
 };
@@ -152,9 +146,4 @@ void MenuLayout_AddConsole(const MenuConsoleLayout *l, int consoleTab, UiLayoutL
         for (int i = 0; i < MENU_SETTINGS_ROWS; i++) UiLayout_Add(out, S_SETTINGS_NAMES[i], l->rows[i]);
         UiLayout_Add(out, "settings_save", l->saveButton);
     }
-}
-
-void MenuLayout_AddLobby(const MenuLobbyLayout *l, UiLayoutList *out) {
-    if (!l || !out) return;
-    UiLayout_Add(out, "lobby_stand_in", l->panel);
 }

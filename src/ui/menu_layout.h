@@ -1,6 +1,6 @@
 // Where everything of the menu screens sits: pure functions from the screen
 // size and the UI-scale setting to the rectangles of the title screen, the
-// pause panel, the system console and the lobby stand-in. The menus' input
+// pause panel and the system console (the lobby's are in ui/lobby_layout). The menus' input
 // hit-tests these rectangles and their drawing draws into them; the named
 // lists the scripted player clicks are made from the same records.
 //
@@ -53,11 +53,6 @@ struct MenuConsoleLayout {
     Rectangle backButton;
 };
 
-struct MenuLobbyLayout {
-    float s;
-    Rectangle panel;
-};
-
 // The scale the given menu screen is laid out at: Config_GetUIScale of the
 // setting, lowered to the largest value at which that screen fits.
 float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int screenHeight);
@@ -65,7 +60,6 @@ float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int
 MenuTitleLayout MenuLayout_Title(int uiScaleIndex, int screenWidth, int screenHeight);
 MenuPauseLayout MenuLayout_Pause(int uiScaleIndex, int screenWidth, int screenHeight);
 MenuConsoleLayout MenuLayout_Console(int uiScaleIndex, int screenWidth, int screenHeight);
-MenuLobbyLayout MenuLayout_Lobby(int uiScaleIndex, int screenWidth, int screenHeight);
 
 // The named rectangles of each screen ("title_start", "pause_resume",
 // "settings_sound", "codex_card_3", ...), appended to `out`.
@@ -73,4 +67,3 @@ void MenuLayout_AddTitle(const MenuTitleLayout *l, UiLayoutList *out);
 void MenuLayout_AddPause(const MenuPauseLayout *l, UiLayoutList *out);
 // The console's frame and tabs, then the rectangles of the tab on show.
 void MenuLayout_AddConsole(const MenuConsoleLayout *l, int consoleTab, UiLayoutList *out);
-void MenuLayout_AddLobby(const MenuLobbyLayout *l, UiLayoutList *out);

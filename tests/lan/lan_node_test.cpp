@@ -303,12 +303,15 @@ TEST(LanNodes, JoinSeatsFactionsReadyAndChat) {
     ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
     Node a(Args({"join", "--port", "32000", "--name", "Ada", "--faction", "3", "--ready", "--seconds", "16"}));
     ASSERT_GE(a.WaitFor("joined seat=1"), 0) << a.Dump();
+    // Ada chose faction 3 (and is ready) before the next player comes.
+    ASSERT_GE(host.WaitFor("2/3/1/Ada"), 0) << host.Dump();
     Node c(Args({"join", "--port", "32000", "--name", "Cyd", "--seconds", "16"}));
     ASSERT_GE(c.WaitFor("joined seat=2"), 0) << c.Dump();
     Node b(Args({"join", "--port", "32000", "--name", "Bo", "--chat-lines", "33", "--seconds", "16"}));
     ASSERT_GE(b.WaitFor("joined seat=3"), 0) << b.Dump();
-    // Every peer sees the same seats: Ada faction 3 and ready, the others not.
-    const std::string seats = "seats=2/1/1/Host|2/3/1/Ada|2/2/0/Cyd|2/2/0/Bo";
+    // Every peer sees the same seats: Ada faction 3 and ready, the others not,
+    // each joiner on the first faction nobody played when it came.
+    const std::string seats = "seats=2/1/1/Host|2/3/1/Ada|2/2/0/Cyd|2/4/0/Bo";
     EXPECT_GE(host.WaitFor(seats), 0) << host.Dump();
     EXPECT_GE(a.WaitFor(seats), 0) << a.Dump();
     EXPECT_GE(c.WaitFor(seats), 0) << c.Dump();
@@ -388,6 +391,7 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     ASSERT_TRUE(evil.ReadUntil(PKT_ACCEPT, &accept));
     ASSERT_EQ(accept[0], 2);
     const std::string evilName(31, 'E');
+    // The joiner plays the first faction nobody plays: 3 (host 1, Obs 2).
 
     uint8_t upd[LAN_SLOT_UPDATE_SIZE];
     LanSlotUpdate_Encode(200, 0, 1, upd);
@@ -396,8 +400,8 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     evil.Send(PKT_SLOT_UPDATE, upd, 4);
     LanSlotUpdate_Encode(1, 1, 1, upd);  // another player's seat
     evil.Send(PKT_SLOT_UPDATE, upd, 4);
-    SendCommand(evil, Command(LAN_CMD_MOVE, 2, 2, 255));
-    SendCommand(evil, Command(LAN_CMD_MOVE, 200, 2, 1));
+    SendCommand(evil, Command(LAN_CMD_MOVE, 2, 3, 255));
+    SendCommand(evil, Command(LAN_CMD_MOVE, 200, 3, 1));
     SendCommand(evil, Command(LAN_CMD_MOVE, 2, 9, 1));
     uint8_t chat[LAN_CHAT_SIZE];
     memset(chat, 'A', sizeof chat);  // unterminated sender and text
@@ -407,11 +411,11 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     std::vector<uint8_t> garbage(300, 0xEE);
     evil.SendAll(garbage.data(), (int)garbage.size());
     // Well-formed at the wire: relayed; a receiver in a match skips them.
-    LanCommand nanMove = Command(LAN_CMD_MOVE, 2, 2, 1);
+    LanCommand nanMove = Command(LAN_CMD_MOVE, 2, 3, 1);
     nanMove.unitIds[0] = 777;
     nanMove.x = NAN;
     SendCommand(evil, nanMove);
-    LanCommand farBuild = Command(LAN_CMD_BUILD, 2, 2, 0);
+    LanCommand farBuild = Command(LAN_CMD_BUILD, 2, 3, 0);
     farBuild.targetKind = 2;
     farBuild.tileX = INT_MAX;
     farBuild.tileY = INT_MAX;
@@ -420,14 +424,14 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     std::vector<uint8_t> flood;
     for (int i = 0; i < 10000; i++) {
         uint8_t p[LAN_COMMAND_SIZE];
-        LanCommand c = Command(LAN_CMD_ATTACK, 2, 2, 255);
+        LanCommand c = Command(LAN_CMD_ATTACK, 2, 3, 255);
         LanCommand_Encode(&c, p);
         uint8_t pkt[LAN_HEADER_SIZE + LAN_COMMAND_SIZE];
         LanPacket_Write(pkt, (int)sizeof pkt, PKT_COMMAND, p, LAN_COMMAND_SIZE);
         flood.insert(flood.end(), pkt, pkt + sizeof pkt);
     }
     ASSERT_TRUE(evil.SendAll(flood.data(), (int)flood.size()));
-    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/2/0/" + evilName), 0) << host.Dump();
+    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/3/0/" + evilName), 0) << host.Dump();
 
     // Big pings whose echoes it never reads: the host's queue for it fills
     // and the host ends that connection, visibly.
@@ -443,7 +447,7 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     ASSERT_TRUE(next.Send(PKT_JOIN, join, LAN_JOIN_SIZE));
     ASSERT_TRUE(next.ReadUntil(PKT_ACCEPT, &accept));
     EXPECT_EQ(accept[0], 2);
-    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/2/0/Next"), 0) << host.Dump();
+    ASSERT_GE(host.WaitFor("seats=2/1/1/Host|2/2/0/Obs|2/3/0/Next"), 0) << host.Dump();
 
     ASSERT_EQ(host.Finish(40s), 0) << host.Dump();
     EXPECT_EQ(host.Count("check FAIL"), 0) << host.Dump();
@@ -451,8 +455,8 @@ TEST(LanNodes, AHostilePeerLeavesTheHostRunningWithItsRecordsIntact) {
     // The observer got exactly the two well-formed commands and nothing else.
     observer.Finish(10s);
     EXPECT_EQ(observer.Count("recv "), 2) << observer.Dump();
-    EXPECT_EQ(observer.Count("recv seat=2 faction=2 move ids=777"), 1) << observer.Dump();
-    EXPECT_EQ(observer.Count("recv seat=2 faction=2 build"), 1) << observer.Dump();
+    EXPECT_EQ(observer.Count("recv seat=2 faction=3 move ids=777"), 1) << observer.Dump();
+    EXPECT_EQ(observer.Count("recv seat=2 faction=3 build"), 1) << observer.Dump();
     EXPECT_EQ(observer.Count("chat AAAA"), 0) << "no chat under a sender name the peer chose itself";
     EXPECT_GE(observer.WaitFor("chat " + evilName + ": " + std::string(127, 'A')), 0) << observer.Dump();
 }

@@ -134,14 +134,14 @@ TEST_F(LanSession, HostTakesSeatChangesOnlyForTheSendersOwnSeatAndInRange) {
         int from, seat, field, value;
         int expectFaction1, expectReady1, expectFaction2;
     } cases[] = {
-        {1, 1, 0, 3, 3, 0, 2},    // own faction
-        {1, 2, 0, 4, 3, 0, 2},    // another player's seat: ignored
-        {1, 1, 0, 9, 3, 0, 2},    // faction 9: ignored
-        {1, 1, 0, 0, 3, 0, 2},    // faction 0: ignored
-        {1, 1, 1, 2, 3, 0, 2},    // ready 2: ignored
-        {1, 1, 1, 1, 3, 1, 2},    // ready
-        {1, 200, 0, 1, 3, 1, 2},  // seat 200: ignored
-        {1, 1, 7, 1, 3, 1, 2},    // unknown field
+        {1, 1, 0, 3, 3, 0, 3},    // own faction (Bob joined on 3, the first free)
+        {1, 2, 0, 4, 3, 0, 3},    // another player's seat: ignored
+        {1, 1, 0, 9, 3, 0, 3},    // faction 9: ignored
+        {1, 1, 0, 0, 3, 0, 3},    // faction 0: ignored
+        {1, 1, 1, 2, 3, 0, 3},    // ready 2: ignored
+        {1, 1, 1, 1, 3, 1, 3},    // ready
+        {1, 200, 0, 1, 3, 1, 3},  // seat 200: ignored
+        {1, 1, 7, 1, 3, 1, 3},    // unknown field
         {2, 2, 0, 4, 3, 1, 4},
     };
     for (const Case &c : cases) {

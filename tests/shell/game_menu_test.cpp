@@ -9,6 +9,7 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "lan/lan_session.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "sim/economy.h"
@@ -296,11 +297,13 @@ TEST_F(GameMenuTest, PResumesOnlyFromThePausePanel) {
     EXPECT_EQ(Screen(), MENU_SCREEN_NONE);
 }
 
-TEST_F(GameMenuTest, TheLobbyStandInClosesWithAClick) {
+TEST_F(GameMenuTest, TheLobbyListensForRoomsUntilItsBackButton) {
     ASSERT_TRUE(Click("title_lan"));
     ASSERT_EQ(Screen(), MENU_SCREEN_LOBBY);
-    ASSERT_TRUE(Click("lobby_stand_in"));
+    EXPECT_TRUE(Lan_IsDiscoveryActive());
+    ASSERT_TRUE(Click("lobby_back"));
     EXPECT_EQ(Screen(), MENU_SCREEN_TITLE);
+    EXPECT_FALSE(Lan_IsDiscoveryActive());
 }
 
 // Every way out of a LAN match into a single-player one leaves the LAN

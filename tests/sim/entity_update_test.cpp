@@ -1,7 +1,8 @@
 // The per-frame entity update, tested on tiny worlds built with the entity
 // manager and advanced with EntityManager_Update. Every behaviour test runs
 // twice, once through the spatial index and once with plain scans; a last
-// group runs random worlds both ways and demands identical pools.
+// group runs random worlds both ways, the entity update and combat alike
+// (both search through the one index), and demands identical pools.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
 #include "sim/pathfinder.h"
+#include "sim/spatial_index.h"
 
 namespace {
 
@@ -69,9 +71,9 @@ class EntityUpdate : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ResetWorld();
-        EntityManager_SetSpatialIndex(GetParam());
+        SpatialIndex_SetEnabled(GetParam());
     }
-    void TearDown() override { EntityManager_SetSpatialIndex(true); }
+    void TearDown() override { SpatialIndex_SetEnabled(true); }
 
     Unit *Spawn(int type, int faction, float x, float y) {
         Unit *u = EntityManager_SpawnUnit(type, faction, x, y);
@@ -1019,8 +1021,9 @@ uint64_t WorldHash() {
 }
 
 // Runs a random world with combat, returning the hash after every frame.
+// `indexed` switches the searches of both for the whole run.
 std::vector<uint64_t> RunRandomWorld(uint32_t seed, bool indexed, int frames) {
-    EntityManager_SetSpatialIndex(indexed);
+    SpatialIndex_SetEnabled(indexed);
     BuildRandomWorld(seed);
     std::vector<uint64_t> hashes;
     uint32_t rng = seed ^ 0x9e3779b9u;
@@ -1033,7 +1036,7 @@ std::vector<uint64_t> RunRandomWorld(uint32_t seed, bool indexed, int frames) {
         Combat_Update(dt, units, nu, buildings, nb);
         hashes.push_back(WorldHash());
     }
-    EntityManager_SetSpatialIndex(true);
+    SpatialIndex_SetEnabled(true);
     return hashes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/platform_user.h"
 #include "ui/main_menu.h"
 #include "ui/menu_draw.h"
 #include "ui/menu_layout.h"
@@ -28,11 +29,18 @@ TEST(MainMenu, InitOpensTheTitleWithSoundOnAndANamedCommander) {
     EXPECT_EQ(m.difficulty, 0);
     EXPECT_EQ(m.uiScaleIndex, 0);
     EXPECT_STREQ(m.ipText, "127.0.0.1");
-    int n = -1;
-    ASSERT_EQ(sscanf(m.playerName, "Commander_%d", &n), 1) << m.playerName;
-    EXPECT_GE(n, 1);
-    EXPECT_LE(n, 99);
-    EXPECT_EQ(strlen(m.playerName), strlen("Commander_00"));
+    // The account's login name when the system has one, else a numbered
+    // commander.
+    char login[MENU_NAME_SIZE];
+    if (Sys_GetLoginName(login, (int)sizeof login)) {
+        EXPECT_STREQ(m.playerName, login);
+    } else {
+        int n = -1;
+        ASSERT_EQ(sscanf(m.playerName, "Commander_%d", &n), 1) << m.playerName;
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 99);
+        EXPECT_EQ(strlen(m.playerName), strlen("Commander_00"));
+    }
     EXPECT_EQ(MainMenu_GetScreen(&m), MENU_SCREEN_TITLE);
     MainMenu_Init(nullptr);
     EXPECT_EQ(MainMenu_Update(nullptr, 0.1f, {0, 0}, true, 1600, 900), MENU_ACTION_NONE);
@@ -173,8 +181,6 @@ TEST(MenuLayout, EveryScreenFitsAtEveryPresetAndWindowSize) {
             EXPECT_LT(c.specRows[MENU_SPEC_ROWS - 1].y + c.specRows[MENU_SPEC_ROWS - 1].height, c.saveButton.y + c.saveButton.height);
             EXPECT_GT(c.specRows[0].width, 0.0f);
 
-            const MenuLobbyLayout lb = MenuLayout_Lobby(preset, w, h);
-            EXPECT_TRUE(Inside(lb.panel, screen));
         }
     }
 }

@@ -1,0 +1,195 @@
+// The spatial index: for each pool a coarse grid of cells, each holding a
+// bit set of the slots filed in it. A search ORs the bit sets of the cells
+// around its square and hands back the union; callers walk it lowest slot
+// first.
+//
+// Each grid covers the largest map (64 tiles). Anything outside it is filed
+// under the nearest border cell: clamping preserves order on each axis, so
+// a search whose square reaches past the edge still takes in that border
+// cell and every search stays a superset.
+#include "sim/spatial_index.h"
+
+#include "core/geometry.h"
+
+// Searches reach this far past their radius so that float rounding in the
+// caller's distance test can never admit a slot the grid left out.
+static const float QUERY_MARGIN = 2.0f;
+static const int WORLD_EDGE = GEO_MAX_MAP_TILES * TILE_SIZE;
+
+static bool s_enabled = true;
+
+// One pool on a grid of CELL-sized cells: a bit set of slots per cell, with
+// a summary of its non-empty words, and the cell each slot is filed in.
+template <int CELL, int SLOTS>
+struct Grid {
+    static constexpr int WORDS = SLOTS / 64;
+    static constexpr int DIM = WORLD_EDGE / CELL;
+    static_assert(DIM * CELL == WORLD_EDGE, "the grid covers the largest map");
+
+    uint64_t cells[DIM * DIM][WORDS];
+    uint32_t cellWords[DIM * DIM];  // bit k: word k of the cell is not empty
+    uint16_t cellOf[SLOTS];         // cell + 1; 0: not filed
+    int filedEnd;                   // no slot at or above is filed
+    int limit;                      // what a plain scan looks at
+
+    static int Coord(float v) {
+        if (!(v > 0.0f)) return 0;  // also catches NaN
+        const float c = v * (1.0f / (float)CELL);  // monotonic, which is all a superset needs
+        if (c >= (float)(DIM - 1)) return DIM - 1;
+        return (int)c;
+    }
+
+    void File(int slot, Vector2 pos) {
+        const int cell = Coord(pos.y) * DIM + Coord(pos.x);
+        const int old = cellOf[slot] - 1;
+        if (cell == old) return;
+        if (old >= 0) Unset(old, slot);
+        const int k = slot >> 6;
+        cells[cell][k] |= 1ull << (slot & 63);
+        cellWords[cell] |= 1u << k;
+        cellOf[slot] = (uint16_t)(cell + 1);
+        if (slot >= filedEnd) filedEnd = slot + 1;
+    }
+
+    void Unset(int cell, int slot) {
+        const int k = slot >> 6;
+        cells[cell][k] &= ~(1ull << (slot & 63));
+        if (cells[cell][k] == 0) cellWords[cell] &= ~(1u << k);
+    }
+
+    void Unfile(int slot) {
+        const int cell = cellOf[slot] - 1;
+        if (cell < 0) return;
+        Unset(cell, slot);
+        cellOf[slot] = 0;
+    }
+
+    // Unfiles every slot from `from` on. Walking only the filed slots keeps
+    // a rebuild proportional to the pool, not to the grid.
+    void UnfileFrom(int from) {
+        for (int i = from; i < filedEnd; i++) Unfile(i);
+        if (filedEnd > from) filedEnd = from;
+    }
+
+    void Query(Vector2 c, float radius, SpatialSlotSet<WORDS> *out) const {
+        if (!s_enabled) {
+            FillPrefix(out);
+            return;
+        }
+        // A word is written when it first turns up, so the set is never
+        // cleared as a whole; words not flagged are left as they were.
+        uint32_t seen = 0;
+        const float r = radius + QUERY_MARGIN;
+        const int x0 = Coord(c.x - r), x1 = Coord(c.x + r);
+        const int y0 = Coord(c.y - r), y1 = Coord(c.y + r);
+        for (int cy = y0; cy <= y1; cy++) {
+            for (int cell = cy * DIM + x0; cell <= cy * DIM + x1; cell++) {
+                for (uint32_t m = cellWords[cell]; m; m &= m - 1) {
+                    const int k = std::countr_zero(m);
+                    const uint32_t bit = 1u << k;
+                    if (seen & bit) {
+                        out->w[k] |= cells[cell][k];
+                    } else {
+                        out->w[k] = cells[cell][k];
+                        seen |= bit;
+                    }
+                }
+            }
+        }
+        out->words = seen;
+    }
+
+    // Every slot below the limit: what a plain scan looks at.
+    void FillPrefix(SpatialSlotSet<WORDS> *out) const {
+        out->words = 0;
+        for (int k = 0; k < WORDS; k++) {
+            const int from = k * 64;
+            if (limit >= from + 64) out->w[k] = ~0ull;
+            else if (limit <= from) out->w[k] = 0;
+            else out->w[k] = (1ull << (limit - from)) - 1;
+            if (out->w[k]) out->words |= 1u << k;
+        }
+    }
+};
+
+// Units are small and many: fine cells keep a shot's touch test to a cell
+// or two. Buildings are large and few: a coarser grid suits their wider
+// searches.
+static Grid<2 * TILE_SIZE, MAX_UNITS> s_units;
+static Grid<4 * TILE_SIZE, MAX_BUILDINGS> s_buildings;
+static SpatialUnitBodies s_unitBodies;
+static float s_maxBuildingReach = 0.0f;
+static float s_maxBuildingHalfWidth = 0.0f;
+
+void SpatialIndex_SetEnabled(bool enabled) { s_enabled = enabled; }
+bool SpatialIndex_IsEnabled(void) { return s_enabled; }
+
+static void SetBody(int slot, const Unit *u) {
+    s_unitBodies.x[slot] = u->pos.x;
+    s_unitBodies.y[slot] = u->pos.y;
+    s_unitBodies.radius[slot] = IsValidUnitType(u->type) ? G_UNIT_CFG[u->type].radius : -1.0f;
+    s_unitBodies.faction[slot] = u->faction;
+}
+
+// An unfiled slot reads as a neutral body without a radius, which no search
+// that skips neutrals ever picks.
+static void ClearBody(int slot) {
+    s_unitBodies.x[slot] = 0.0f;
+    s_unitBodies.y[slot] = 0.0f;
+    s_unitBodies.radius[slot] = -1.0f;
+    s_unitBodies.faction[slot] = FACTION_NEUTRAL;
+}
+
+// Slots whose cell did not change stay filed as they were: between frames
+// most units keep their cell, so a rebuild mostly compares.
+void SpatialIndex_Build(const Unit *units, int unitCount, const Building *buildings, int buildingCount) {
+    if (!units || unitCount < 0) unitCount = 0;
+    if (!buildings || buildingCount < 0) buildingCount = 0;
+    if (unitCount > MAX_UNITS) unitCount = MAX_UNITS;
+    if (buildingCount > MAX_BUILDINGS) buildingCount = MAX_BUILDINGS;
+
+    s_units.UnfileFrom(unitCount);
+    s_units.limit = unitCount;
+    for (int i = 0; i < unitCount; i++) {
+        const Unit *u = &units[i];
+        if (!u->active) {
+            s_units.Unfile(i);
+            ClearBody(i);
+            continue;
+        }
+        SetBody(i, u);
+        s_units.File(i, u->pos);
+    }
+
+    s_buildings.UnfileFrom(buildingCount);
+    s_buildings.limit = buildingCount;
+    s_maxBuildingReach = 0.0f;
+    s_maxBuildingHalfWidth = 0.0f;
+    for (int i = 0; i < buildingCount; i++) {
+        const Building *b = &buildings[i];
+        if (!b->active) {
+            s_buildings.Unfile(i);
+            continue;
+        }
+        s_buildings.File(i, BuildingCentre(b));
+        const float reach = (float)(b->widthTiles + b->heightTiles) * 0.25f * TILE_SIZE;
+        const float halfWidth = (float)b->widthTiles * 0.5f * TILE_SIZE;
+        if (reach > s_maxBuildingReach) s_maxBuildingReach = reach;
+        if (halfWidth > s_maxBuildingHalfWidth) s_maxBuildingHalfWidth = halfWidth;
+    }
+}
+
+void SpatialIndex_UnitMoved(int slot, const Unit *u) {
+    if (slot < 0 || slot >= MAX_UNITS || !u) return;
+    SetBody(slot, u);
+    s_units.File(slot, u->pos);
+    if (slot >= s_units.limit) s_units.limit = slot + 1;
+}
+
+void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_units.Query(c, radius, out); }
+
+void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out) { s_buildings.Query(c, radius, out); }
+
+const SpatialUnitBodies *SpatialIndex_UnitBodies(void) { return &s_unitBodies; }
+float SpatialIndex_MaxBuildingReach(void) { return s_maxBuildingReach; }
+float SpatialIndex_MaxBuildingHalfWidth(void) { return s_maxBuildingHalfWidth; }

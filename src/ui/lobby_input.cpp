@@ -1,0 +1,369 @@
+// The lobby's rules: what each click, key and typed character does while the
+// lobby is open. Everything about the room is read from the LAN module and
+// sent through it; the lobby keeps only its text fields and the dialog in
+// the menu record.
+#include "ui/lobby_input.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "lan/lan_session.h"
+#include "ui/lobby_layout.h"
+#include "ui/menu_widgets.h"
+
+// The dialog takes at most 30 characters (the buffer's last byte ends it).
+static const int IP_MAX_CHARS = MENU_IP_SIZE - 2;
+
+// The name as it was when the player began to edit it: an edit that ends
+// with nothing typed gives it back, so a room never gets a nameless player.
+static char s_nameBeforeEdit[MENU_NAME_SIZE];
+
+// ---------------------------------------------------------------- text
+
+bool Lobby_AppendCodepoint(char *text, int size, int cp) {
+    if (!text || size <= 0) return false;
+    if (cp < 32 || cp == 127 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+    char enc[4];
+    int n = 0;
+    if (cp < 0x80) {
+        enc[n++] = (char)cp;
+    } else if (cp < 0x800) {
+        enc[n++] = (char)(0xC0 | (cp >> 6));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        enc[n++] = (char)(0xE0 | (cp >> 12));
+        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    } else {
+        enc[n++] = (char)(0xF0 | (cp >> 18));
+        enc[n++] = (char)(0x80 | ((cp >> 12) & 0x3F));
+        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
+        enc[n++] = (char)(0x80 | (cp & 0x3F));
+    }
+    const size_t len = strnlen(text, (size_t)size - 1);
+    if (len + (size_t)n > (size_t)size - 1) return false;
+    memcpy(text + len, enc, (size_t)n);
+    text[len + (size_t)n] = '\0';
+    return true;
+}
+
+void Lobby_RemoveLastCharacter(char *text) {
+    if (!text) return;
+    size_t len = strlen(text);
+    if (len == 0) return;
+    len--;
+    while (len > 0 && ((unsigned char)text[len] & 0xC0) == 0x80) len--;
+    text[len] = '\0';
+}
+
+// ---------------------------------------------------------------- rules
+
+// One decimal number of 1..maxDigits digits at *p, at most `max`; moves *p
+// past it.
+static bool ReadNumber(const char **p, int maxDigits, long max, long *out) {
+    long v = 0;
+    int digits = 0;
+    while (**p >= '0' && **p <= '9') {
+        if (++digits > maxDigits) return false;
+        v = v * 10 + (**p - '0');
+        (*p)++;
+    }
+    if (digits == 0 || v > max) return false;
+    *out = v;
+    return true;
+}
+
+bool Lobby_ParseAddress(const char *text, char *ip, int ipSize, int *port) {
+    if (ip && ipSize > 0) ip[0] = '\0';
+    if (!text || !ip || ipSize < 16 || !port) return false;
+    const char *p = text;
+    long parts[4];
+    for (int i = 0; i < 4; i++) {
+        if (i > 0) {
+            if (*p != '.') return false;
+            p++;
+        }
+        if (!ReadNumber(&p, 3, 255, &parts[i])) return false;
+    }
+    long portValue = LAN_DEFAULT_PORT;
+    if (*p == ':') {
+        p++;
+        if (!ReadNumber(&p, 5, 65535, &portValue) || portValue < 1) return false;
+    }
+    if (*p != '\0') return false;
+    snprintf(ip, (size_t)ipSize, "%ld.%ld.%ld.%ld", parts[0], parts[1], parts[2], parts[3]);
+    *port = (int)portValue;
+    return true;
+}
+
+int Lobby_NextFaction(int faction) { return faction >= 1 && faction <= 3 ? faction + 1 : 1; }
+
+int Lobby_FreeAIFaction(const LanRoomState *room) {
+    if (!room) return 2;
+    for (int f = 2; f <= 4; f++) {
+        bool used = false;
+        for (int i = 0; i < LAN_MAX_SEATS; i++) {
+            const LanSlot &s = room->slots[i];
+            if ((s.kind == LAN_SLOT_HUMAN || s.kind == LAN_SLOT_AI) && s.faction == f) used = true;
+        }
+        if (!used) return f;
+    }
+    return 2;
+}
+
+// ---------------------------------------------------------------- actions
+
+static void SetFocus(MainMenu *menu, int focus) {
+    if (menu->lobbyFocus == LOBBY_FOCUS_NAME && focus != LOBBY_FOCUS_NAME && menu->playerName[0] == '\0')
+        snprintf(menu->playerName, sizeof menu->playerName, "%s", s_nameBeforeEdit);
+    if (focus == LOBBY_FOCUS_NAME && menu->lobbyFocus != LOBBY_FOCUS_NAME)
+        snprintf(s_nameBeforeEdit, sizeof s_nameBeforeEdit, "%s", menu->playerName);
+    menu->lobbyFocus = focus;
+}
+
+static void CloseLobby(MainMenu *menu) {
+    SetFocus(menu, LOBBY_FOCUS_NONE);
+    menu->ipDialogOpen = 0;
+    menu->overlay = MENU_OVERLAY_NONE;
+}
+
+// Every way out of the lobby ends what it had open on the network.
+static void LeaveLobby(MainMenu *menu) {
+    Lan_StopHost();
+    Lan_Disconnect();
+    Lan_StopDiscovery();
+    CloseLobby(menu);
+}
+
+void Lobby_Open(MainMenu *menu) {
+    if (!menu) return;
+    menu->overlay = MENU_OVERLAY_LOBBY;
+    menu->ipDialogOpen = 0;
+    menu->lobbyFocus = LOBBY_FOCUS_NONE;
+    Lan_SetLastError("");
+    Lan_StartDiscovery();
+}
+
+void Lobby_Escape(MainMenu *menu) {
+    if (!menu) return;
+    if (menu->ipDialogOpen) {
+        menu->ipDialogOpen = 0;
+    } else if (menu->lobbyFocus != LOBBY_FOCUS_NONE) {
+        SetFocus(menu, LOBBY_FOCUS_NONE);
+    } else {
+        LeaveLobby(menu);
+    }
+}
+
+// The dialog's address goes to the network only when it is one: a typed
+// port is used, anything malformed stays here as the lobby's error text.
+static void ConnectToTypedAddress(MainMenu *menu) {
+    char ip[32];
+    int port = 0;
+    menu->ipDialogOpen = 0;
+    if (!Lobby_ParseAddress(menu->ipText, ip, (int)sizeof ip, &port)) {
+        char text[LAN_ERROR_SIZE];
+        snprintf(text, sizeof text, "地址无效: \"%.40s\" (格式: 192.168.1.20 或 192.168.1.20:25565)", menu->ipText);
+        Lan_SetLastError(text);
+        return;
+    }
+    SetFocus(menu, LOBBY_FOCUS_NONE);
+    Lan_Connect(ip, port, menu->playerName);
+}
+
+// Only the dialog reacts while it is open.
+static void DialogInput(MainMenu *menu, const LobbyLayout *l, Vector2 mouse, bool clicked) {
+    for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed()) {
+        const bool allowed = (cp >= '0' && cp <= '9') || cp == ':' || cp == '.';
+        if (allowed && (int)strlen(menu->ipText) < IP_MAX_CHARS) Lobby_AppendCodepoint(menu->ipText, MENU_IP_SIZE, cp);
+    }
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(menu->ipText);
+    if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER) || MenuWidget_Clicked(l->dialogConnectHit, mouse, clicked)) {
+        ConnectToTypedAddress(menu);
+    } else if (MenuWidget_Clicked(l->dialogCancelHit, mouse, clicked)) {
+        menu->ipDialogOpen = 0;
+    }
+}
+
+// Typing into the focused field; characters typed with no field focused
+// are dropped, so nothing typed earlier turns up later.
+static void TextInput(MainMenu *menu, bool connected) {
+    if (menu->lobbyFocus == LOBBY_FOCUS_NAME && connected) SetFocus(menu, LOBBY_FOCUS_NONE);
+    if (menu->lobbyFocus == LOBBY_FOCUS_CHAT && !connected) SetFocus(menu, LOBBY_FOCUS_NONE);
+    char *text = nullptr;
+    int size = 0;
+    if (menu->lobbyFocus == LOBBY_FOCUS_CHAT) {
+        text = menu->chatInput;
+        size = MENU_CHAT_SIZE;
+    } else if (menu->lobbyFocus == LOBBY_FOCUS_NAME) {
+        text = menu->playerName;
+        size = MENU_NAME_SIZE;
+    }
+    for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
+        if (text) Lobby_AppendCodepoint(text, size, cp);
+    if (!text) return;
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(text);
+    if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER)) {
+        if (menu->lobbyFocus == LOBBY_FOCUS_NAME) {
+            SetFocus(menu, LOBBY_FOCUS_NONE);
+        } else if (menu->chatInput[0]) {
+            Lan_SendChat(menu->chatInput);
+            menu->chatInput[0] = '\0';
+        }
+    }
+}
+
+// The seat buttons; true when one acted (it ends the seat handling and
+// swallows the frame's other clicks).
+static bool SeatInput(const LobbyLayout *l, const LobbyView *v, Vector2 mouse, bool clicked) {
+    if (!clicked) return false;
+    const bool host = LobbyView_HostEditable(v);
+    if (host) {
+        for (int i = 0; i < LOBBY_MAP_SIZES; i++) {
+            if (MenuWidget_Clicked(l->mapButtons[i], mouse, clicked)) {
+                Lan_HostSetMapSize(i);
+                return true;
+            }
+        }
+    }
+    for (int i = 0; i < LAN_MAX_SEATS; i++) {
+        const LanSlot &seat = v->room.slots[i];
+        if (seat.kind == LAN_SLOT_OPEN) {
+            if (host && i > 0 && MenuWidget_Clicked(l->seatAddAI[i], mouse, clicked)) {
+                Lan_SetSlotAI(i, Lobby_FreeAIFaction(&v->room), 0);
+                return true;
+            }
+        } else if (seat.kind == LAN_SLOT_AI) {
+            if (!host) continue;
+            if (MenuWidget_Clicked(l->seatAIFaction[i], mouse, clicked)) {
+                Lan_SetSlotFaction(i, Lobby_NextFaction(seat.faction));
+                return true;
+            }
+            if (MenuWidget_Clicked(l->seatDifficulty[i], mouse, clicked)) {
+                Lan_SetAISlotDifficulty(i, seat.aiDifficulty ? 0 : 1);
+                return true;
+            }
+            if (MenuWidget_Clicked(l->seatRemoveAI[i], mouse, clicked)) {
+                Lan_RemoveAISlot(i);
+                return true;
+            }
+        } else if (seat.kind == LAN_SLOT_HUMAN) {
+            if (LobbyView_FactionEditable(v, i) && MenuWidget_Clicked(l->seatHumanFaction[i], mouse, clicked)) {
+                Lan_SetSlotFaction(i, Lobby_NextFaction(seat.faction));
+                return true;
+            }
+            if (!v->isHost && i == v->localSeat && i != 0 && !v->room.started &&
+                MenuWidget_Clicked(l->seatReadyButton[i], mouse, clicked)) {
+                Lan_ToggleLocalReady();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+                     float scale) {
+    if (!menu) return MENU_ACTION_NONE;
+    // 1. The pump, and a start that arrived from the host.
+    Lan_Update(dt);
+    if (Lan_HasGameStarted()) {
+        Lan_ResetGameStartedFlag();
+        CloseLobby(menu);
+        MainMenu_CloseMenus(menu);
+        return MENU_ACTION_START_LAN;
+    }
+    const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, scale);
+    for (int i = 0; i < MENU_LOBBY_BUTTONS; i++)
+        MenuWidget_ApproachHover(&menu->hoverLobby[i], !menu->ipDialogOpen && MenuWidget_IsOver(l.topButtons[i], mouse));
+
+    // 2. The dialog, alone.
+    if (menu->ipDialogOpen) {
+        DialogInput(menu, &l, mouse, clicked);
+        return MENU_ACTION_NONE;
+    }
+
+    // 3. The top buttons.
+    if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_HOST], mouse, clicked)) {
+        if (!Lan_IsHosting()) {
+            SetFocus(menu, LOBBY_FOCUS_NONE);
+            Lan_StartHost(LOBBY_ROOM_NAME, menu->playerName, LAN_DEFAULT_PORT);
+        }
+        return MENU_ACTION_NONE;
+    }
+    if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_REFRESH], mouse, clicked)) {
+        Lan_StopDiscovery();
+        Lan_StartDiscovery();
+        return MENU_ACTION_NONE;
+    }
+    if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_DIRECT], mouse, clicked)) {
+        SetFocus(menu, LOBBY_FOCUS_NONE);
+        menu->ipDialogOpen = 1;
+        return MENU_ACTION_NONE;
+    }
+    if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_BACK], mouse, clicked)) {
+        LeaveLobby(menu);
+        return MENU_ACTION_NONE;
+    }
+
+    LobbyView v;
+    LobbyView_Gather(&v);
+
+    // 4. The room list.
+    for (int i = 0; i < v.roomCount; i++) {
+        if (!v.rooms[i].started && MenuWidget_Clicked(l.roomJoin[i], mouse, clicked)) {
+            SetFocus(menu, LOBBY_FOCUS_NONE);
+            Lan_Connect(v.rooms[i].ip, v.rooms[i].port, menu->playerName);
+            return MENU_ACTION_NONE;
+        }
+    }
+
+    // The text fields take the keyboard on a click and let go of it on a
+    // click anywhere else. The name is what hosting and joining send, so it
+    // is editable only while in no room.
+    const bool nameEditable = !v.connected && !v.connecting;
+    if (clicked) {
+        if (nameEditable && MenuWidget_IsOver(l.nameField, mouse)) SetFocus(menu, LOBBY_FOCUS_NAME);
+        else if (v.connected && MenuWidget_IsOver(l.chatInput, mouse)) SetFocus(menu, LOBBY_FOCUS_CHAT);
+        else if (!(v.connected && MenuWidget_IsOver(l.sendButton, mouse))) SetFocus(menu, LOBBY_FOCUS_NONE);
+    }
+
+    // 5. Only in a room from here on.
+    if (!v.connected) {
+        TextInput(menu, false);
+        return MENU_ACTION_NONE;
+    }
+    const bool seatActed = SeatInput(&l, &v, mouse, clicked);
+
+    // 6. Chat.
+    TextInput(menu, true);
+    if (seatActed) return MENU_ACTION_NONE;
+    if (MenuWidget_Clicked(l.sendButton, mouse, clicked) && menu->chatInput[0]) {
+        Lan_SendChat(menu->chatInput);
+        menu->chatInput[0] = '\0';
+    }
+
+    // 7. The bottom row.
+    if (v.isHost) {
+        if (MenuWidget_Clicked(l.startButton, mouse, clicked) && Lan_CanStartGame()) {
+            Lan_StartGame();
+            Lan_ResetGameStartedFlag();
+            CloseLobby(menu);
+            MainMenu_CloseMenus(menu);
+            return MENU_ACTION_START_LAN;
+        }
+        if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {
+            Lan_StopHost();
+            CloseLobby(menu);
+            Lan_StopDiscovery();
+        }
+    } else {
+        if (MenuWidget_Clicked(l.clientReady, mouse, clicked)) Lan_ToggleLocalReady();
+        else if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {
+            Lan_Disconnect();
+            CloseLobby(menu);
+            Lan_StopDiscovery();
+        }
+    }
+    return MENU_ACTION_NONE;
+}

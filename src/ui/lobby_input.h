@@ -1,0 +1,53 @@
+// The LAN lobby's input: pumping the LAN module while the lobby is open,
+// the direct-connect dialog, hosting and joining, the seats, the chat and
+// the player's name, and leaving. The rectangles come from ui/lobby_layout,
+// the pictures from ui/lobby_draw.
+#pragma once
+
+#include <cstdint>
+
+#include "lan/lan_protocol.h"
+#include "platform/platform.h"
+#include "ui/main_menu.h"
+
+// The lobby's text field with the keyboard (MainMenu::lobbyFocus).
+enum LobbyFocus : int32_t {
+    LOBBY_FOCUS_NONE = 0,
+    LOBBY_FOCUS_CHAT = 1,
+    LOBBY_FOCUS_NAME = 2,
+};
+
+// The room the lobby opens when the player hosts.
+constexpr const char *LOBBY_ROOM_NAME = "赛博联阵房间 #1";
+
+// One lobby frame (called by MainMenu_Update while the lobby is open):
+// Lan_Update, then the dialog or the lobby's clicks and typing. Returns
+// MENU_ACTION_START_LAN when the match starts (the lobby and the menu are
+// closed then), else MENU_ACTION_NONE. Null menu: 0.
+int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+                     float scale);
+
+// Opens the lobby over the title screen and starts listening for rooms.
+void Lobby_Open(MainMenu *menu);
+// Escape in the lobby, one step at a time: the dialog closes, else a text
+// field lets go of the keyboard, else the room is left and the lobby
+// closed. Null ignored.
+void Lobby_Escape(MainMenu *menu);
+
+// "A.B.C.D" or "A.B.C.D:PORT" (four decimal parts 0..255, port 1..65535,
+// nothing else) into `ip` (at least 16 bytes) and `*port` (25565 when no
+// port is given). False, with `ip` empty, for anything else.
+bool Lobby_ParseAddress(const char *text, char *ip, int ipSize, int *port);
+
+// The faction a chip steps to: 1 -> 2 -> 3 -> 4 -> 1, any other value -> 1.
+int Lobby_NextFaction(int faction);
+// The faction a new computer seat takes: the first of 2, 3, 4 that no taken
+// seat uses, or 2 when all are used. Null room: 2.
+int Lobby_FreeAIFaction(const LanRoomState *room);
+
+// Appends code point `cp` to the NUL-terminated UTF-8 text in a buffer of
+// `size` bytes when the result still fits; control characters (below 32,
+// and 127) and invalid code points are skipped. True when appended.
+bool Lobby_AppendCodepoint(char *text, int size, int cp);
+// Removes the last whole UTF-8 character.
+void Lobby_RemoveLastCharacter(char *text);
