@@ -447,8 +447,8 @@ std::string FactionJson(int faction, const Unit *units, int unitCount, const Bui
         if (b.upgrading && HqUpgrade_GetProgress(&b) > hqUpgrade) hqUpgrade = HqUpgrade_GetProgress(&b);
     }
     std::string s = "{\"faction\": " + std::to_string(faction);
-    const int enemy = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
-    const Economy *e = faction == g_localPlayerFaction ? &g_playerEcon : faction == enemy ? &g_enemyEcon : nullptr;
+    // Only the factions whose economies run in the match have stocks to show.
+    const Economy *e = Economy_IsFactionInPlay(faction) ? Economy_ForFaction(faction) : nullptr;
     if (e) {
         s += ", \"chips\": " + Num(e->chips) + ", \"compute\": " + Num(e->compute) + ", \"power\": " + Num(e->power);
         s += ", \"chipCap\": " + Num(e->chipCap) + ", \"computeCap\": " + Num(e->computeCap) +

@@ -1,9 +1,9 @@
-// The computer opponent: building decisions, unit purchases and attack
-// waves for faction 2.
+// The computer opponents: building decisions, unit purchases and attack
+// waves, one director per player faction.
 //
 // Every random draw goes through GameRand in the order the steps below make
-// them; a change in that order changes every later decision of the match,
-// so keep it.
+// them, director after director in faction order; a change in that order
+// changes every later decision of the match, so keep it.
 #include "ai/ai_director.h"
 
 #include "platform/platform_sys.h"
@@ -12,6 +12,7 @@
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 
+// The single-player opponent's faction.
 static const int AI_FACTION = FACTION_RED;
 
 // Everything that differs between the two difficulties.
@@ -52,10 +53,14 @@ static const float POWER_NET_FLOOR = 10.0f;
 // A battery is worth building only while the store is small.
 static const float BATTERY_UNTIL_CAP = 1200.0f;
 
-// Site search centres near the faction-2 corner of the 48-tile map (its HQ
-// stands at 36, 36); the defences' centre lies toward the middle.
-static const int BASE_SITE_X = 38, BASE_SITE_Y = 38, BASE_FIRST_RING = 2, BASE_LAST_RING = 10;
-static const int DEFENCE_SITE_X = 33, DEFENCE_SITE_Y = 33, DEFENCE_FIRST_RING = 1, DEFENCE_LAST_RING = 8;
+// Site search centres, from the HQ's middle tile: the base one tile out
+// toward its corner, the defences four tiles in toward the middle of the
+// map. With the single-player HQ at (36, 36) on the 48-tile map that is
+// (38, 38) and (33, 33).
+static const int BASE_OUTWARD = 1, BASE_FIRST_RING = 2, BASE_LAST_RING = 10;
+static const int DEFENCE_INWARD = 4, DEFENCE_FIRST_RING = 1, DEFENCE_LAST_RING = 8;
+// Where the single-player opponent's HQ stands, its corner until it has one.
+static const int DEFAULT_HOME_X = 36, DEFAULT_HOME_Y = 36;
 
 // Waves 1 and 2 go for a relay node this often (percent).
 static const int EARLY_NODE_CHANCE = 30;
@@ -64,65 +69,162 @@ static const int EARLY_NODE_WAVES = 2;
 static const int PICK_DEFENCE_UPTO = 39;
 static const int PICK_FACTORY_UPTO = 69;
 static const int PICK_ECONOMY_UPTO = 84;
-// Where a wave walks when it knows of no enemy at all.
-static const Vector2 FALLBACK_TARGET = {384.0f, 384.0f};
-// The two flank corners, away from both bases.
-static const Vector2 FLANK_EVEN = {1632.0f, 384.0f};
-static const Vector2 FLANK_ODD = {384.0f, 1632.0f};
+// Where waves walk and flank, in tiles of an n-tile map: a coordinate near
+// the top or left edge is n/6, one near the bottom or right edge 17n/24
+// (on the 48-tile map 8 and 34 tiles: world points 384 and 1632).
+static const int NEAR_WORLD_PER_TILE = TILE_SIZE / 6;        // 8
+static const int FAR_WORLD_PER_TILE = TILE_SIZE * 17 / 24;   // 34
 static const int FLANK_MIN_EXCLUSIVE = 5;  // flank only with more members than this
 
-static int s_aiDifficulty = 0;
+// One computer opponent.
+struct AiDirector {
+    uint8_t active;
+    int32_t faction;
+    int32_t difficulty;  // 1 hardcore, 0 standard
+    float gameTime;      // seconds of match time seen; 0 until the first update
+    float macroTimer;
+    float productionTimer;
+    float waveTimer;
+    int32_t waveCount;   // waves triggered, also those too small to leave
+    int32_t wavesSent;   // waves that left
+    int32_t homeX, homeY;  // its HQ's top-left tile, kept while it stands
+};
+
+static AiDirector s_directors[AI_MAX_DIRECTORS];
 static uint8_t s_aiTutorialMode = 0;
-static float s_aiGameTime = 0.0f;
-static float s_aiMacroTimer = 0.0f;
-static float s_aiProductionTimer = 0.0f;
-static float s_aiWaveTimer = 0.0f;
-static int s_waveCount = 0;
 
 // Wave members by pool slot, gathered afresh for every wave.
 static int s_waveSlots[MAX_UNITS];
 
-static const AiTuning &Tuning(void) { return S_TUNING[s_aiDifficulty == 1 ? 1 : 0]; }
+static bool IsPlayerFaction(int faction) { return faction >= FACTION_BLUE && faction <= FACTION_YELLOW; }
 
-static void StartTimers(void) {
-    const AiTuning &t = Tuning();
-    s_aiProductionTimer = t.firstProduction;
-    s_aiMacroTimer = t.firstMacro;
-    s_aiWaveTimer = t.firstWave;
+static AiDirector *DirectorOf(int faction) {
+    return IsPlayerFaction(faction) ? &s_directors[faction - FACTION_BLUE] : nullptr;
+}
+
+static AiDirector &SinglePlayerDirector(void) { return *DirectorOf(AI_FACTION); }
+
+static const AiTuning &Tuning(const AiDirector &d) { return S_TUNING[d.difficulty == 1 ? 1 : 0]; }
+
+static void StartTimers(AiDirector &d) {
+    const AiTuning &t = Tuning(d);
+    d.productionTimer = t.firstProduction;
+    d.macroTimer = t.firstMacro;
+    d.waveTimer = t.firstWave;
+}
+
+static void ResetDirector(AiDirector &d) {
+    d.gameTime = 0.0f;
+    StartTimers(d);
+    d.waveCount = 0;
+    d.wavesSent = 0;
+}
+
+// The faction's first HQ in pool order, or null.
+static const Building *FirstHq(int faction) {
+    const Building *buildings = EntityManager_GetAllBuildings(nullptr);
+    const int high = EntityManager_GetBuildingHighWater();
+    for (int i = 0; i < high; i++) {
+        const Building &b = buildings[i];
+        if (b.active && b.faction == faction && b.type == BUILDING_SUPERCOMPUTE_HQ) return &b;
+    }
+    return nullptr;
+}
+
+// The home corner follows the HQ while one stands.
+static void RefreshHome(AiDirector &d) {
+    const Building *hq = FirstHq(d.faction);
+    if (!hq) return;
+    d.homeX = hq->tileX;
+    d.homeY = hq->tileY;
 }
 
 void AI_Init(void) {
-    s_aiGameTime = 0.0f;
-    StartTimers();
-    s_waveCount = 0;
+    for (int i = 0; i < AI_MAX_DIRECTORS; i++) {
+        AiDirector &d = s_directors[i];
+        d.faction = FACTION_BLUE + i;
+        d.active = d.faction == AI_FACTION;
+        d.homeX = DEFAULT_HOME_X;
+        d.homeY = DEFAULT_HOME_Y;
+        ResetDirector(d);
+    }
     s_aiTutorialMode = 0;
 }
 
-
 void AI_SetDifficulty(int level) {
-    s_aiDifficulty = level == 1 ? 1 : 0;
-    if (s_aiGameTime == 0.0f) StartTimers();
+    AiDirector &d = SinglePlayerDirector();
+    d.difficulty = level == 1 ? 1 : 0;
+    if (d.gameTime == 0.0f) StartTimers(d);
 }
 
-int AI_GetDifficulty(void) { return s_aiDifficulty; }
+int AI_GetDifficulty(void) { return SinglePlayerDirector().difficulty; }
+
+void AI_ClearFactions(void) {
+    for (AiDirector &d : s_directors) d.active = 0;
+}
+
+void AI_InitFaction(int faction, int difficulty) {
+    AiDirector *d = DirectorOf(faction);
+    if (!d) return;
+    d->faction = faction;
+    d->difficulty = difficulty == 1 ? 1 : 0;
+    d->active = 1;
+    ResetDirector(*d);
+    RefreshHome(*d);
+}
+
+bool AI_IsFactionActive(int faction) {
+    const AiDirector *d = DirectorOf(faction);
+    return d && d->active;
+}
+
+int AI_GetFactionDifficulty(int faction) {
+    const AiDirector *d = DirectorOf(faction);
+    return d ? d->difficulty : 0;
+}
+
+int AI_GetFactionWaveCount(int faction) {
+    const AiDirector *d = DirectorOf(faction);
+    return d ? d->waveCount : 0;
+}
+
+int AI_GetFactionWavesSent(int faction) {
+    const AiDirector *d = DirectorOf(faction);
+    return d ? d->wavesSent : 0;
+}
 
 void AI_SetTutorialMode(bool on) { s_aiTutorialMode = on ? 1 : 0; }
 
 bool AI_IsTutorialMode(void) { return s_aiTutorialMode != 0; }
 
-float AI_GetTimeUntilNextWave(void) { return s_aiWaveTimer; }
+float AI_GetTimeUntilNextWave(void) { return SinglePlayerDirector().waveTimer; }
 
-int AI_GetWaveCount(void) { return s_waveCount; }
+int AI_GetWaveCount(void) { return SinglePlayerDirector().waveCount; }
 
-int CountEnemyBuildings(int type) {
+int AI_CountFactionBuildings(int faction, int type) {
     int count = 0;
     Building *buildings = EntityManager_GetAllBuildings(nullptr);
     const int high = EntityManager_GetBuildingHighWater();
     for (int i = 0; i < high; i++) {
         const Building &b = buildings[i];
-        if (b.active && b.faction == AI_FACTION && b.type == type) count++;
+        if (b.active && b.faction == faction && b.type == type) count++;
     }
     return count;
+}
+
+int CountEnemyBuildings(int type) { return AI_CountFactionBuildings(AI_FACTION, type); }
+
+// ---------------------------------------------------------------- geometry
+
+// The map corner a director plays from, by its home: +1 where the middle of
+// the map lies to the right (or below) of the HQ, -1 where it lies left (above).
+static int TowardMiddle(int homeTile, int mapSize) { return homeTile + 1 < mapSize / 2 ? 1 : -1; }
+
+// A world coordinate near the edge on the `side` (-1 top/left, +1
+// bottom/right) of the current map.
+static float EdgeCoordinate(int side) {
+    const int n = Config_GetMapSizeTiles();
+    return (float)(n * (side < 0 ? NEAR_WORLD_PER_TILE : FAR_WORLD_PER_TILE));
 }
 
 bool FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
@@ -155,18 +257,24 @@ static int SecondRoboticsOr(int robotics, int otherwise) {
 }
 
 // The building the base needs next, the first rule that applies.
-static int ChooseBuilding(const Economy *econ) {
-    const AiTuning &t = Tuning();
-    const int fusion = CountEnemyBuildings(BUILDING_FUSION_PLANT);
-    const int foundries = CountEnemyBuildings(BUILDING_WAFER_FOUNDRY);
-    const int batteries = CountEnemyBuildings(BUILDING_BATTERY_NEXUS);
-    const int robotics = CountEnemyBuildings(BUILDING_ROBOTICS_FACTORY);
-    const int heavy = CountEnemyBuildings(BUILDING_HEAVY_WAR_FACTORY);
-    const int turrets = CountEnemyBuildings(BUILDING_LASER_TURRET);
-    const int citadels = CountEnemyBuildings(BUILDING_CYBER_SECURITY_CENTER);
-    const int hubs = CountEnemyBuildings(BUILDING_MAINTENANCE_HUB);
-    const float now = s_aiGameTime;
+static int ChooseBuilding(const AiDirector &d, const Economy *econ) {
+    const AiTuning &t = Tuning(d);
+    const int f = d.faction;
+    const int fusion = AI_CountFactionBuildings(f, BUILDING_FUSION_PLANT);
+    const int foundries = AI_CountFactionBuildings(f, BUILDING_WAFER_FOUNDRY);
+    const int batteries = AI_CountFactionBuildings(f, BUILDING_BATTERY_NEXUS);
+    const int robotics = AI_CountFactionBuildings(f, BUILDING_ROBOTICS_FACTORY);
+    const int heavy = AI_CountFactionBuildings(f, BUILDING_HEAVY_WAR_FACTORY);
+    const int turrets = AI_CountFactionBuildings(f, BUILDING_LASER_TURRET);
+    const int citadels = AI_CountFactionBuildings(f, BUILDING_CYBER_SECURITY_CENTER);
+    const int hubs = AI_CountFactionBuildings(f, BUILDING_MAINTENANCE_HUB);
+    const float now = d.gameTime;
 
+    // A base that earns no chips at all (no foundry, no relay node) would
+    // spend its starting stock and then wait forever for any price: its
+    // first foundry comes before everything else. The single-player opponent
+    // starts holding a node and only gets here if it loses it early.
+    if (!(econ->chipRate > 0.0f) && foundries == 0) return BUILDING_WAFER_FOUNDRY;
     const bool powerShort =
         econ->powerDemand + POWER_MARGIN > econ->powerProduction || econ->powerNet < POWER_NET_FLOOR;
     if (powerShort && fusion < t.maxFusionWhileShort) return BUILDING_FUSION_PLANT;
@@ -184,38 +292,43 @@ static int ChooseBuilding(const Economy *econ) {
     return SecondRoboticsOr(robotics, secondHeavy ? (int)BUILDING_HEAVY_WAR_FACTORY : NO_BUILDING);
 }
 
-static void MacroStep(Economy *econ) {
-    const AiTuning &t = Tuning();
-    s_aiMacroTimer = (float)(GameRand() % 2) + t.macroBase;
+static void MacroStep(AiDirector &d, Economy *econ) {
+    const AiTuning &t = Tuning(d);
+    d.macroTimer = (float)(GameRand() % 2) + t.macroBase;
 
-    const int type = ChooseBuilding(econ);
+    const int type = ChooseBuilding(d, econ);
     if (!IsValidBuildingType(type)) return;
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
     if (!Economy_CanAfford(econ, cfg.costChips, cfg.costCompute)) return;
 
+    // The search centres around the HQ's middle tile, mirrored by corner.
+    RefreshHome(d);
+    const int n = Config_GetMapSizeTiles();
+    const int midX = d.homeX + 1, midY = d.homeY + 1;
+    const int inX = TowardMiddle(d.homeX, n), inY = TowardMiddle(d.homeY, n);
     const bool defence = type == BUILDING_LASER_TURRET || type == BUILDING_CYBER_SECURITY_CENTER;
     int x = 0, y = 0;
     const bool found =
-        defence ? FindClearBuildingLocation(DEFENCE_SITE_X, DEFENCE_SITE_Y, cfg.widthTiles, cfg.heightTiles,
-                                            DEFENCE_FIRST_RING, DEFENCE_LAST_RING, &x, &y)
-                : FindClearBuildingLocation(BASE_SITE_X, BASE_SITE_Y, cfg.widthTiles, cfg.heightTiles,
-                                            BASE_FIRST_RING, BASE_LAST_RING, &x, &y);
+        defence ? FindClearBuildingLocation(midX + DEFENCE_INWARD * inX, midY + DEFENCE_INWARD * inY, cfg.widthTiles,
+                                            cfg.heightTiles, DEFENCE_FIRST_RING, DEFENCE_LAST_RING, &x, &y)
+                : FindClearBuildingLocation(midX - BASE_OUTWARD * inX, midY - BASE_OUTWARD * inY, cfg.widthTiles,
+                                            cfg.heightTiles, BASE_FIRST_RING, BASE_LAST_RING, &x, &y);
     if (!found) return;
     Economy_Spend(econ, cfg.costChips, cfg.costCompute);
     // A construction site: the AI's compilers come and finish it.
-    EntityManager_SpawnBuilding(type, AI_FACTION, x, y, false);
+    EntityManager_SpawnBuilding(type, d.faction, x, y, false);
 }
 
 // ---------------------------------------------------------------- production
 
-static int ChooseUnit(int r) {
-    const AiTuning &t = Tuning();
-    if (s_aiGameTime < t.middlePhaseFrom) {
+static int ChooseUnit(const AiDirector &d, int r) {
+    const AiTuning &t = Tuning(d);
+    if (d.gameTime < t.middlePhaseFrom) {
         if (r <= 54) return UNIT_WORM_PROBE;
         if (r <= 84) return UNIT_BOTNET_SWARM;
         return UNIT_PING_SCOUT;
     }
-    if (s_aiGameTime < t.latePhaseFrom) {
+    if (d.gameTime < t.latePhaseFrom) {
         if (r <= 29) return UNIT_WORM_PROBE;
         if (r <= 59) return UNIT_BOTNET_SWARM;
         if (r <= 87) return UNIT_TROJAN_INJECTOR;
@@ -227,14 +340,14 @@ static int ChooseUnit(int r) {
     return UNIT_ROOT_ESCALATOR;
 }
 
-static void ProductionStep(Economy *econ) {
-    const AiTuning &t = Tuning();
-    s_aiProductionTimer = (float)(GameRand() % 2) + t.productionBase;
-    const int type = ChooseUnit(GameRand() % 100);
+static void ProductionStep(AiDirector &d, Economy *econ) {
+    const AiTuning &t = Tuning(d);
+    d.productionTimer = (float)(GameRand() % 2) + t.productionBase;
+    const int type = ChooseUnit(d, GameRand() % 100);
     const UnitConfig &cfg = G_UNIT_CFG[type];
     if (!Economy_CanAfford(econ, cfg.costChips, cfg.costCompute)) return;
     // Paid only once a factory has taken the order.
-    if (EntityManager_QueueUnitAuto(type, AI_FACTION)) Economy_Spend(econ, cfg.costChips, cfg.costCompute);
+    if (EntityManager_QueueUnitAuto(type, d.faction)) Economy_Spend(econ, cfg.costChips, cfg.costCompute);
 }
 
 // ---------------------------------------------------------------- waves
@@ -245,16 +358,48 @@ struct WaveTarget {
     int buildingId;  // -1 none
 };
 
-static bool IsOpponent(int faction) { return faction != FACTION_NEUTRAL && faction != AI_FACTION; }
+// Whom a wave goes for: `victim` when one was chosen, else any faction but
+// the director's own and the neutral one.
+struct WaveAim {
+    int faction;  // the director's
+    int victim;   // 0: any opponent
+};
 
-// Waves 1 and 2 may go for the first relay node not yet held by the AI.
-static bool PickNode(const RelayNode *nodes, int nodeCount, WaveTarget *out) {
-    if (s_waveCount > EARLY_NODE_WAVES) return false;
+static bool IsOpponent(const WaveAim &aim, int faction) {
+    if (faction == FACTION_NEUTRAL || faction == aim.faction) return false;
+    return aim.victim == FACTION_NEUTRAL || faction == aim.victim;
+}
+
+// The opponent whose first HQ stands nearest to the director's home (the
+// earlier HQ in the pool on a tie); 0 when no opponent has an HQ. With one
+// opponent, as in single player, that is simply it.
+static int ChooseVictim(const AiDirector &d) {
+    const Building *buildings = EntityManager_GetAllBuildings(nullptr);
+    const int high = EntityManager_GetBuildingHighWater();
+    int victim = FACTION_NEUTRAL;
+    int bestDistance = 0;
+    for (int i = 0; i < high; i++) {
+        const Building &b = buildings[i];
+        if (!b.active || b.type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        if (b.faction == FACTION_NEUTRAL || b.faction == d.faction) continue;
+        const int dx = b.tileX - d.homeX, dy = b.tileY - d.homeY;
+        const int distance = dx * dx + dy * dy;
+        if (victim == FACTION_NEUTRAL || distance < bestDistance) {
+            victim = b.faction;
+            bestDistance = distance;
+        }
+    }
+    return victim;
+}
+
+// Waves 1 and 2 may go for the first relay node not yet held by the director.
+static bool PickNode(const AiDirector &d, const RelayNode *nodes, int nodeCount, WaveTarget *out) {
+    if (d.waveCount > EARLY_NODE_WAVES) return false;
     const int draw = GameRand() % 100;
     if (draw >= EARLY_NODE_CHANCE || !nodes) return false;
     for (int i = 0; i < nodeCount; i++) {
         const RelayNode &n = nodes[i];
-        if (n.id <= 0 || n.owner == AI_FACTION) continue;
+        if (n.id <= 0 || n.owner == d.faction) continue;
         *out = {{(n.tileX + 1) * (float)TILE_SIZE, (n.tileY + 1) * (float)TILE_SIZE}, -1, -1};
         return true;
     }
@@ -263,13 +408,13 @@ static bool PickNode(const RelayNode *nodes, int nodeCount, WaveTarget *out) {
 
 // An opponent's building, by a weighted choice between the first of each
 // class in the pool. Relays and batteries are never chosen.
-static bool PickBuilding(WaveTarget *out) {
+static bool PickBuilding(const WaveAim &aim, WaveTarget *out) {
     const Building *hq = nullptr, *defence = nullptr, *factory = nullptr, *economy = nullptr;
     Building *buildings = EntityManager_GetAllBuildings(nullptr);
     const int high = EntityManager_GetBuildingHighWater();
     for (int i = 0; i < high; i++) {
         const Building &b = buildings[i];
-        if (!b.active || !IsOpponent(b.faction)) continue;
+        if (!b.active || !IsOpponent(aim, b.faction)) continue;
         switch (b.type) {
             case BUILDING_SUPERCOMPUTE_HQ:
                 if (!hq) hq = &b;
@@ -305,40 +450,52 @@ static bool PickBuilding(WaveTarget *out) {
     return true;
 }
 
-// The first opponent unit in the pool, else the fallback point.
-static WaveTarget PickUnitOrFallback(void) {
+// The first opponent unit in the pool, else the far corner across the map
+// from the director's own.
+static WaveTarget PickUnitOrFallback(const AiDirector &d, const WaveAim &aim) {
     Unit *units = EntityManager_GetAllUnits(nullptr);
     const int high = EntityManager_GetUnitHighWater();
     for (int i = 0; i < high; i++) {
         const Unit &u = units[i];
-        if (u.active && IsOpponent(u.faction)) return {u.pos, u.id, -1};
+        if (u.active && IsOpponent(aim, u.faction)) return {u.pos, u.id, -1};
     }
-    return {FALLBACK_TARGET, -1, -1};
+    const int n = Config_GetMapSizeTiles();
+    return {{EdgeCoordinate(TowardMiddle(d.homeX, n)), EdgeCoordinate(TowardMiddle(d.homeY, n))}, -1, -1};
 }
 
-static bool IsWaveCandidate(const Unit &u) {
-    return u.active && u.faction == AI_FACTION && !u.offline && !u.isRecon && u.damage > 0.0f &&
+static bool IsWaveCandidate(const AiDirector &d, const Unit &u) {
+    return u.active && u.faction == d.faction && !u.offline && !u.isRecon && u.damage > 0.0f &&
            (u.order == ORDER_NONE || u.order == ORDER_PATROL);
 }
 
-static void WaveStep(const RelayNode *nodes, int nodeCount) {
-    const AiTuning &t = Tuning();
-    s_waveCount++;
-    s_aiWaveTimer = (float)(GameRand() % t.waveSpread) + t.waveBase;
+static void WaveStep(AiDirector &d, const RelayNode *nodes, int nodeCount) {
+    const AiTuning &t = Tuning(d);
+    d.waveCount++;
+    d.waveTimer = (float)(GameRand() % t.waveSpread) + t.waveBase;
 
     Unit *units = EntityManager_GetAllUnits(nullptr);
     const int high = EntityManager_GetUnitHighWater();
     int members = 0;
     for (int i = 0; i < high && members < t.waveMax; i++)
-        if (IsWaveCandidate(units[i])) s_waveSlots[members++] = i;
+        if (IsWaveCandidate(d, units[i])) s_waveSlots[members++] = i;
     // Too few to leave: the wave number is spent all the same.
     if (members < t.waveMin) return;
+    d.wavesSent++;
 
+    RefreshHome(d);
+    const WaveAim aim = {d.faction, ChooseVictim(d)};
     WaveTarget target;
-    if (!PickNode(nodes, nodeCount, &target) && !PickBuilding(&target)) target = PickUnitOrFallback();
+    if (!PickNode(d, nodes, nodeCount, &target) && !PickBuilding(aim, &target)) target = PickUnitOrFallback(d, aim);
 
+    // The flank corners are the two beside the director's own: along its
+    // own column toward the far row, or along its own row toward the far
+    // column.
+    const int n = Config_GetMapSizeTiles();
+    const int sideX = -TowardMiddle(d.homeX, n), sideY = -TowardMiddle(d.homeY, n);
+    const Vector2 flankEven = {EdgeCoordinate(sideX), EdgeCoordinate(-sideY)};
+    const Vector2 flankOdd = {EdgeCoordinate(-sideX), EdgeCoordinate(sideY)};
     const int flankers = (t.flankers && members > FLANK_MIN_EXCLUSIVE) ? (2 * members) / 5 : 0;
-    const Vector2 corner = (GameRand() % 2 == 0) ? FLANK_EVEN : FLANK_ODD;
+    const Vector2 corner = (GameRand() % 2 == 0) ? flankEven : flankOdd;
     const bool hasTargetEntity = target.unitId > 0 || target.buildingId > 0;
 
     for (int k = 0; k < members; k++) {
@@ -362,13 +519,26 @@ static void WaveStep(const RelayNode *nodes, int nodeCount) {
 
 // ---------------------------------------------------------------- frame
 
-void AI_Update(float dt, Economy *econ, const RelayNode *nodes, int nodeCount) {
+static void UpdateDirector(AiDirector &d, float dt, Economy *econ, const RelayNode *nodes, int nodeCount) {
     if (!econ || s_aiTutorialMode) return;
-    s_aiGameTime += dt;
-    s_aiMacroTimer -= dt;
-    s_aiProductionTimer -= dt;
-    s_aiWaveTimer -= dt;
-    if (s_aiMacroTimer <= 0.0f) MacroStep(econ);
-    if (s_aiProductionTimer <= 0.0f) ProductionStep(econ);
-    if (s_aiWaveTimer <= 0.0f) WaveStep(nodes, nodeCount);
+    d.gameTime += dt;
+    d.macroTimer -= dt;
+    d.productionTimer -= dt;
+    d.waveTimer -= dt;
+    if (d.macroTimer <= 0.0f) MacroStep(d, econ);
+    if (d.productionTimer <= 0.0f) ProductionStep(d, econ);
+    if (d.waveTimer <= 0.0f) WaveStep(d, nodes, nodeCount);
+}
+
+void AI_Update(float dt, Economy *econ, const RelayNode *nodes, int nodeCount) {
+    UpdateDirector(SinglePlayerDirector(), dt, econ, nodes, nodeCount);
+}
+
+void AI_UpdateAll(float dt, const RelayNode *nodes, int nodeCount) {
+    for (AiDirector &d : s_directors) {
+        // A faction whose last HQ fell has lost: its director goes quiet
+        // (what is left of its army still defends itself).
+        if (!d.active || !FirstHq(d.faction)) continue;
+        UpdateDirector(d, dt, Economy_ForFaction(d.faction), nodes, nodeCount);
+    }
 }

@@ -1,37 +1,73 @@
-// The computer opponent. It always plays faction 2, pays from the economy
-// record it is handed, and acts through the entity manager directly: it adds
-// buildings to its base, queues combat units and sends idle armed units out
-// in attack waves. Three independent countdowns drive it (macro, production,
-// wave); hardcore shortens them and raises its limits.
+// The computer opponents. One director per player faction (up to four, a
+// fixed table): each plays its faction from that faction's corner, pays from
+// that faction's economy and acts through the entity manager directly: it
+// adds buildings to its base, queues combat units and sends idle armed units
+// out in attack waves. Three independent countdowns drive each one (macro,
+// production, wave); hardcore shortens them and raises its limits.
 //
-// It draws every random number from GameRand, in a fixed order, so the same
-// match replays the same way.
+// In single player the one director plays faction 2. Every director draws
+// its random numbers from GameRand, in a fixed order, and the directors run
+// in faction order, so every machine that runs the same match makes the
+// same decisions.
 #pragma once
 
 #include "sim/economy.h"
 #include "sim/territory.h"
 
-// Match start (and program start): match time 0, the three timers at the
-// current difficulty's first values, no waves, tutorial mode off.
+constexpr int AI_MAX_DIRECTORS = 4;  // one per player faction 1..4
+
+// Match start (and program start): every director at match time 0 with its
+// three timers at its difficulty's first values and no waves; the faction-2
+// director (the single-player opponent) on, the others off; tutorial mode
+// off. Difficulties live on.
 void AI_Init(void);
 
-// 1 selects hardcore, anything else standard. Before the first update of a
-// match the three timers follow the new difficulty; afterwards only the
-// limits and the future timer values change.
+// The faction-2 director's difficulty: 1 selects hardcore, anything else
+// standard. Before its first update of a match the three timers follow the
+// new difficulty; afterwards only the limits and the future timer values
+// change.
 void AI_SetDifficulty(int level);
 int AI_GetDifficulty(void);
+
+// ---------------------------------------------------------------- per faction
+
+// Switches every director off (a LAN set-up, before it names its computer
+// seats).
+void AI_ClearFactions(void);
+
+// Starts a director for `faction` (1..4) at `difficulty` (1 hardcore, else
+// standard): match time 0, first timers, no waves, on. Its base is sited
+// around the faction's first HQ in the building pool (spawn the HQ first);
+// without one it keeps the corner it had. Other factions are ignored.
+void AI_InitFaction(int faction, int difficulty);
+
+bool AI_IsFactionActive(int faction);
+int AI_GetFactionDifficulty(int faction);  // 0 for a faction outside 1..4
+int AI_GetFactionWaveCount(int faction);   // waves triggered; 0 outside 1..4
+// Waves that left with enough members (each sent its members at a target).
+int AI_GetFactionWavesSent(int faction);
+
+// One simulated frame of every director that is on, in faction order, each
+// paying from Economy_ForFaction(its faction). A director whose faction has
+// no HQ left (it has lost) does nothing. Nothing in tutorial mode.
+void AI_UpdateAll(float dt, const RelayNode *nodes, int nodeCount);
+
+// Active buildings of `faction` with `type`, construction sites included.
+int AI_CountFactionBuildings(int faction, int type);
 
 // While on, AI_Update does nothing at all (the tutorial's passive opponent).
 void AI_SetTutorialMode(bool on);
 bool AI_IsTutorialMode(void);
 
+// Of the faction-2 director.
 float AI_GetTimeUntilNextWave(void);
 int AI_GetWaveCount(void);  // waves triggered, also those too small to leave
 
-// One simulated frame after both economy updates: advances the match time
-// and the timers, then runs the macro, production and wave steps whose timer
-// ran out, in that order. `nodes` may be null (waves then never aim at a
-// node). Nothing happens for a null economy or in tutorial mode.
+// One simulated frame of the faction-2 director paying from `econ`, whether
+// it is on or not: advances its match time and timers, then runs the macro,
+// production and wave steps whose timer ran out, in that order. `nodes` may
+// be null (waves then never aim at a node). Nothing happens for a null
+// economy or in tutorial mode.
 void AI_Update(float dt, Economy *econ, const RelayNode *nodes, int nodeCount);
 
 // Active faction-2 buildings of `type`, construction sites included.

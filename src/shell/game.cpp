@@ -29,6 +29,7 @@
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "sim/victory.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
 #include "ui/hud_widgets.h"
@@ -151,16 +152,9 @@ void Game_Shutdown(void) {
 // HQ falls. Runs every match frame, also once decided (the timer and the
 // restart key live here).
 static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, float dt) {
-    bool ownHq = false;
-    bool enemyHq = false;
-    for (int i = 0; i < buildingCount; i++) {
-        const Building &b = buildings[i];
-        if (!b.active || b.type != BUILDING_SUPERCOMPUTE_HQ) continue;
-        if (b.faction == g_localPlayerFaction)
-            ownHq = true;
-        else if (b.faction != FACTION_NEUTRAL)
-            enemyHq = true;
-    }
+    const MatchOutcome outcome = Victory_Evaluate(buildings, buildingCount);
+    const bool ownHq = Victory_IsStanding(&outcome, g_localPlayerFaction);
+    const bool enemyHq = (outcome.standing & ~Victory_FactionBit(g_localPlayerFaction)) != 0;
     if (!g_gameOver) {
         if (!ownHq) {
             g_gameOver = true;
@@ -191,14 +185,13 @@ void Game_StepSimulation(float sdt) {
     Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
     int nodeCount = 0;
     RelayNode *nodes = Territory_GetNodes(&nodeCount);
-    const int enemyFaction = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
     Territory_Update(sdt, units, unitCount);
-    Economy_Update(&g_playerEcon, sdt, buildings, buildingCount, units, unitCount, g_localPlayerFaction);
-    Economy_Update(&g_enemyEcon, sdt, buildings, buildingCount, units, unitCount, enemyFaction);
-    // The computer opponent runs on one machine only: in single player here,
-    // in a LAN match on the host.
-    // In a lockstep match it waits until every machine runs one per seat.
-    if (!g_isMultiplayerActive || (Lan_IsHost() && !LanCommands_IsLockstepDriven())) AI_Update(sdt, &g_enemyEcon, nodes, nodeCount);
+    // Every faction's economy, in faction order, whichever faction is local.
+    Economy_UpdateAll(sdt, buildings, buildingCount, units, unitCount);
+    // The computer opponents the set-up started (single player: faction 2;
+    // LAN: one per computer seat), on every machine alike, so that every
+    // machine of a LAN match computes the same orders.
+    AI_UpdateAll(sdt, nodes, nodeCount);
     EntityManager_Update(sdt);
     Combat_Update(sdt, units, unitCount, buildings, buildingCount);
     TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);

@@ -24,6 +24,7 @@
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
+#include "sim/victory.h"
 #include "ui/hud_state.h"
 #include "sim/pathfinder.h"
 #include "ui/hud_view.h"
@@ -50,14 +51,6 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat) {
 static Unit *OwnUnit(int id, int faction) {
     Unit *u = EntityManager_GetUnit(id);
     return u != nullptr && u->faction == faction ? u : nullptr;
-}
-
-// The stocks this machine keeps for a faction: the local player's and the
-// one opponent record the set-up gives; other factions have none here.
-static Economy *EconomyOf(int faction) {
-    if (faction == g_localPlayerFaction) return &g_playerEcon;
-    const int opponent = g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
-    return faction == opponent ? &g_enemyEcon : nullptr;
 }
 
 static float ClampToMap(float v) {
@@ -114,9 +107,13 @@ static Vector2 FormationSpot(float x, float y, int k, int n) {
 static bool ApplyBuild(const LanCommand *cmd, int faction) {
     const int type = cmd->targetKind;
     if (!BuildSiteValid(type, cmd->tileX, cmd->tileY)) return false;
-    Economy *econ = EconomyOf(faction);
+    Economy *econ = Economy_ForFaction(faction);
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
-    if (!Economy_CanAfford(econ, cfg.costChips, cfg.costCompute)) return false;
+    // Refused over the caps or beyond the stocks, as the sender's own
+    // machine would have refused it.
+    if (econ == nullptr || cfg.costChips > econ->chipCap || cfg.costCompute > econ->computeCap ||
+        !Economy_CanAfford(econ, cfg.costChips, cfg.costCompute))
+        return false;
     Building *b = EntityManager_SpawnBuilding(type, faction, cmd->tileX, cmd->tileY, false);
     if (b == nullptr) return false;
     Economy_Spend(econ, cfg.costChips, cfg.costCompute);
@@ -142,7 +139,7 @@ static bool ApplyProduce(const LanCommand *cmd, int faction) {
     Building *b = OwnBuilding(cmd->targetId, faction);
     if (b == nullptr || !IsValidUnitType(cmd->targetKind)) return false;
     const UnitConfig &cfg = G_UNIT_CFG[cmd->targetKind];
-    Economy *econ = EconomyOf(faction);
+    Economy *econ = Economy_ForFaction(faction);
     if (!Economy_CanAfford(econ, cfg.costChips, cfg.costCompute)) return false;
     if (!EntityManager_QueueUnit(b, cmd->targetKind)) return false;
     Economy_Spend(econ, cfg.costChips, cfg.costCompute);
@@ -156,7 +153,7 @@ static bool ApplyCancel(const LanCommand *cmd, int faction) {
     const int type = b->queue[cmd->tileX].unitType;
     EntityManager_CancelQueue(b, cmd->tileX);
     if (IsValidUnitType(type))
-        Economy_Add(EconomyOf(faction), G_UNIT_CFG[type].costChips, G_UNIT_CFG[type].costCompute, 0.0f);
+        Economy_Add(Economy_ForFaction(faction), G_UNIT_CFG[type].costChips, G_UNIT_CFG[type].costCompute, 0.0f);
     return true;
 }
 
@@ -179,7 +176,10 @@ static bool ApplyTactic(const LanCommand *cmd, int faction) {
 static bool ApplyStrike(const LanCommand *cmd, int faction) {
     if (!std::isfinite(cmd->x) || !std::isfinite(cmd->y)) return false;
     const int64_t last = s_lastStrikeTick[faction];
-    if ((int64_t)s_applyTick - last < s_strikeRechargeTicks) return false;
+    // The sender's HUD let it fire when its charge was full at the tick the
+    // order was given; the order's tick lies a window later, and windows
+    // differ by a few ticks from order to order: that much is forgiven.
+    if ((int64_t)s_applyTick - last < s_strikeRechargeTicks - LOCKSTEP_MAX_INPUT_DELAY) return false;
     Vector2 aim = {cmd->x, cmd->y};
     WorldInput_ClampMoveTarget(aim, &aim);
     if (!WorldInput_SpawnStrike(faction, aim)) return false;
@@ -252,7 +252,7 @@ static bool ApplyChecked(const LanCommand *cmd, const LanRoomState *room) {
         case LAN_CMD_STRIKE: return ApplyStrike(cmd, faction);
         case LAN_CMD_HQ_UPGRADE: {
             Building *hq = OwnBuilding(cmd->targetId, faction);
-            return hq != nullptr && HqUpgrade_Apply(hq, faction, EconomyOf(faction)) == HQ_UPGRADE_STARTED;
+            return hq != nullptr && HqUpgrade_Apply(hq, faction, Economy_ForFaction(faction)) == HQ_UPGRADE_STARTED;
         }
         default:
             return false;
@@ -301,7 +301,6 @@ static const Color COLOUR_RED = {255, 50, 50, 255};
 static const char *const TOAST_NO_SPEED_IN_LAN = "局域网对战：所有终端同步运行，无法暂停或变速";
 static int64_t s_plantTick = -1;
 static bool s_desyncShown = false;  // the mismatch of this match was reported
-static bool s_lockstepDriven = false;  // this match's frames run LanCommands_LockstepFrame
 static int s_refusedCount = 0;         // timed commands refused at their tick this match
 static bool s_matchOver = false;       // decided by the simulation, or ended by a desync
 static int s_winner = 0;               // the faction left standing (0: none, or a desync)
@@ -309,7 +308,6 @@ static uint32_t s_overTick = 0;
 
 int LanCommands_GetRefusedCount(void) { return s_refusedCount; }
 
-bool LanCommands_IsLockstepDriven(void) { return s_lockstepDriven; }
 
 void LanCommands_TestPlantDivergence(int64_t tick) { s_plantTick = tick; }
 
@@ -331,19 +329,12 @@ static void PlantDivergence(uint32_t tick) {
 static void DecideAfterTick(uint32_t tick) {
     int n = 0;
     const Building *b = EntityManager_GetAllBuildings(&n);
-    uint32_t standing = 0;
-    for (int i = 0; i < n; i++)
-        if (b[i].active && b[i].type == BUILDING_SUPERCOMPUTE_HQ && b[i].faction >= FACTION_BLUE &&
-            b[i].faction <= FACTION_YELLOW)
-            standing |= 1u << b[i].faction;
-    if ((standing & (standing - 1)) != 0) return;  // two or more stand
-    int winner = 0;
-    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
-        if (standing == (1u << f)) winner = f;
+    const MatchOutcome outcome = Victory_Evaluate(b, n);
+    if (!outcome.decided) return;
     s_matchOver = true;
     s_overTick = tick;
-    s_winner = winner;
-    TraceLog(LOG_INFO, "[Lan] match decided at tick %u: winner faction %d", tick, winner);
+    s_winner = outcome.winner;
+    TraceLog(LOG_INFO, "[Lan] match decided at tick %u: winner faction %d", tick, outcome.winner);
 }
 
 bool LanCommands_IsMatchOver(int *winner, uint32_t *tick) {
@@ -353,7 +344,6 @@ bool LanCommands_IsMatchOver(int *winner, uint32_t *tick) {
 }
 
 int LanCommands_LockstepFrame(float dt) {
-    s_lockstepDriven = true;
     Lan_Update(dt);
     if (!Lan_LockstepActive()) return 0;
     const LanRoomState *room = Lan_GetRoomState();
@@ -474,7 +464,6 @@ bool LanCommands_SubmitOrder(const PlayerOrder *o) {
 void LanCommands_LaunchMatch(void) {
     ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     s_desyncShown = false;
-    s_lockstepDriven = false;
     s_refusedCount = 0;
     s_matchOver = false;
     s_winner = 0;

@@ -20,7 +20,7 @@ int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 // place outside its grid, a building (factory, HQ, repair or construction
 // target) that is not the sender's, a build of a type outside 1..9 or on a
 // footprint outside the map, blocked or overlapping, a price the sender's
-// economy cannot pay, a full queue, a strike before the sender's charge is
+// economy record cannot pay (a build also over its caps), a full queue, a strike before the sender's charge is
 // full again, an HQ upgrade its HQ cannot start (HqUpgrade_Apply's checks).
 // Ids of fallen units do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
@@ -49,10 +49,6 @@ int LanCommands_LockstepFrame(float dt);
 // or ended by a desync (winner 0, the tick of the mismatch). Every machine
 // reaches the same answer at the same tick. Either pointer may be null.
 bool LanCommands_IsMatchOver(int *winner, uint32_t *tick);
-
-// True once this match's frames run LanCommands_LockstepFrame (until the
-// next launch): the host then no longer runs the computer opponent alone.
-bool LanCommands_IsLockstepDriven(void);
 
 // In a lockstep match every machine runs one clock: a speed other than 1x
 // or the HUD's pause is set back, with an amber toast saying why.

@@ -69,6 +69,23 @@ static const StartBuilding S_STANDARD_BUILDINGS[] = {{BUILDING_SUPERCOMPUTE_HQ, 
 static const StartUnit S_STANDARD_UNITS[] = {
     {UNIT_COMPILER, 1632.0f, 1680.0f}, {UNIT_PING_SCOUT, 1584.0f, 1584.0f}, {UNIT_WORM_PROBE, 1680.0f, 1584.0f}};
 
+// The economies of the two factions other than the local player's and its
+// opponent's; every faction has a record of its own.
+static Economy s_otherEcon[2];
+
+// Binds every faction's record: the local player's is g_playerEcon, the
+// opposing faction's (2 when the local faction is 1, else 1) g_enemyEcon,
+// the remaining two take the spares in faction order. Each starts afresh.
+static void BindEconomies(int localFaction) {
+    const int enemy = localFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE;
+    int spare = 0;
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) {
+        Economy *record = f == localFaction ? &g_playerEcon : f == enemy ? &g_enemyEcon : &s_otherEcon[spare++];
+        Economy_BindFactionRecord(f, record);
+        Economy_Init(record, f);
+    }
+}
+
 template <int NB, int NU>
 static void SpawnBase(int faction, const StartBuilding (&buildings)[NB], const StartUnit (&units)[NU]) {
     for (const StartBuilding &b : buildings) EntityManager_SpawnBuilding(b.type, faction, b.tileX, b.tileY, true);
@@ -113,8 +130,8 @@ void ResetGame(bool tutorial) {
     const int difficulty = tutorial ? 0 : g_menu.difficulty;
     Economy_SetDifficulty(difficulty);
     AI_SetDifficulty(difficulty);
-    Economy_Init(&g_playerEcon, FACTION_BLUE);
-    Economy_Init(&g_enemyEcon, FACTION_RED);
+    Economy_SetFactionsInPlay((1u << FACTION_BLUE) | (1u << FACTION_RED));
+    BindEconomies(FACTION_BLUE);
     if (tutorial) {
         g_playerEcon.chips = TUTORIAL_CHIPS;
         g_playerEcon.compute = TUTORIAL_COMPUTE;
@@ -180,8 +197,24 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     // The HUD's own units (facts, decks, control groups) are the seat's.
     HUDView_SetLocalFaction(&g_hud, g_localPlayerFaction);
     TerrainGrid_SetFogFaction(g_localPlayerFaction);
-    Economy_Init(&g_playerEcon, g_localPlayerFaction);
-    Economy_Init(&g_enemyEcon, g_localPlayerFaction == FACTION_BLUE ? FACTION_RED : FACTION_BLUE);
+
+    // Every machine builds the same economies from the room alone: no
+    // difficulty left over from an earlier single-player match may reach
+    // them. A hardcore computer seat gets the hardcore economy for its
+    // faction, as the single-player opponent does; the directors of the
+    // computer seats start below, once their HQs stand.
+    Economy_SetDifficulty(0);
+    AI_ClearFactions();
+    uint32_t inPlay = 0;
+    for (int i = 0; i < LAN_MAX_SEATS; i++) {
+        const LanSlot &seat = room->slots[i];
+        if (seat.kind != 2 && seat.kind != 3) continue;
+        const int f = LanCommands_SeatFaction(room, i);
+        inPlay |= 1u << f;
+        if (seat.kind == 3 && seat.aiDifficulty == 1) Economy_SetHardcoreFaction(f, true);
+    }
+    Economy_SetFactionsInPlay(inPlay);
+    BindEconomies(g_localPlayerFaction);
 
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
@@ -195,7 +228,8 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
         EntityManager_SpawnUnit(UNIT_COMPILER, f, t - 24.0f, u);
         EntityManager_SpawnUnit(UNIT_PING_SCOUT, f, t, u + 28.0f);
         EntityManager_SpawnUnit(UNIT_WORM_PROBE, f, t + 24.0f, u);
-        if (seat.kind == 3) AI_SetDifficulty(seat.aiDifficulty);
+        // A computer seat's director plays its faction from this corner.
+        if (seat.kind == 3) AI_InitFaction(f, seat.aiDifficulty);
     }
     RegisterAllFootprints();
 

@@ -22,10 +22,14 @@ struct LanRoomState;
 // A LAN match from the room state every peer shares: the map size of the
 // room, a base (HQ and three units) at the corner of every seat taken by a
 // player or a computer, in seat order, so that the ids agree on every
-// machine; the local seat's faction as the local player's (the seat's
-// faction, or 1 / 2 when it has none); the camera on the local base, the
-// fog of war at once, and the greeting toast. A null room does nothing; a
-// local seat outside 0..3 plays seat 0.
+// machine; an economy for every faction of a taken seat (standard, the
+// hardcore one for a hardcore computer seat's faction) and a computer
+// opponent for every computer seat, playing its faction from its corner at
+// its difficulty; the local seat's faction as the local player's (the
+// seat's faction, or 1 / 2 when it has none); the camera on the local base,
+// the fog of war at once, and the greeting toast. Nothing in it depends on
+// which seat is local except the camera, the fog, the HUD and the toast. A
+// null room does nothing; a local seat outside 0..3 plays seat 0.
 void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
 
 // The simulation's effect callbacks (installed by every set-up).

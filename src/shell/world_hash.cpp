@@ -1,10 +1,9 @@
 #include "shell/world_hash.h"
 
 #include <cstddef>
-#include <initializer_list>
 
 #include "ai/ai_director.h"
-#include "shell/game.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
 
@@ -25,11 +24,7 @@ struct Hash {
 
 }  // namespace
 
-// Everything but the economies and the computer's wave count when
-// `shared`: those records are still kept per machine (the local faction's
-// and one opponent's), so two machines of one LAN match hold them for
-// different factions even when their worlds agree.
-static uint64_t HashWorld(bool shared) {
+static uint64_t HashWorld(void) {
     Hash h;
     int unitCount = 0, buildingCount = 0, nodeCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -79,18 +74,29 @@ static uint64_t HashWorld(bool shared) {
     for (int i = 0; i < nodeCount; i++) {
         h.I(nodes[i].owner);
         h.F(nodes[i].capture);
+        // The meter's sign names factions 1 and 2; a lean toward 3 or 4 is
+        // the one thing it does not say.
+        if (Territory_GetLeaning(i) > FACTION_RED) h.I(Territory_GetLeaning(i));
     }
-    if (shared) return h.h;
-    for (const Economy *e : {&g_playerEcon, &g_enemyEcon}) {
+    // Every economy the match runs, in faction order (the same on every
+    // machine, whichever faction is local there).
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) {
+        if (!Economy_IsFactionInPlay(f)) continue;
+        const Economy *e = Economy_ForFaction(f);
         h.F(e->chips);
         h.F(e->compute);
         h.F(e->power);
     }
-    h.I(AI_GetWaveCount());
+    // Every computer opponent's wave count, in faction order.
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+        if (AI_IsFactionActive(f)) h.I(AI_GetFactionWaveCount(f));
     return h.h;
 }
 
-uint64_t Game_WorldHash(void) { return HashWorld(false); }
+uint64_t Game_WorldHash(void) { return HashWorld(); }
 
-uint64_t Game_SharedWorldHash(void) { return HashWorld(true); }
+// Every record hashed is simulated alike on every machine of a LAN match
+// (every faction's economy, every computer seat's director), whichever
+// faction is local there: the whole hash is shared.
+uint64_t Game_SharedWorldHash(void) { return HashWorld(); }
 

@@ -71,6 +71,8 @@ static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 static Color FactionOverlayColour(int faction) {
     if (faction == FACTION_BLUE) return COLOUR_CYAN;
     if (faction == FACTION_RED) return COLOUR_CRIMSON;
+    if (faction == FACTION_GREEN) return Color{46, 204, 113, 255};
+    if (faction == FACTION_YELLOW) return Color{255, 200, 40, 255};
     return COLOUR_STEEL;
 }
 
@@ -187,8 +189,9 @@ static void DrawRelayNodes(const RelayNode *nodes, int nodeCount) {
         if (p > 0.0f) {
             DrawRectangleRec({c.x, y0, 30.0f * p / 100.0f, 6.0f}, COLOUR_CYAN);
         } else if (p < 0.0f) {
+            // Below zero the meter leans toward faction 2, 3 or 4.
             const float w = 30.0f * -p / 100.0f;
-            DrawRectangleRec({c.x - w, y0, w, 6.0f}, COLOUR_CRIMSON);
+            DrawRectangleRec({c.x - w, y0, w, 6.0f}, FactionOverlayColour(Territory_GetLeaning(i)));
         }
         snprintf(label, sizeof label, "中继节点 #%d", n.id);
         FontRenderer_DrawTextCentered(label, c.x, y0 - 18.0f, 13.0f, col);

@@ -24,7 +24,17 @@ struct PowerConsumer {
 static const int MAX_CONSUMERS = MAX_UNITS + MAX_BUILDINGS;  // cannot overflow with the real pools
 
 static int s_difficultyLevel = 0;
+// Bit f set: faction f plays with the hardcore economy.
+static uint32_t s_hardcoreFactions = 0;
 static PowerConsumer s_consumers[MAX_CONSUMERS];
+
+// Each faction's record, and the spares used until the shell binds its own.
+static Economy s_spareRecords[FACTION_COUNT];
+static Economy *s_factionRecords[FACTION_COUNT] = {nullptr, &s_spareRecords[1], &s_spareRecords[2],
+                                                   &s_spareRecords[3], &s_spareRecords[4]};
+// The single-player pair until a set-up says otherwise.
+static const uint32_t PLAYER_FACTION_BITS = 0x1Eu;  // factions 1..4
+static uint32_t s_factionsInPlay = (1u << FACTION_BLUE) | (1u << FACTION_RED);
 
 // Caps with no storage buildings, and the floors of the hardcore opponent.
 static const float BASE_POWER_CAP = 300.0f;
@@ -51,8 +61,10 @@ static const float NODE_POWER = 10.0f;
 // Power in store above which switched-off consumers may come back.
 static const float RESTORE_RESERVE = 15.0f;
 
+static bool IsPlayerFaction(int faction) { return faction >= FACTION_BLUE && faction <= FACTION_YELLOW; }
+
 static bool IsHardcoreFaction(int faction) {
-    return faction == FACTION_RED && s_difficultyLevel == 1;
+    return IsPlayerFaction(faction) && (s_hardcoreFactions >> faction) & 1u;
 }
 
 static float OrFallback(float value, float fallback) { return value > 0.0f ? value : fallback; }
@@ -65,9 +77,35 @@ static bool OlderFirst(const PowerConsumer &a, const PowerConsumer &b) {
     return (uint32_t)a.powerSeq < (uint32_t)b.powerSeq;
 }
 
-void Economy_SetDifficulty(int level) { s_difficultyLevel = level; }
+void Economy_SetDifficulty(int level) {
+    s_difficultyLevel = level;
+    s_hardcoreFactions = level == 1 ? 1u << FACTION_RED : 0u;
+}
 
 int Economy_GetDifficulty(void) { return s_difficultyLevel; }
+
+void Economy_SetHardcoreFaction(int faction, bool hardcore) {
+    if (!IsPlayerFaction(faction)) return;
+    if (hardcore) s_hardcoreFactions |= 1u << faction;
+    else s_hardcoreFactions &= ~(1u << faction);
+}
+
+bool Economy_IsHardcoreFaction(int faction) { return IsHardcoreFaction(faction); }
+
+void Economy_BindFactionRecord(int faction, Economy *record) {
+    if (!IsPlayerFaction(faction)) return;
+    s_factionRecords[faction] = record ? record : &s_spareRecords[faction];
+}
+
+Economy *Economy_ForFaction(int faction) { return IsPlayerFaction(faction) ? s_factionRecords[faction] : nullptr; }
+
+void Economy_SetFactionsInPlay(uint32_t mask) { s_factionsInPlay = mask & PLAYER_FACTION_BITS; }
+
+uint32_t Economy_GetFactionsInPlay(void) { return s_factionsInPlay; }
+
+bool Economy_IsFactionInPlay(int faction) {
+    return IsPlayerFaction(faction) && (s_factionsInPlay >> faction) & 1u;
+}
 
 void Economy_Init(Economy *econ, int faction) {
     if (!econ) return;
@@ -245,4 +283,10 @@ void Economy_Update(Economy *econ, float dt, Building *buildings, int buildingCo
     econ->chips = Clamp(econ->chips, 0.0f, econ->chipCap);
     econ->compute = Clamp(econ->compute, 0.0f, econ->computeCap);
     econ->power = Clamp(econ->power, 0.0f, econ->powerCap);
+}
+
+void Economy_UpdateAll(float dt, Building *buildings, int buildingCount, Unit *units, int unitCount) {
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+        if (Economy_IsFactionInPlay(f))
+            Economy_Update(Economy_ForFaction(f), dt, buildings, buildingCount, units, unitCount, f);
 }

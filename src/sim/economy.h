@@ -2,9 +2,13 @@
 // their caps and rates, and the power grid that switches consumers off when
 // the store runs dry and back on when power is plentiful again.
 //
-// The shell owns the two records (the local player's and the opponent's);
-// this module owns the difficulty level and a scratch consumer list. Every
-// function that takes a record ignores a null one.
+// Every player faction 1..4 has a record of its own. The shell owns the
+// records it names (the local player's and the opponent's) and binds them
+// here to their factions; whatever pays, earns or reads stocks for a faction
+// finds that faction's record through Economy_ForFaction. This module owns
+// the difficulty level, which factions' economies run in the match, and a
+// scratch consumer list. Every function that takes a record ignores a null
+// one.
 #pragma once
 
 #include "core/data_model.h"
@@ -26,13 +30,41 @@ struct Economy {
 
 // Difficulty: 0 standard, 1 hardcore. At hardcore faction 2 starts richer
 // and earns half as much again (its caps are raised too). The level lives
-// across matches; it is 0 at program start.
+// across matches; it is 0 at program start. Setting it decides anew which
+// factions get the hardcore economy: faction 2 at level 1, nobody else.
 void Economy_SetDifficulty(int level);
 int Economy_GetDifficulty(void);
 
-// Starting stocks, caps and rates for `faction` (the hardcore column for
-// faction 2 at level 1).
+// Gives one faction (1..4) the hardcore economy or takes it away, apart
+// from the level: a LAN match grants it to each hardcore computer seat's
+// faction. Other factions are ignored.
+void Economy_SetHardcoreFaction(int faction, bool hardcore);
+bool Economy_IsHardcoreFaction(int faction);
+
+// Starting stocks, caps and rates for `faction` (the hardcore column for a
+// hardcore faction).
 void Economy_Init(Economy *econ, int faction);
+
+// ---------------------------------------------------------------- per faction
+
+// Binds `record` as the economy of `faction` (1..4); null puts back the
+// module's own spare record for that faction. Other factions are ignored.
+void Economy_BindFactionRecord(int faction, Economy *record);
+
+// The economy record of faction 1..4 (never null for those); null for the
+// neutral faction and for any other value.
+Economy *Economy_ForFaction(int faction);
+
+// The factions whose economies run in this match, one bit per faction
+// (bit f for faction f; bits 1 and 2 at program start). Bits outside 1..4
+// are dropped.
+void Economy_SetFactionsInPlay(uint32_t mask);
+uint32_t Economy_GetFactionsInPlay(void);
+bool Economy_IsFactionInPlay(int faction);
+
+// Economy_Update for every faction in play, in faction order, each over its
+// own record.
+void Economy_UpdateAll(float dt, Building *buildings, int buildingCount, Unit *units, int unitCount);
 
 // True when both prices are covered by the stocks. A NaN price never is.
 bool Economy_CanAfford(const Economy *econ, float chips, float compute);

@@ -9,6 +9,9 @@
 #include <cmath>
 
 static RelayNode s_nodes[TERRITORY_NODE_COUNT];
+// The faction below zero on each node's meter (2, 3 or 4), kept beside the
+// table: the sign of the meter tells faction 1 from the rest.
+static int32_t s_negativeSide[TERRITORY_NODE_COUNT];
 
 static const RelayNode S_START_NODES[TERRITORY_NODE_COUNT] = {
     {1, 14, 16, 1, 100.0f, 216.0f},
@@ -32,7 +35,10 @@ static float CaptureWeight(const Unit *u) {
 }
 
 void Territory_Init(void) {
-    for (int i = 0; i < TERRITORY_NODE_COUNT; i++) s_nodes[i] = S_START_NODES[i];
+    for (int i = 0; i < TERRITORY_NODE_COUNT; i++) {
+        s_nodes[i] = S_START_NODES[i];
+        s_negativeSide[i] = FACTION_RED;
+    }
 }
 
 RelayNode *Territory_GetNodes(int *count) {
@@ -40,35 +46,74 @@ RelayNode *Territory_GetNodes(int *count) {
     return s_nodes;
 }
 
+// The faction with the most weight, skipping `except`; the lower faction on
+// a tie, 0 when nobody other than `except` has any.
+static int Strongest(const float *weight, int except) {
+    int best = FACTION_NEUTRAL;
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) {
+        if (f == except || !(weight[f] > 0.0f)) continue;
+        if (best == FACTION_NEUTRAL || weight[f] > weight[best]) best = f;
+    }
+    return best;
+}
+
+int Territory_GetLeaning(int index) {
+    if (index < 0 || index >= TERRITORY_NODE_COUNT) return FACTION_NEUTRAL;
+    const float capture = s_nodes[index].capture;
+    if (capture > 0.0f) return FACTION_BLUE;
+    if (capture < 0.0f) {
+        const int side = s_negativeSide[index];
+        return side >= FACTION_RED && side <= FACTION_YELLOW ? side : FACTION_RED;
+    }
+    return FACTION_NEUTRAL;
+}
+
 void Territory_Update(float dt, const Unit *units, int unitCount) {
     for (int n = 0; n < TERRITORY_NODE_COUNT; n++) {
         RelayNode *node = &s_nodes[n];
         if (node->id <= 0) continue;
 
+        // The meter as an amount toward one faction.
+        int lean = Territory_GetLeaning(n);
+        float amount = fabsf(node->capture);
+
         if (units && unitCount > 0) {
             const float cx = (float)((node->tileX + 1) * TILE_SIZE);
             const float cy = (float)((node->tileY + 1) * TILE_SIZE);
-            float blue = 0.0f, red = 0.0f;
+            float weight[FACTION_COUNT] = {};
             for (int i = 0; i < unitCount; i++) {
                 const Unit *u = &units[i];
                 if (!u->active || u->offline) continue;
-                if (u->faction != FACTION_BLUE && u->faction != FACTION_RED) continue;
+                if (u->faction < FACTION_BLUE || u->faction > FACTION_YELLOW) continue;
                 const float dx = u->pos.x - cx, dy = u->pos.y - cy;
                 if (sqrtf(dx * dx + dy * dy) > node->captureRadius) continue;  // on the circle counts
-                if (u->faction == FACTION_BLUE) blue += CaptureWeight(u);
-                else red += CaptureWeight(u);
+                weight[u->faction] += CaptureWeight(u);
             }
-            node->capture += CAPTURE_RATE * (blue - red) * dt;
+            // A meter at zero leans toward whoever pushes hardest now.
+            if (lean == FACTION_NEUTRAL) lean = Strongest(weight, FACTION_NEUTRAL);
+            if (lean != FACTION_NEUTRAL) {
+                float others = 0.0f;
+                for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+                    if (f != lean) others += weight[f];
+                amount += CAPTURE_RATE * (weight[lean] - others) * dt;
+                // Pushed past zero: the meter now leans toward the strongest
+                // of the others by what is left over.
+                if (amount < 0.0f) {
+                    lean = Strongest(weight, lean);
+                    amount = -amount;
+                }
+            }
         }
 
-        if (node->capture < -METER_LIMIT) {
-            node->capture = -METER_LIMIT;
-            node->owner = FACTION_RED;
-            continue;
+        if (amount > METER_LIMIT) amount = METER_LIMIT;
+        if (amount >= TAKE_THRESHOLD) node->owner = lean;
+        else if (amount < NEUTRAL_BAND) node->owner = FACTION_NEUTRAL;
+        // A meter that stands exactly at zero is a plain (positive) zero.
+        if (amount == 0.0f || lean == FACTION_NEUTRAL) {
+            node->capture = 0.0f;
+        } else {
+            node->capture = lean == FACTION_BLUE ? amount : -amount;
+            if (lean != FACTION_BLUE) s_negativeSide[n] = lean;
         }
-        if (node->capture > METER_LIMIT) node->capture = METER_LIMIT;
-        if (node->capture >= TAKE_THRESHOLD) node->owner = FACTION_BLUE;
-        else if (node->capture <= -TAKE_THRESHOLD) node->owner = FACTION_RED;
-        else if (fabsf(node->capture) < NEUTRAL_BAND) node->owner = FACTION_NEUTRAL;
     }
 }

@@ -1,7 +1,7 @@
 // Territory: the four capturable relay nodes and their capture meters.
 //
-// Units of factions 1 and 2 standing inside a node's radius push its meter
-// toward their side; the holder of a node earns a fixed income from it,
+// Units of every player faction (1..4) standing inside a node's radius push
+// its meter toward their side; the holder of a node earns a fixed income from it,
 // which the economy adds when it walks this table. Only Territory_Init and
 // Territory_Update write the table; everyone else reads it in place.
 #pragma once
@@ -18,8 +18,10 @@ struct RelayNode {
     int32_t id;       // 1..4; a node with id <= 0 is ignored
     int32_t tileX;
     int32_t tileY;
-    int32_t owner;    // 0 neutral, 1 or 2
-    float capture;    // -100..+100, positive toward faction 1
+    int32_t owner;    // 0 neutral, else the holding faction 1..4
+    // -100..+100: positive toward faction 1, negative toward the faction
+    // Territory_GetLeaning names (2, 3 or 4).
+    float capture;
     float captureRadius;  // world units
 };
 
@@ -31,8 +33,17 @@ void Territory_Init(void);
 // The table (always 4 records); stores 4 in *count when count is not null.
 RelayNode *Territory_GetNodes(int *count);
 
-// The capture step over the whole unit pool. Moves no meter for a null pool
-// or a count <= 0.
+// The faction node `index` (0..3, table order) leans toward: 1 while its
+// meter is above zero; below zero the faction that pushed it there (2, 3
+// or 4; 2 for a meter written by hand); 0 at zero or for a bad index.
+int Territory_GetLeaning(int index);
+
+// The capture step over the whole unit pool. The meter leans toward one
+// faction at a time; it moves 12 points per second by the leaning faction's
+// weight less the summed weight of every other faction inside, and once it
+// passes zero it leans toward the strongest of the others (the lower faction
+// on a tie). With only factions 1 and 2 about, that is the plain tug of war
+// between them. Moves no meter for a null pool or a count <= 0.
 void Territory_Update(float dt, const Unit *units, int unitCount);
 
 // Node income reaches the stocks through Economy_Update alone, which reads

@@ -36,9 +36,11 @@ void FreshWorld(int difficulty) {
 }
 
 // Plenty of money, power short (no production at all): a macro step can
-// always pay, and rule 1 wants fusion plants.
+// always pay, and rule 1 wants fusion plants. It earns chips as the
+// single-player opponent does from the start, from its relay node.
 Economy RichEconomy(bool powerShort) {
     Economy e = {};
+    e.chipRate = 4.0f;
     e.chips = e.compute = 1e6f;
     e.chipCap = e.computeCap = 1e6f;
     e.power = e.powerCap = 800.0f;
@@ -182,6 +184,33 @@ TEST(AiMacro, RuleOrderByBaseState) {
         const int from = EntityManager_GetBuildingHighWater();
         AI_Update(row.time, &econ, nullptr, 0);
         EXPECT_EQ(NewSiteType(from), row.expected);
+    }
+}
+
+// A base that earns no chips (no node, no foundry) would spend its stock
+// and starve: its first foundry comes before every other rule.
+TEST(AiMacro, ABaseWithoutChipIncomePutsUpAFoundryFirst) {
+    struct Case {
+        const char *what;
+        float chipRate;
+        bool foundrySite;
+        int expected;
+    } cases[] = {
+        {"no chip income, no foundry", 0.0f, false, BUILDING_WAFER_FOUNDRY},
+        {"no chip income, a foundry site already stands", 0.0f, true, BUILDING_FUSION_PLANT},
+        {"a little chip income", 0.5f, false, BUILDING_FUSION_PLANT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshWorld(0);
+        if (c.foundrySite) {
+            ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 2, 1, 1, false), nullptr);
+        }
+        Economy econ = RichEconomy(true);
+        econ.chipRate = c.chipRate;
+        const int from = EntityManager_GetBuildingHighWater();
+        AI_Update(2.0f, &econ, nullptr, 0);
+        EXPECT_EQ(NewSiteType(from), c.expected);
     }
 }
 
@@ -837,5 +866,178 @@ TEST(AiDraws, EachStepTakesItsDrawsInOrderAndNoMore) {
         EXPECT_NE(next, DrawAfter(expected + 1));
         EXPECT_NE(next, DrawAfter(expected - 1 < 0 ? 1 : expected - 1));
         AI_SetTutorialMode(false);
+    }
+}
+
+// ---------------------------------------------------------------- one director per faction
+
+namespace {
+
+// The HQ tile of LAN seat `seat` on an n-tile map (the four corners).
+void SeatCorner(int seat, int n, int *x, int *y) {
+    const int c = n == 32 ? 4 : n == 48 ? 7 : 9;
+    const int e = n - c - 4;
+    const int xs[4] = {c, e, e, c};
+    const int ys[4] = {c, e, c, e};
+    *x = xs[seat];
+    *y = ys[seat];
+}
+
+// A fresh world of `tiles` with no director running.
+void FreshFactionWorld(int tiles) {
+    Config_SetMapSizeTiles(tiles);
+    Pathfinder_Clear();
+    EntityManager_Init();
+    AI_Init();
+    AI_ClearFactions();
+    GameRand_Reset();
+}
+
+float Distance(float ax, float ay, float bx, float by) { return sqrtf((ax - bx) * (ax - bx) + (ay - by) * (ay - by)); }
+
+// The only site of `faction` at or beyond slot `from`, or null.
+const Building *NewSiteOf(int faction, int from) {
+    int n = 0;
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = from; i < n; i++)
+        if (b[i].active && b[i].faction == faction && b[i].underConstruction) return &b[i];
+    return nullptr;
+}
+
+}  // namespace
+
+// On every map size, a director in any of the four corners sites its base
+// beside its own HQ and its defences toward the middle of the map, all
+// inside the map, paying from its own faction's record.
+TEST(AiFactions, EachCornerSitesItsBaseBesideItsOwnHq) {
+    for (int tiles : {32, 48, 64}) {
+        for (int seat = 0; seat < 4; seat++) {
+            for (bool defence : {false, true}) {
+                SCOPED_TRACE(testing::Message() << tiles << " tiles, seat " << seat << (defence ? ", turret" : ""));
+                FreshFactionWorld(tiles);
+                const int faction = 1 + (seat + 2) % 4;  // any faction may sit anywhere
+                int hx = 0, hy = 0;
+                SeatCorner(seat, tiles, &hx, &hy);
+                PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, faction, hx, hy);
+                // A base that needs a turret next (rule 5), or power (rule 1).
+                if (defence) {
+                    for (int type : {BUILDING_ROBOTICS_FACTORY, BUILDING_WAFER_FOUNDRY, BUILDING_WAFER_FOUNDRY,
+                                     BUILDING_BATTERY_NEXUS})
+                        ASSERT_NE(EntityManager_SpawnBuilding(type, faction, tiles / 2 - 4 + 2 * ActiveBuildingCount(),
+                                                              tiles / 2, true),
+                                  nullptr);
+                }
+                Economy econ = RichEconomy(!defence);
+                Economy_BindFactionRecord(faction, &econ);
+                AI_InitFaction(faction, 0);
+                const int from = EntityManager_GetBuildingHighWater();
+                AI_UpdateAll(2.0f, nullptr, 0);
+                Economy_BindFactionRecord(faction, nullptr);
+
+                const Building *site = NewSiteOf(faction, from);
+                ASSERT_NE(site, nullptr);
+                EXPECT_EQ(site->type, defence ? BUILDING_LASER_TURRET : BUILDING_FUSION_PLANT);
+                EXPECT_GE(site->tileX, 0);
+                EXPECT_GE(site->tileY, 0);
+                EXPECT_LE(site->tileX + site->widthTiles, tiles - 2);
+                EXPECT_LE(site->tileY + site->heightTiles, tiles - 2);
+                EXPECT_LT(econ.chips, 1e6f) << "paid from the faction's own record";
+                const float hqX = (hx + 1.5f) * 48.0f, hqY = (hy + 1.5f) * 48.0f;
+                const Vector2 c = Centre(site);
+                EXPECT_LE(Distance(c.x, c.y, hqX, hqY), 11.0f * 48.0f) << "beside its own HQ";
+                const float mid = tiles * 24.0f;
+                if (defence) {
+                    EXPECT_LT(Distance(c.x, c.y, mid, mid), Distance(hqX, hqY, mid, mid)) << "toward the middle";
+                }
+            }
+        }
+    }
+}
+
+// Only the directors that were started play, each its own faction from its
+// own record; the single-player director stays off after AI_ClearFactions.
+TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
+    FreshFactionWorld(48);
+    EXPECT_FALSE(AI_IsFactionActive(2));
+    PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 3, 37, 7);
+    PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 4, 7, 37);
+    PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 37, 37);
+    Economy green = RichEconomy(true), yellow = RichEconomy(true), red = RichEconomy(true);
+    yellow.chips = 100.0f;  // cannot pay for a fusion plant
+    Economy_BindFactionRecord(2, &red);
+    Economy_BindFactionRecord(3, &green);
+    Economy_BindFactionRecord(4, &yellow);
+    AI_InitFaction(3, 1);
+    AI_InitFaction(4, 0);
+    AI_InitFaction(0, 1);  // ignored
+    AI_InitFaction(5, 1);  // ignored
+    EXPECT_TRUE(AI_IsFactionActive(3));
+    EXPECT_EQ(AI_GetFactionDifficulty(3), 1);
+    EXPECT_EQ(AI_GetFactionDifficulty(4), 0);
+    EXPECT_FALSE(AI_IsFactionActive(0));
+    const int from = EntityManager_GetBuildingHighWater();
+    AI_UpdateAll(2.0f, nullptr, 0);
+    for (int f = 2; f <= 4; f++) Economy_BindFactionRecord(f, nullptr);
+
+    EXPECT_NE(NewSiteOf(3, from), nullptr);
+    EXPECT_EQ(green.chips, 1e6f - 150.0f);
+    EXPECT_EQ(NewSiteOf(4, from), nullptr) << "yellow cannot pay";
+    EXPECT_EQ(yellow.chips, 100.0f);
+    EXPECT_EQ(NewSiteOf(2, from), nullptr) << "red has no director";
+    EXPECT_EQ(red.chips, 1e6f);
+    // Hardcore green ran its first wave timer from 18 s, yellow from 28 s.
+    AI_UpdateAll(16.5f, nullptr, 0);
+    EXPECT_EQ(AI_GetFactionWaveCount(3), 1);
+    EXPECT_EQ(AI_GetFactionWaveCount(4), 0);
+    EXPECT_EQ(AI_GetFactionWavesSent(3), 0) << "nobody to send";
+    EXPECT_EQ(AI_GetWaveCount(), 0) << "the single-player director never ran";
+
+    // Green's HQ falls: green has lost and its director goes quiet.
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].faction == 3 && b[i].type == BUILDING_SUPERCOMPUTE_HQ)
+            EntityManager_DestroyBuilding(b[i].id);
+    AI_UpdateAll(60.0f, nullptr, 0);
+    EXPECT_EQ(AI_GetFactionWaveCount(3), 1);
+    EXPECT_EQ(AI_GetFactionWaveCount(4), 1) << "yellow plays on";
+}
+
+// A wave goes for the nearest opponent HQ; with no opponent at all it walks
+// to the corner across the map from its own, whichever corner that is.
+TEST(AiFactions, WavesGoForTheNearestOpponentElseAcrossTheMap) {
+    for (int seat = 0; seat < 4; seat++) {
+        SCOPED_TRACE(seat);
+        FreshFactionWorld(64);
+        int hx = 0, hy = 0;
+        SeatCorner(seat, 64, &hx, &hy);
+        PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 3, hx, hy);
+        std::vector<int> ids;
+        for (int i = 0; i < 3; i++)
+            ids.push_back(EntityManager_SpawnUnit(UNIT_WORM_PROBE, 3, (hx + 5.0f + i) * 48.0f, (hy + 1.0f) * 48.0f)->id);
+        Economy econ = BrokeEconomy();
+        Economy_BindFactionRecord(3, &econ);
+        AI_InitFaction(3, 0);
+        AI_UpdateAll(28.0f, nullptr, 0);
+        ASSERT_EQ(AI_GetFactionWavesSent(3), 1);
+        const float nearCoord = 64 * 8.0f, farCoord = 64 * 34.0f;
+        const Vector2 across = {hx < 32 ? farCoord : nearCoord, hy < 32 ? farCoord : nearCoord};
+        for (int id : ids) EXPECT_TRUE(Near(EntityManager_GetUnit(id)->orderTarget, across));
+
+        // Two opponents: the nearer HQ is the target, wherever it stands in the pool.
+        int fx = 0, fy = 0, nx = 0, ny = 0;
+        SeatCorner(seat ^ 1, 64, &fx, &fy);   // the diagonal corner: far
+        SeatCorner(seat ^ 2, 64, &nx, &ny);   // a neighbouring corner: near
+        PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, fx, fy);
+        const int nearId = PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 4, nx, ny)->id;
+        for (int id : ids) {
+            Unit *u = EntityManager_GetUnit(id);
+            u->order = ORDER_NONE;
+            u->pathCount = 0;
+        }
+        AI_UpdateAll(40.0f, nullptr, 0);
+        ASSERT_EQ(AI_GetFactionWavesSent(3), 2);
+        for (int id : ids) EXPECT_EQ(EntityManager_GetUnit(id)->targetBuildingId, nearId);
+        Economy_BindFactionRecord(3, nullptr);
     }
 }

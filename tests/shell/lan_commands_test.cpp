@@ -19,6 +19,7 @@
 #include "shell/game.h"
 #include "shell/world_hash.h"
 #include "shell/match_setup.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
@@ -344,6 +345,51 @@ TEST_F(LanApply, AnHqUpgradeStartsOnlyOnTheSendersHqAndIsChargedOnce) {
     g_enemyEcon.chips = 5000.0f;
     EXPECT_FALSE(LanCommands_Apply(&u, &room, 0));  // already at the top
     EXPECT_FLOAT_EQ(g_enemyEcon.chips, 5000.0f);
+}
+
+// Every machine simulates the sender's economy, so a received build or
+// production is paid from the sender's own record exactly as the sender's
+// machine paid it, and refused when that record cannot pay.
+TEST_F(LanApply, BuildsAndProductionArePaidFromTheSendersRecord) {
+    Economy *sender = Economy_ForFaction(2);
+    ASSERT_NE(sender, nullptr);
+    EXPECT_EQ(sender, &g_enemyEcon);
+    const float localChips = g_playerEcon.chips;
+    struct Case {
+        const char *what;
+        int kind, type;
+        float chips, compute;
+        bool applied;
+        float chipsAfter, computeAfter;
+    } cases[] = {
+        {"a fusion plant it can pay", LAN_CMD_BUILD, BUILDING_FUSION_PLANT, 200, 100, true, 50, 70},
+        {"a fusion plant it cannot", LAN_CMD_BUILD, BUILDING_FUSION_PLANT, 149, 100, false, 149, 100},
+        {"a citadel over the chip cap", LAN_CMD_BUILD, BUILDING_CYBER_SECURITY_CENTER, 400, 250, false, 400, 250},
+        {"a compiler it can pay", LAN_CMD_PRODUCE, UNIT_COMPILER, 10, 40, true, 10, 5},
+        {"a compiler it cannot", LAN_CMD_PRODUCE, UNIT_COMPILER, 10, 30, false, 10, 30},
+    };
+    int tile = 14;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        sender->chips = k.chips;
+        sender->compute = k.compute;
+        const int queued = Hq(2)->queueCount;
+        const int count = CountActive(2);
+        LanCommand c = Cmd(k.kind);
+        c.targetKind = k.type;
+        c.targetId = Hq(2)->id;
+        c.tileX = tile;
+        c.tileY = 20;
+        tile += 4;
+        EXPECT_EQ(LanCommands_Apply(&c, &room, 0), k.applied);
+        EXPECT_FLOAT_EQ(sender->chips, k.chipsAfter);
+        EXPECT_FLOAT_EQ(sender->compute, k.computeAfter);
+        const bool placed = k.kind == LAN_CMD_BUILD && k.applied;
+        const bool produced = k.kind == LAN_CMD_PRODUCE && k.applied;
+        EXPECT_EQ(CountActive(2) - count, placed ? 1 : 0);
+        EXPECT_EQ(Hq(2)->queueCount - queued, produced ? 1 : 0);
+        EXPECT_FLOAT_EQ(g_playerEcon.chips, localChips) << "the local record never pays for another seat";
+    }
 }
 
 TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {

@@ -6,14 +6,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
+#include "lan/lan_protocol.h"
 #include "shell/game.h"
 #include "shell/match_setup.h"
+#include "shell/world_hash.h"
+#include "platform/platform_sys.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -380,19 +384,110 @@ TEST_F(MatchSetupSounds, TheSetUpWiresTheEffectCallbacksIntoCombat) {
 }
 
 // ---------------------------------------------------------------- the step
-// The shell's simulation step runs the computer in single player only (a
-// LAN client never does; the host joins with the LAN module).
+// The shell's simulation step runs the computer opponents the set-up
+// started, on every machine alike: the single-player one, and in a LAN match
+// one per computer seat (none without one), whichever machine hosts.
 
-TEST(MatchSetup, TheSimulationStepRunsTheComputerOnlyInSinglePlayer) {
-    for (bool lan : {true, false}) {
-        SCOPED_TRACE(lan ? "LAN" : "single player");
+TEST(MatchSetup, TheSimulationStepRunsTheComputersTheSetUpStarted) {
+    LanRoomState room;
+    memset(&room, 0, sizeof room);
+    room.mapSize = 1;
+    room.slots[0].kind = 2;
+    room.slots[0].faction = 1;
+    room.slots[1].kind = 2;
+    room.slots[1].faction = 2;
+    for (int variant = 0; variant < 3; variant++) {
+        const char *what[] = {"single player", "LAN, two humans", "LAN, a computer seat"};
+        SCOPED_TRACE(what[variant]);
         g_menu.difficulty = 0;
-        ResetGame(false);
-        g_isMultiplayerActive = lan;
+        room.slots[1].kind = variant == 2 ? 3 : 2;
+        if (variant == 0) ResetGame(false);
+        else ResetGameMultiplayer(&room, 0);
+        const int before = ActiveBuildings();
         for (int i = 0; i < 30 * 60; i++) Game_StepSimulation(1.0f / 60.0f);
-        EXPECT_EQ(AI_GetWaveCount(), lan ? 0 : 1);
+        const bool computer = variant != 1;
+        EXPECT_EQ(AI_IsFactionActive(2), computer);
+        EXPECT_EQ(AI_GetFactionWaveCount(2), computer ? 1 : 0);
         // The macro step has put up its first building by now.
-        EXPECT_EQ(ActiveBuildings() > 2, !lan);
+        EXPECT_EQ(ActiveBuildings() > before, computer);
     }
+    g_isMultiplayerActive = false;
+}
+
+// ---------------------------------------------------------------- LAN set-up per faction
+
+namespace {
+
+LanRoomState RoomOf(int mapSetting, std::initializer_list<std::tuple<int, int, int>> seats) {
+    LanRoomState room;
+    memset(&room, 0, sizeof room);
+    room.mapSize = (uint8_t)mapSetting;
+    int i = 0;
+    for (auto [kind, faction, difficulty] : seats) {
+        room.slots[i].kind = (uint8_t)kind;
+        room.slots[i].faction = (uint8_t)faction;
+        room.slots[i].aiDifficulty = (uint8_t)difficulty;
+        i++;
+    }
+    return room;
+}
+
+}  // namespace
+
+// Every faction of a taken seat gets an economy of its own and every
+// computer seat a director for its faction at its difficulty; the local
+// record the HUD shows is the local seat's faction's. None of it depends on
+// a difficulty left over from an earlier single-player match.
+TEST(MatchSetup, ALanMatchRunsAnEconomyPerSeatAndADirectorPerComputerSeat) {
+    // A hardcore single-player match first: its difficulty must not leak.
+    g_menu.difficulty = 1;
+    ResetGame(false);
+    ASSERT_TRUE(Economy_IsHardcoreFaction(2));
+    g_menu.difficulty = 0;
+
+    // Seat 0 human green, seat 1 computer red (standard), seat 2 computer
+    // yellow (hardcore), seat 3 open; local seat 0.
+    const LanRoomState room = RoomOf(0, {{2, 3, 0}, {3, 2, 0}, {3, 4, 1}, {1, 1, 0}});
+    ResetGameMultiplayer(&room, 0);
+    EXPECT_EQ(g_localPlayerFaction, 3);
+    EXPECT_EQ(Economy_GetFactionsInPlay(), (1u << 2) | (1u << 3) | (1u << 4));
+    EXPECT_EQ(Economy_ForFaction(3), &g_playerEcon) << "the HUD shows the local faction's record";
+    EXPECT_NE(Economy_ForFaction(2), Economy_ForFaction(4));
+    EXPECT_FALSE(Economy_IsHardcoreFaction(2)) << "the single-player difficulty stayed behind";
+    EXPECT_TRUE(Economy_IsHardcoreFaction(4));
+    EXPECT_EQ(Economy_ForFaction(2)->chips, 350.0f);
+    EXPECT_EQ(Economy_ForFaction(4)->chips, 600.0f);
+    EXPECT_EQ(g_playerEcon.chips, 350.0f);
+    EXPECT_FALSE(AI_IsFactionActive(1));
+    EXPECT_FALSE(AI_IsFactionActive(3)) << "a human seat has no director";
+    EXPECT_TRUE(AI_IsFactionActive(2));
+    EXPECT_TRUE(AI_IsFactionActive(4));
+    EXPECT_EQ(AI_GetFactionDifficulty(2), 0);
+    EXPECT_EQ(AI_GetFactionDifficulty(4), 1);
+
+    // Each machine of the match, whichever seat is local, builds the same
+    // world: the same hash from each seat's point of view.
+    ResetGameMultiplayer(&room, 0);
+    const uint64_t fromSeat0 = Game_WorldHash();
+    GameRand_Reset();  // the match's sequence starts alike on every machine
+    ResetGameMultiplayer(&room, 1);
+    EXPECT_EQ(g_localPlayerFaction, 2);
+    EXPECT_EQ(Economy_ForFaction(2), &g_playerEcon);
+    EXPECT_EQ(Game_WorldHash(), fromSeat0);
+    for (int i = 0; i < 60 * 30; i++) Game_StepSimulation(1.0f / 60.0f);
+    const uint64_t later1 = Game_WorldHash();
+    GameRand_Reset();
+    ResetGameMultiplayer(&room, 2);
+    for (int i = 0; i < 60 * 30; i++) Game_StepSimulation(1.0f / 60.0f);
+    EXPECT_NE(later1, fromSeat0);
+    EXPECT_EQ(Game_WorldHash(), later1) << "thirty seconds on, seat 2's machine agrees with seat 1's";
+
+    // A single-player match afterwards is the plain two-sided one again.
+    ResetGame(false);
+    EXPECT_EQ(Economy_GetFactionsInPlay(), (1u << 1) | (1u << 2));
+    EXPECT_EQ(Economy_ForFaction(1), &g_playerEcon);
+    EXPECT_EQ(Economy_ForFaction(2), &g_enemyEcon);
+    EXPECT_TRUE(AI_IsFactionActive(2));
+    EXPECT_FALSE(AI_IsFactionActive(4));
     g_isMultiplayerActive = false;
 }

@@ -134,11 +134,23 @@ TEST_F(WorldViewTest, RelayNodeShowsItsCaptureBarAndLabel) {
     TerrainGrid_RevealAll(true);  // no fog over the node
     struct Case {
         float capture;
+        int lean;  // the faction below zero: 2 red, 3 green
         Color bar;
     };
-    const Case cases[] = {{60.0f, {0, 220, 255, 255}}, {-40.0f, {255, 45, 65, 255}}};
+    const Case cases[] = {
+        {60.0f, 2, {0, 220, 255, 255}}, {-40.0f, 2, {255, 45, 65, 255}}, {-40.0f, 3, {46, 204, 113, 255}}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.capture);
+        SCOPED_TRACE(testing::Message() << c.capture << " leaning " << c.lean);
+        // A moment's push from the leaning side sets whom the meter leans to.
+        const Vector2 centre = {(n.tileX + 1) * 48.0f, (n.tileY + 1) * 48.0f};
+        Unit *pusher = EntityManager_SpawnUnit(UNIT_WORM_PROBE, c.lean, centre.x, centre.y);
+        ASSERT_NE(pusher, nullptr);
+        n.capture = 0.0f;
+        int unitCount = 0;
+        const Unit *units = EntityManager_GetAllUnits(&unitCount);
+        Territory_Update(0.1f, units, unitCount);
+        EntityManager_DestroyUnit(pusher->id);
+        ASSERT_EQ(Territory_GetLeaning(1), c.lean);
         n.capture = c.capture;
         g_cam.target = {(n.tileX + 1) * 48.0f, (n.tileY + 1) * 48.0f};
         Frame1();

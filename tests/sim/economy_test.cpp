@@ -489,3 +489,96 @@ TEST_F(EconomyWorld, AddLimitsToCapsAndTheUpdateClampsBelowZero) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- one record per faction
+
+// Every faction's economy runs on its own record: the update of all factions
+// in play credits each with its own buildings and nodes and pays each
+// one's upkeep alone; a faction not in play keeps its record untouched.
+TEST_F(EconomyWorld, EveryFactionInPlayRunsOnItsOwnRecord) {
+    Economy records[5];
+    for (int f = 1; f <= 4; f++) {
+        Economy_BindFactionRecord(f, &records[f]);
+        Economy_Init(&records[f], f);
+        EXPECT_EQ(Economy_ForFaction(f), &records[f]);
+    }
+    Build(BUILDING_SUPERCOMPUTE_HQ, 1);
+    Build(BUILDING_WAFER_FOUNDRY, 2);
+    Build(BUILDING_FUSION_PLANT, 3);
+    Build(BUILDING_FUSION_PLANT, 3);
+    Build(BUILDING_LASER_TURRET, 4);
+    Spawn(UNIT_TROJAN_INJECTOR, 4);
+    SetNodeOwners(3, 3, 0, 4);
+    Economy_SetFactionsInPlay(0x1E);  // factions 1..4
+    int nb = 0, nu = 0;
+    Building *b = EntityManager_GetAllBuildings(&nb);
+    Unit *u = EntityManager_GetAllUnits(&nu);
+    Economy_UpdateAll(1.0f, b, nb, u, nu);
+
+    struct Expect {
+        float production, demand, chipRate, computeRate, chipCap;
+    } expected[5] = {
+        {},
+        {15, 0, 0, 6, 400},     // the HQ
+        {0, 20, 20, 0, 900},    // a foundry, its upkeep and its cap
+        {140, 0, 8, 12, 400},   // two plants, two nodes
+        {10, 20, 4, 6, 400},    // a turret, a trojan, a node
+    };
+    for (int f = 1; f <= 4; f++) {
+        SCOPED_TRACE(f);
+        EXPECT_FLOAT_EQ(records[f].powerProduction, expected[f].production);
+        EXPECT_FLOAT_EQ(records[f].powerDemand, expected[f].demand);
+        EXPECT_FLOAT_EQ(records[f].chipRate, expected[f].chipRate);
+        EXPECT_FLOAT_EQ(records[f].computeRate, expected[f].computeRate);
+        EXPECT_FLOAT_EQ(records[f].chipCap, expected[f].chipCap);
+    }
+    // Spending from one faction's record leaves the others alone.
+    const Economy before3 = records[3];
+    EXPECT_TRUE(Economy_Spend(Economy_ForFaction(4), 100.0f, 50.0f));
+    EXPECT_EQ(records[3].chips, before3.chips);
+    EXPECT_EQ(records[3].compute, before3.compute);
+
+    // Out of play: the record does not move.
+    Economy_SetFactionsInPlay((1u << 1) | (1u << 2));
+    const Economy frozen = records[3];
+    Economy_UpdateAll(1.0f, b, nb, u, nu);
+    EXPECT_EQ(records[3].chips, frozen.chips);
+    EXPECT_EQ(records[3].power, frozen.power);
+    EXPECT_NE(records[1].power, 250.0f);
+
+    for (int f = 1; f <= 4; f++) Economy_BindFactionRecord(f, nullptr);
+    Economy_SetFactionsInPlay((1u << 1) | (1u << 2));
+}
+
+TEST_F(EconomyWorld, RecordsOnlyForPlayerFactionsAndHardcoreByFaction) {
+    EXPECT_EQ(Economy_ForFaction(0), nullptr);
+    EXPECT_EQ(Economy_ForFaction(5), nullptr);
+    EXPECT_EQ(Economy_ForFaction(-1), nullptr);
+    // Unbound factions have spare records of their own, four distinct ones.
+    for (int f = 1; f <= 4; f++) {
+        ASSERT_NE(Economy_ForFaction(f), nullptr);
+        for (int g = 1; g < f; g++) EXPECT_NE(Economy_ForFaction(f), Economy_ForFaction(g));
+    }
+    Economy_SetFactionsInPlay(0xFFFFFFFFu);
+    EXPECT_EQ(Economy_GetFactionsInPlay(), 0x1Eu) << "only factions 1..4";
+    EXPECT_FALSE(Economy_IsFactionInPlay(0));
+    Economy_SetFactionsInPlay((1u << 1) | (1u << 2));
+
+    // The level grants faction 2 the hardcore economy; a single faction may
+    // be granted it apart from the level, and the level resets the grants.
+    Economy_SetDifficulty(1);
+    EXPECT_TRUE(Economy_IsHardcoreFaction(2));
+    EXPECT_FALSE(Economy_IsHardcoreFaction(3));
+    Economy_SetDifficulty(0);
+    EXPECT_FALSE(Economy_IsHardcoreFaction(2));
+    Economy_SetHardcoreFaction(3, true);
+    Economy_SetHardcoreFaction(0, true);  // ignored
+    Economy e;
+    Economy_Init(&e, 3);
+    EXPECT_EQ(e.chips, 600.0f);
+    Economy_Init(&e, 2);
+    EXPECT_EQ(e.chips, 350.0f);
+    EXPECT_FALSE(Economy_IsHardcoreFaction(0));
+    Economy_SetDifficulty(0);
+    EXPECT_FALSE(Economy_IsHardcoreFaction(3));
+}

@@ -145,6 +145,23 @@ TEST_F(FogTest, WhoSees) {
     for (const Case &c : cases) EXPECT_EQ(TerrainGrid_IsTileVisible(c.x, c.y), c.visible) << c.what;
 }
 
+// Every player faction's fog shows its own sight and nobody else's: a LAN
+// seat playing green or yellow sees as blue and red do.
+TEST_F(FogTest, EachOfTheFourFactionsSeesOnlyItsOwn) {
+    const int spots[5][2] = {{0, 0}, {5, 5}, {40, 40}, {40, 5}, {5, 40}};
+    for (int f = 1; f <= 4; f++) AddUnit(f, spots[f][0] * T + 24, spots[f][1] * T + 24, 4.0f);
+    AddBuilding(BUILDING_LASER_TURRET, 3, 20, 30);  // green's turret, sight 7
+    for (int fog = 1; fog <= 4; fog++) {
+        SCOPED_TRACE(fog);
+        SetUp();
+        TerrainGrid_SetFogFaction(fog);
+        Update();
+        for (int f = 1; f <= 4; f++)
+            EXPECT_EQ(TerrainGrid_IsTileVisible(spots[f][0], spots[f][1]), f == fog) << "unit of faction " << f;
+        EXPECT_EQ(TerrainGrid_IsTileVisible(20, 36), fog == 3) << "green's turret";
+    }
+}
+
 // A garbled position (far away, infinite or not a number) reveals nothing
 // and is never visible, instead of going through an undefined tile cast.
 TEST_F(FogTest, NonFinitePositionsRevealNothing) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
@@ -122,18 +124,17 @@ TEST_F(TerritoryWorld, WeightsByType) {
     }
 }
 
-// Units that do not count: switched off, dead, of factions 3 and 4, just
-// outside the circle. A unit exactly on the circle counts.
-TEST_F(TerritoryWorld, OnlyLiveOnlineBlueAndRedUnitsInsideCount) {
+// Units that do not count: switched off, dead, neutral, just outside the
+// circle. A unit exactly on the circle counts.
+TEST_F(TerritoryWorld, OnlyLiveOnlinePlayerUnitsInsideCount) {
     RelayNode *node = Node(1);
     Vector2 p = Centre(node);
     Unit *offline = EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 1, p.x, p.y);
     offline->offline = 1;
     Unit *dead = EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 1, p.x, p.y);
     EntityManager_DestroyUnit(dead->id);
-    EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 3, p.x, p.y);
-    EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 4, p.x, p.y);
     EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 0, p.x, p.y);
+    EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 7, p.x, p.y);  // no player faction
     EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 1, p.x + 216.5f, p.y);
     EntityManager_SpawnUnit(UNIT_TROJAN_INJECTOR, 1, p.x, p.y - 216.5f);
     for (int i = 0; i < 10; i++) Step(0.1f);
@@ -215,6 +216,79 @@ TEST_F(TerritoryWorld, IgnoredNodeAndFarNodeFour) {
     Step(1.0f);
     EXPECT_FLOAT_EQ(four->capture, -76);
     EXPECT_EQ(four->owner, 2);
+}
+
+// Factions 3 and 4 take nodes as 1 and 2 do: a green unit alone turns a
+// neutral node green in 75 / 12 s, the meter leaning below zero toward it.
+TEST_F(TerritoryWorld, GreenAndYellowCaptureLikeTheOthers) {
+    for (int faction : {3, 4}) {
+        SCOPED_TRACE(faction);
+        SetUp();
+        RelayNode *node = Node(1);
+        Vector2 p = Centre(node);
+        ASSERT_NE(EntityManager_SpawnUnit(UNIT_WORM_PROBE, faction, p.x, p.y), nullptr);
+        float t = 0, taken = -1;
+        for (int frame = 0; frame < 60 * 10 && taken < 0; frame++) {
+            Step(FRAME);
+            t += FRAME;
+            if (node->owner == faction) taken = t;
+        }
+        ExpectFirstFrameAfter(taken, 75.0f / 12.0f);
+        EXPECT_LT(node->capture, -74.9f);
+        EXPECT_EQ(Territory_GetLeaning(1), faction);
+        for (int frame = 0; frame < 60 * 5; frame++) Step(FRAME);
+        EXPECT_FLOAT_EQ(node->capture, -100);
+        EXPECT_EQ(node->owner, faction);
+    }
+}
+
+// Several sides on one node: the meter moves by the leaning side's weight
+// less everyone else's, and once past zero leans to the strongest of the
+// others. Each case starts from the meter and owner given, with one second
+// of presence.
+TEST_F(TerritoryWorld, ContestsBetweenThreeAndFourSides) {
+    struct Case {
+        const char *what;
+        float capture;
+        int lean;  // set by a first push when below zero
+        int owner;
+        std::vector<std::pair<int, int>> units;  // faction, type
+        float after;
+        int leanAfter, ownerAfter;
+    } cases[] = {
+        {"green and yellow alike on neutral: green (lower) leans, held at 0", 0, 0, 0,
+         {{3, UNIT_WORM_PROBE}, {4, UNIT_WORM_PROBE}}, 0, 0, 0},
+        {"yellow heavy beats green worm on neutral", 0, 0, 0,
+         {{3, UNIT_WORM_PROBE}, {4, UNIT_TROJAN_INJECTOR}}, -12, 4, 0},
+        {"blue's node pushed by red and green together", 100, 1, 1,
+         {{2, UNIT_WORM_PROBE}, {3, UNIT_WORM_PROBE}}, 76, 1, 1},
+        {"green's node: two green worms hold off a blue heavy", -50, 3, 3,
+         {{1, UNIT_TROJAN_INJECTOR}, {3, UNIT_WORM_PROBE}, {3, UNIT_WORM_PROBE}}, -50, 3, 3},
+        {"green's node against yellow and red: down by both", -60, 3, 3,
+         {{4, UNIT_WORM_PROBE}, {2, UNIT_WORM_PROBE}}, -36, 3, 3},
+        {"green's node past zero: the leftover leans to yellow, the stronger", -10, 3, 3,
+         {{4, UNIT_WORM_PROBE}, {2, UNIT_PING_SCOUT}}, -8, 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        RelayNode *node = Node(1);
+        Vector2 p = Centre(node);
+        if (c.lean > 1) {
+            // Lean the meter to c.lean: a push from zero by a lone unit.
+            Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, c.lean, p.x, p.y);
+            Step(0.5f);
+            EntityManager_DestroyUnit(u->id);
+            ASSERT_EQ(Territory_GetLeaning(1), c.lean);
+        }
+        node->capture = c.capture;
+        node->owner = c.owner;
+        for (auto [faction, type] : c.units) ASSERT_NE(EntityManager_SpawnUnit(type, faction, p.x, p.y), nullptr);
+        Step(1.0f);
+        EXPECT_NEAR(node->capture, c.after, 1e-4f);
+        EXPECT_EQ(Territory_GetLeaning(1), c.leanAfter);
+        EXPECT_EQ(node->owner, c.ownerAfter);
+    }
 }
 
 }  // namespace
