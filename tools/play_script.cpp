@@ -33,6 +33,7 @@
 #include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
+#include "tutorial/tutorial.h"
 #include "support/png_write.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
@@ -61,6 +62,9 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   wait-until SCREEN [S]       run frames until the state's screen is SCREEN
                               (e.g. decided); an error after S seconds of
                               frame time (default 900)
+  wait-step N [S]             run frames until the tutorial has reached
+                              step N (9: completed); an error after S
+                              seconds of frame time (default 900)
   wait-lan WHAT VALUE [S]     run frames until the LAN module shows VALUE
                               for WHAT; an error after S seconds of frame
                               time (default 10). WHAT: rooms (rooms listed),
@@ -133,7 +137,7 @@ State JSON (fields appear as their parts of the game exist):
        strike {charge, max, ready, targeting, shotsInFlight},
        comms {minimized, tab, alert, chatFocused, chatInput},
        tacticFlash, radarPings, boxSelecting},
-  tutorial {active, step},
+  tutorial {active, step, stepTimer, droneId, guidedUnitId, completed},
   menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex,
         playerName, ipText, ipDialogOpen, chatInput, lobbyFocus},
   lan {hosting, client, connected, connecting, discovery, localSeat,
@@ -614,8 +618,11 @@ std::string StateJson() {
          ",\n    \"tacticFlash\": " + std::to_string(h.tacticFlash) +
          ", \"radarPings\": " + std::to_string(h.radarPingCount) +
          ", \"boxSelecting\": " + b(g_isBoxSelecting) + "},\n";
-    s += std::string("  \"tutorial\": {\"active\": ") + (g_hud.tutorial.active ? "true" : "false") +
-         ", \"step\": " + std::to_string(g_hud.tutorial.step) + "},\n";
+    const TutorialState &tut = g_hud.tutorial;
+    s += std::string("  \"tutorial\": {\"active\": ") + b(tut.active) + ", \"step\": " + std::to_string(tut.step) +
+         ", \"stepTimer\": " + Num(tut.stepTimer) + ", \"droneId\": " + std::to_string(tut.droneId) +
+         ", \"guidedUnitId\": " + std::to_string(tut.guidedUnitId) +
+         ", \"completed\": " + b(Tutorial_IsCompleted(&tut)) + "},\n";
     s += std::string("  \"menu\": {\"mainMenuOpen\": ") + (g_menu.mainMenuOpen ? "true" : "false") +
          ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
          ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
@@ -733,6 +740,10 @@ void CheckLine(const Line &l) {
     } else if (c == "wait-until") {
         if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
             bad("expected a screen name and optional seconds");
+    } else if (c == "wait-step") {
+        if (w.size() < 2 || w.size() > 3 || !ParseInt(w[1], &n) || n < 0 ||
+            (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
+            bad("expected a step number and optional seconds");
     } else if (c == "wait-lan") {
         static const char *const whats[] = {"rooms", "humans", "ready", "connected", "started", "seat", "chat"};
         bool known = false;
@@ -794,6 +805,15 @@ void RunLine(const Line &l) {
         long i = 0;
         for (; i < n && !s_run.ended && ScreenName() != w[1]; i++) Frame();
         if (!s_run.ended && ScreenName() != w[1]) Fail(1, "the screen is still not %s", w[1], l.number);
+    } else if (c == "wait-step") {
+        long step = 0;
+        ParseInt(w[1], &step);
+        float secs = 900.0f;
+        if (w.size() == 3) ParseFloat(w[2], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        for (long i = 0; i < n && !s_run.ended && g_hud.tutorial.step < step; i++) Frame();
+        if (!s_run.ended && g_hud.tutorial.step < step)
+            Fail(1, "the tutorial is still not at step %s", std::to_string(step), l.number);
     } else if (c == "wait-lan") {
         float secs = 10.0f;
         if (w.size() == 4) ParseFloat(w[3], &secs);

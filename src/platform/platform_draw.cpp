@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/platform_draw_internal.h"
 #include "platform/platform_internal.h"
+#include "platform/platform_sys.h"
 #include "platform/platform_test.h"
 
 #include <cmath>
@@ -61,11 +62,30 @@ static void SetBatchPage(int page) {
     g_drawBatch.whiteV0 = (float)pg.whiteY * g_drawBatch.texelV;
 }
 
+// A batch of shapes only goes to a GL renderer without its page: the white
+// block would multiply every colour by exactly 1, and a software GL spends
+// a texture fetch per pixel on that. SDL's software renderer copies
+// textured axis-aligned quads differently from plain ones, so it keeps the
+// page. Opaque batches are written without blending (the same pixels: a
+// source alpha of 1 leaves nothing of the destination).
 void PlatformDraw_Flush(void) {
     if (g_drawBatch.renderer && g_drawBatch.indexCount > 0) {
-        SDL_Texture *tex = g_drawBatch.page >= 0 ? PlatformDraw_GetPage(g_drawBatch.page).tex : nullptr;
+        const bool sampled = g_drawBatch.page >= 0 && (g_drawBatch.textured || g_drawBatch.softwareUV);
+        SDL_Texture *tex = sampled ? PlatformDraw_GetPage(g_drawBatch.page).tex : nullptr;
+        if (g_drawBatch.opaque) {
+            if (tex)
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+            else
+                SDL_SetRenderDrawBlendMode(g_drawBatch.renderer, SDL_BLENDMODE_NONE);
+        }
         SDL_RenderGeometry(g_drawBatch.renderer, tex, g_drawBatch.verts, g_drawBatch.vertCount, g_drawBatch.indices,
                            g_drawBatch.indexCount);
+        if (g_drawBatch.opaque) {
+            if (tex)
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            else
+                SDL_SetRenderDrawBlendMode(g_drawBatch.renderer, SDL_BLENDMODE_BLEND);
+        }
         ++s_submissions;
         s_triangles += g_drawBatch.indexCount / 3;
         if (g_drawBatch.page >= 0) g_drawBatch.lastPage = g_drawBatch.page;
@@ -101,6 +121,7 @@ int PlatformDraw_Reserve(int nv, int ni, int page) {
 
 void PlatformDraw_BeginFrame(void) {
     g_drawBatch.camOn = false;
+    g_drawBatch.opaque = false;
     g_drawBatch.zoom = 1;
     s_submissions = 0;
     s_triangles = 0;
@@ -126,6 +147,18 @@ int Platform_GetDrawTriangles(void) {
 
 void Platform_FlushDraw(void) {
     PlatformDraw_Flush();
+}
+
+void Platform_BeginOpaque(void) {
+    if (g_drawBatch.softwareUV || g_drawBatch.opaque) return;
+    PlatformDraw_Flush();
+    g_drawBatch.opaque = true;
+}
+
+void Platform_EndOpaque(void) {
+    if (!g_drawBatch.opaque) return;
+    PlatformDraw_Flush();
+    g_drawBatch.opaque = false;
 }
 
 // ---------------------------------------------------------------- frame-level calls
@@ -192,6 +225,7 @@ bool PlatformDraw_Open(SDL_Renderer *renderer) {
     s_submissions = s_lastSubmissions = 0;
     g_drawBatch.camOn = false;
     g_drawBatch.zoom = 1;
+    g_drawBatch.opaque = false;
     s_triangles = s_lastTriangles = 0;
     PlatformDraw_OpenClip(!g_drawBatch.softwareUV);
     return true;

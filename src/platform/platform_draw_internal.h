@@ -71,6 +71,7 @@ struct DrawBatch {
     int indexCount = 0;
     int page = -1;          // page the pending triangles sample, -1: none
     bool textured = false;  // the pending triangles include sprites
+    bool opaque = false;    // the caller vouches that all it draws now is opaque (no blending)
     int lastPage = -1;      // page of the last submission
     bool softwareUV = false;  // the software renderer: whole-pixel corners, its texel mapping
     // The batch page's white block corner and texel size in texture coordinates.

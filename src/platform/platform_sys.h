@@ -13,6 +13,35 @@
 // counters LAN code compares with unsigned subtraction.
 uint32_t GetTickCount(void);
 
+// ---------------------------------------------------------------- frame cost
+
+// Seconds the last EndDrawing worked before the frame limiter's wait: the
+// last batch handed over, the present (where a GL driver does most of its
+// drawing; with vsync also its wait for the refresh) and, in headless runs,
+// the read-back. 0 before the first frame.
+float Platform_GetPresentTime(void);
+
+// What draws the window's pictures.
+struct PlatformRenderInfo {
+    char name[32];        // the renderer ("opengl", "software", ...), "" without a window
+    bool softwareRaster;  // pixels are made on the CPU (software renderer or a software GL)
+    int msaaSamples;      // samples per pixel of a multisampled window, 0 without
+    bool vsync;           // the present waits for the display's refresh
+};
+
+// Fills `info` for the open window; false (and `info` cleared) when no
+// window is open, false for a null `info`.
+bool Platform_GetRenderInfo(PlatformRenderInfo *info);
+
+// Opaque drawing. Between Platform_BeginOpaque and Platform_EndOpaque the
+// caller vouches that everything it draws is opaque (every texel it samples
+// and every colour and tint at alpha 255); it is then written without
+// blending: the very pixels blending would give, for less work where a
+// software rasteriser makes them. Begin inside Begin and End without Begin
+// do nothing; a frame starts blended. SDL's software renderer always blends.
+void Platform_BeginOpaque(void);
+void Platform_EndOpaque(void);
+
 // ---------------------------------------------------------------- random
 
 constexpr int GAME_RAND_MAX = 32767;

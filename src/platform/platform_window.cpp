@@ -12,11 +12,16 @@
 // and vsync hints when asked; under SDL_VIDEODRIVER=dummy the software
 // renderer on the window framebuffer; under offscreen whatever accelerated
 // renderer comes up, else software. Any failure falls back to software.
+// Multisampling stays only where the GL implementation is a graphics card:
+// a software rasteriser (a machine without working drivers) pays for every
+// sample of every pixel, more than the rest of the frame together, so there
+// the window is opened again without it.
 //
 // WindowShouldClose answers true while no window is open, so a frame loop
 // around a failed InitWindow ends instead of spinning.
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/platform_sys.h"
 #include "platform/platform_test.h"
 
 #include <cerrno>
@@ -51,6 +56,9 @@ static int s_minW = 0;
 static int s_minH = 0;
 static int s_exitKey = KEY_ESCAPE;
 static int s_targetFps = 0;
+
+static PlatformRenderInfo s_renderInfo{};
+static float s_presentTime = 0;  // the last EndDrawing's work, the limiter's wait excluded
 
 static Uint64 s_freq = 1;
 static Uint64 s_timeStart = 0;
@@ -418,8 +426,33 @@ static Uint32 WindowFlags(void) {
     return f;
 }
 
-// Tries an OpenGL window (with MSAA when asked, then without) and an
-// accelerated renderer on it. Leaves s_window/s_renderer null on failure.
+// True when the current GL context draws on the CPU (Mesa's llvmpipe,
+// softpipe or swrast, or any implementation that calls itself a software
+// rasteriser). False when there is no GL context or no answer.
+static bool GlContextIsSoftware(void) {
+    if (!SDL_GL_GetCurrentContext()) return false;
+    typedef const unsigned char *(*GetStringFn)(unsigned int);
+    GetStringFn getString = (GetStringFn)SDL_GL_GetProcAddress("glGetString");
+    if (!getString) return false;
+    const unsigned int GL_RENDERER_NAME = 0x1F01;
+    const char *name = (const char *)getString(GL_RENDERER_NAME);
+    if (!name) return false;
+    static const char *const S_SOFTWARE_NAMES[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"};
+    for (const char *soft : S_SOFTWARE_NAMES)
+        if (std::strstr(name, soft)) return true;
+    return false;
+}
+
+static void CloseRendererAndWindow(void) {
+    if (s_renderer) SDL_DestroyRenderer(s_renderer);
+    if (s_window) SDL_DestroyWindow(s_window);
+    s_renderer = nullptr;
+    s_window = nullptr;
+}
+
+// Tries an OpenGL window (with MSAA when asked and the GL is a graphics
+// card's, then without) and an accelerated renderer on it. Leaves
+// s_window/s_renderer null on failure.
 static void OpenAccelerated(int width, int height, const char *title) {
     bool msaa = (s_configFlags & FLAG_MSAA_4X_HINT) != 0;
     Uint32 rflags = SDL_RENDERER_ACCELERATED;
@@ -434,9 +467,19 @@ static void OpenAccelerated(int width, int height, const char *title) {
         if (gl >= 0) s_renderer = SDL_CreateRenderer(s_window, gl, rflags);
         if (!s_renderer) s_renderer = SDL_CreateRenderer(s_window, -1, rflags);
         if (!s_renderer) {
-            SDL_DestroyWindow(s_window);
-            s_window = nullptr;
+            CloseRendererAndWindow();
+            continue;
         }
+        const bool software = GlContextIsSoftware();
+        if (attempt == 0 && software) {
+            CloseRendererAndWindow();
+            continue;
+        }
+        s_renderInfo.softwareRaster = software;
+        int buffers = 0, samples = 0;
+        if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0 &&
+            SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples) == 0)
+            s_renderInfo.msaaSamples = samples;
     }
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
@@ -475,8 +518,13 @@ void InitWindow(int width, int height, const char *title) {
     }
     bool dummy = IsDriver("dummy"), offscreen = IsDriver("offscreen");
     const char *t = title ? title : "";
+    s_renderInfo = PlatformRenderInfo{};
     if (!dummy) OpenAccelerated(width, height, t);
-    if (!s_renderer) OpenSoftware(width, height, t);
+    if (!s_renderer) {
+        s_renderInfo = PlatformRenderInfo{};
+        OpenSoftware(width, height, t);
+        s_renderInfo.softwareRaster = true;
+    }
     if (!s_renderer || !PlatformDraw_Open(s_renderer)) {
         std::fprintf(stderr, "WARNING: InitWindow: no renderer: %s\n", SDL_GetError());
         if (s_renderer) SDL_DestroyRenderer(s_renderer);
@@ -485,6 +533,11 @@ void InitWindow(int width, int height, const char *title) {
         s_window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return;
+    }
+    SDL_RendererInfo rinfo{};
+    if (SDL_GetRendererInfo(s_renderer, &rinfo) == 0) {
+        std::snprintf(s_renderInfo.name, sizeof s_renderInfo.name, "%s", rinfo.name ? rinfo.name : "");
+        s_renderInfo.vsync = (rinfo.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
     if (s_minW > 0 || s_minH > 0) SDL_SetWindowMinimumSize(s_window, s_minW, s_minH);
     SDL_GetWindowSize(s_window, &s_screenW, &s_screenH);
@@ -523,6 +576,8 @@ void CloseWindow(void) {
     s_targetFps = 0;
     s_fixedFrameTime = -1;
     s_minW = s_minH = 0;
+    s_renderInfo = PlatformRenderInfo{};
+    s_presentTime = 0;
 }
 
 bool IsWindowReady(void) {
@@ -599,6 +654,16 @@ int GetFPS(void) {
     return sum > 0 ? (int)((float)s_fpsCount / sum + 0.5f) : 0;
 }
 
+float Platform_GetPresentTime(void) {
+    return s_presentTime;
+}
+
+bool Platform_GetRenderInfo(PlatformRenderInfo *info) {
+    if (!info) return false;
+    *info = s_ready ? s_renderInfo : PlatformRenderInfo{};
+    return s_ready;
+}
+
 void SetExitKey(int key) {
     s_exitKey = KeyInRange(key) ? key : KEY_NULL;
 }
@@ -651,10 +716,12 @@ static void WaitUntil(Uint64 deadline) {
 
 void EndDrawing(void) {
     if (!s_ready) return;
+    const Uint64 endStart = SDL_GetPerformanceCounter();
     PlatformDraw_EndFrame();
     if (s_captureOn) CaptureFrame();
     SDL_RenderPresent(s_renderer);
     Uint64 now = SDL_GetPerformanceCounter();
+    s_presentTime = (float)((double)(now - endStart) / (double)s_freq);
     if (s_targetFps > 0 && s_fixedFrameTime < 0) {
         // Deadlines follow each other a period apart, so a slightly late
         // wake-up is made up in the next frame instead of lowering the rate;

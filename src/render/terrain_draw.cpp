@@ -1,14 +1,23 @@
 // The terrain's look: six ground tiles painted with the software canvas at
 // start-up, drawn where the local player has explored, under the map frame,
 // and the fog laid over the world last.
+//
+// Ground tiles and fog squares never overlap one another, so the order they
+// go in changes no pixel. Everything opaque goes first, unblended (tiles
+// whose every texel is opaque, the dark squares over unexplored ground with
+// their scan lines), then what must blend (tiles with translucent traces,
+// the dimming over explored ground): a software rasteriser then reads the
+// picture below only where it shows through.
 #include "render/terrain_draw.h"
 
 #include "core/geometry.h"
+#include "platform/platform_sys.h"
 #include "render/canvas.h"
 
 static constexpr int TILE_PX = TERRAIN_TILE_PIXELS;
 
 static Texture2D s_tileTextures[TERRAIN_TILE_KINDS];
+static bool s_tileOpaque[TERRAIN_TILE_KINDS];  // every texel of the painted tile at alpha 255
 static bool s_ready = false;
 
 static constexpr Color Rgba(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 255) {
@@ -114,6 +123,9 @@ void TerrainDraw_Init(void) {
     for (int kind = 0; kind < TERRAIN_TILE_KINDS; kind++) {
         TerrainGrid_PaintTile(kind, pixels);
         s_tileTextures[kind] = TCanvas_UploadTexture(pixels);
+        bool opaque = true;
+        for (const Color &c : pixels) opaque = opaque && c.a == 255;
+        s_tileOpaque[kind] = opaque;
     }
     s_ready = true;
 }
@@ -148,13 +160,22 @@ void TerrainGrid_Draw(Camera2D camera, int screenWidth, int screenHeight) {
     const int n = MapSizeTiles();
     int x0, y0, x1, y1;
     VisibleTileRange(camera, screenWidth, screenHeight, n, &x0, &y0, &x1, &y1);
-    for (int y = y0; y <= y1; y++) {
-        for (int x = x0; x <= x1; x++) {
-            if (TerrainGrid_GetFogState(x, y) == FOG_UNEXPLORED) continue;
-            const Texture2D &tex = s_tileTextures[TerrainGrid_GetTileKind(x, y)];
-            if (tex.id == 0) continue;
-            DrawTextureV(tex, Vector2{static_cast<float>(x * TILE_SIZE), static_cast<float>(y * TILE_SIZE)}, WHITE);
+    // Opaque tiles unblended first, then the ones with translucent traces.
+    for (int pass = 0; pass < 2; pass++) {
+        const bool opaquePass = pass == 0;
+        if (opaquePass) Platform_BeginOpaque();
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                if (TerrainGrid_GetFogState(x, y) == FOG_UNEXPLORED) continue;
+                const int kind = TerrainGrid_GetTileKind(x, y);
+                if (s_tileOpaque[kind] != opaquePass) continue;
+                const Texture2D &tex = s_tileTextures[kind];
+                if (tex.id == 0) continue;
+                DrawTextureV(tex, Vector2{static_cast<float>(x * TILE_SIZE), static_cast<float>(y * TILE_SIZE)},
+                             WHITE);
+            }
         }
+        if (opaquePass) Platform_EndOpaque();
     }
 
     const float m = static_cast<float>(n * TILE_SIZE);
@@ -177,17 +198,23 @@ void TerrainGrid_DrawFog(Camera2D camera, int screenWidth, int screenHeight) {
     const int n = MapSizeTiles();
     int x0, y0, x1, y1;
     VisibleTileRange(camera, screenWidth, screenHeight, n, &x0, &y0, &x1, &y1);
+    // The opaque squares of unexplored tiles (each with its scan line, which
+    // stays inside it) unblended first, then the dimming of explored ones.
+    Platform_BeginOpaque();
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
-            const int state = TerrainGrid_GetFogState(x, y);
+            if (TerrainGrid_GetFogState(x, y) != FOG_UNEXPLORED) continue;
             const int px = x * TILE_SIZE;
             const int py = y * TILE_SIZE;
-            if (state == FOG_UNEXPLORED) {
-                DrawRectangle(px, py, TILE_SIZE, TILE_SIZE, Rgba(10, 14, 20));
-                DrawLine(px, py + TILE_SIZE / 2, px + TILE_SIZE, py + TILE_SIZE / 2, Rgba(14, 20, 28));
-            } else if (state == FOG_EXPLORED) {
-                DrawRectangle(px, py, TILE_SIZE, TILE_SIZE, Rgba(8, 12, 18, 150));
-            }
+            DrawRectangle(px, py, TILE_SIZE, TILE_SIZE, Rgba(10, 14, 20));
+            DrawLine(px, py + TILE_SIZE / 2, px + TILE_SIZE, py + TILE_SIZE / 2, Rgba(14, 20, 28));
+        }
+    }
+    Platform_EndOpaque();
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            if (TerrainGrid_GetFogState(x, y) != FOG_EXPLORED) continue;
+            DrawRectangle(x * TILE_SIZE, y * TILE_SIZE, TILE_SIZE, TILE_SIZE, Rgba(8, 12, 18, 150));
         }
     }
 }

@@ -7,8 +7,10 @@
 #include "shell/game.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "ai/ai_director.h"
+#include "platform/platform_sys.h"
 #include "audio/audio_system.h"
 #include "core/player_order.h"
 #include "lan/lan_lockstep.h"
@@ -30,9 +32,11 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "sim/victory.h"
+#include "tutorial/tutorial.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
 #include "ui/hud_widgets.h"
+#include "ui/perf_overlay.h"
 
 Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
 float g_globalAnimTime = 0.0f;
@@ -67,6 +71,12 @@ static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 // start-up, so a first-time glyph in a match rarely costs anything.
 static const int FONT_GLYPHS_PER_FRAME = 40;
 
+// The performance overlay (F3), the figures of the frame being run, and the
+// renderer line it shows.
+static PerfOverlay s_perf;
+static PerfFrameTimes s_perfFrame;
+static char s_rendererLine[64];
+
 // The HUD layout handed out by Game_CollectLayout (too large for the stack
 // of a caller that runs every frame).
 static HUDLayout s_collected;
@@ -94,12 +104,26 @@ static bool ChatLineForHud(int index, const char **sender, const char **text) {
     return true;
 }
 
+// The comms terminal reads the tutorial's step texts through this.
+static bool TutorialTextForHud(int step, HUDTutorialText *out) {
+    const TutorialStepDef *d = Tutorial_GetStepDef(step);
+    if (!d || !out) return false;
+    *out = {d->label, d->title, d->goal, d->help};
+    return true;
+}
+
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
     SetExitKey(0);
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
+    PerfOverlay_Reset(&s_perf);
+    s_perfFrame = PerfFrameTimes{};
+    PlatformRenderInfo render;
+    Platform_GetRenderInfo(&render);
+    snprintf(s_rendererLine, sizeof s_rendererLine, "%s%s  MSAA %s  vsync %s", render.name,
+             render.softwareRaster ? " (cpu)" : "", render.msaaSamples > 0 ? "on" : "off", render.vsync ? "on" : "off");
     // The window shows the start-up picture at once and after each long
     // stage, instead of staying black until the title screen.
     StartupScreen_Present(0.0f, "PREPARING FONTS");
@@ -126,6 +150,7 @@ void Game_Init(void) {
     Lan_Init();
     // The match set-up wires the simulation's effect callbacks.
     HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
+    HUDView_SetTutorialTextSource(TutorialTextForHud);
     // Orders the local player gives travel to the other seats of a LAN match.
     WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
     HUDView_SetOrderHandler(LanCommands_SendHudOrder);
@@ -211,10 +236,16 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     const bool ghost = g_hud.placing && !HUDView_IsMouseOverHUD(&g_hud, GetMousePosition(), buildings, buildingCount,
                                                                 units, unitCount, screenWidth, screenHeight);
     const WorldViewHud hud = {selected, ghost, g_hud.placingType, g_hud.strikeTargeting};
+    const double worldStart = GetTime();
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
+    const double hudStart = GetTime();
+    s_perfFrame.world = static_cast<float>(hudStart - worldStart);
     HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
                  screenWidth, screenHeight, g_globalAnimTime);
-    WorldView_DrawResultPanel(screenWidth, screenHeight, HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight));
+    const float s = HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight);
+    WorldView_DrawResultPanel(screenWidth, screenHeight, s);
+    s_perfFrame.hud = static_cast<float>(GetTime() - hudStart);
+    PerfOverlay_Draw(&s_perf, screenWidth, screenHeight, s, s_rendererLine);
     EndDrawing();
 }
 
@@ -222,8 +253,14 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
 static void DrawMenuFrame(int screenWidth, int screenHeight) {
     BeginDrawing();
     ClearBackground(BACKDROP);
+    const double worldStart = GetTime();
     TerrainGrid_Draw(g_cam, screenWidth, screenHeight);
+    const double menuStart = GetTime();
+    s_perfFrame.world = static_cast<float>(menuStart - worldStart);
     MainMenu_Draw(&g_menu, screenWidth, screenHeight);
+    s_perfFrame.hud = static_cast<float>(GetTime() - menuStart);
+    PerfOverlay_Draw(&s_perf, screenWidth, screenHeight,
+                     HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight), s_rendererLine);
     EndDrawing();
 }
 
@@ -338,7 +375,9 @@ static void MatchFrame(float dt) {
     const bool lockstep = g_isMultiplayerActive && Lan_LockstepActive();
     float lockstepTime = 0.0f;
     if (lockstep) {
+        const double simStart = GetTime();
         lockstepTime = (float)LanCommands_LockstepFrame(dt) / (float)LOCKSTEP_TICKS_PER_SECOND;
+        s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
     } else if (g_isMultiplayerActive) {
         LanCommands_MatchFrame(dt);
     }
@@ -351,7 +390,11 @@ static void MatchFrame(float dt) {
     //    set it back. A lockstep match stepped it in 3.
     const bool running = !g_gameOver && !g_hud.paused;
     const float sdt = lockstep ? lockstepTime : running ? dt * g_hud.gameSpeed : 0.0f;
-    if (running && !lockstep) Game_StepSimulation(sdt);
+    if (running && !lockstep) {
+        const double simStart = GetTime();
+        Game_StepSimulation(sdt);
+        s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
+    }
     //    The HUD runs every match frame: its clock, strike and tutorial on
     //    simulation time, its drawer, toast and pings on real time.
     HUDView_Update(&g_hud, sdt, dt, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount);
@@ -376,6 +419,13 @@ bool Game_Frame(void) {
     if (WindowShouldClose()) return false;
 
     float dt = GetFrameTime();
+    // The last frame's figures, now that its present and wait are known.
+    if (dt > 0.0f) {
+        s_perfFrame.frame = dt;
+        s_perfFrame.present = Platform_GetPresentTime();
+        PerfOverlay_Record(&s_perf, &s_perfFrame);
+    }
+    s_perfFrame = PerfFrameTimes{};
     if (dt > MAX_FRAME_TIME) dt = MAX_FRAME_TIME;
     if (!(dt >= 0.0f)) dt = 0.0f;  // a broken clock must not run time backwards
     g_globalAnimTime += dt;
@@ -385,11 +435,15 @@ bool Game_Frame(void) {
     FontRenderer_PrepareGlyphs(FONT_GLYPHS_PER_FRAME);
     // F11 is no key of the match or the menus: fullscreen on any screen.
     if (IsKeyPressed(KEY_F11)) ToggleFullscreen();
+    // Nor is F3: the performance overlay, over menus and match alike.
+    if (IsKeyPressed(KEY_F3)) PerfOverlay_Toggle(&s_perf);
 
     if (g_menu.mainMenuOpen || g_menu.paused) return MenuFrame(dt);
     MatchFrame(dt);
     return true;
 }
+
+const PerfOverlay *Game_GetPerfOverlay(void) { return &s_perf; }
 
 void Game_CollectLayout(UiLayoutList *out) {
     if (!out) return;

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "sim/economy.h"
+#include "ui/perf_overlay.h"
 #include "ui/ui_layout.h"
 
 // The world camera: offset is half the screen, target the world point at the
@@ -58,3 +59,7 @@ void Game_StepSimulation(float sdt);
 // settings, pause panel, lobby or the match HUD), as its input sees them.
 // Empty while the screen on show has no controls. Null ignored.
 void Game_CollectLayout(UiLayoutList *out);
+
+// The performance overlay's record (F3 shows it): the figures of the last
+// frames, recorded whether or not it is on show. Tools read it.
+const PerfOverlay *Game_GetPerfOverlay(void);

@@ -37,13 +37,6 @@ static const int IMPACT_SPARK_COUNT = 6;
 static const char *const TOAST_TUTORIAL = "新手指挥官训诫已启动：请按顶栏引导进行战术操作";
 static const char *const TOAST_CAMPAIGN = "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！";
 
-// The tutorial's opening stocks and caps: enough for its building steps.
-static const float TUTORIAL_CHIPS = 800.0f;
-static const float TUTORIAL_COMPUTE = 500.0f;
-static const float TUTORIAL_POWER = 300.0f;
-static const float TUTORIAL_POWER_CAP = 500.0f;
-static const float TUTORIAL_CHIP_CAP = 900.0f;
-static const float TUTORIAL_COMPUTE_CAP = 500.0f;
 
 struct StartBuilding {
     int type;
@@ -132,13 +125,15 @@ void ResetGame(bool tutorial) {
     AI_SetDifficulty(difficulty);
     Economy_SetFactionsInPlay((1u << FACTION_BLUE) | (1u << FACTION_RED));
     BindEconomies(FACTION_BLUE);
+    // The tutorial opens with full stores (400 C, 250 H, 300 E). Stocks
+    // above the caps would not last: the first economy update recomputes
+    // the caps from the buildings and clamps the stocks to them. Full
+    // stores pay for every building step in turn: the fusion plant and the
+    // foundry at once, the factory from what the foundry then yields.
     if (tutorial) {
-        g_playerEcon.chips = TUTORIAL_CHIPS;
-        g_playerEcon.compute = TUTORIAL_COMPUTE;
-        g_playerEcon.power = TUTORIAL_POWER;
-        g_playerEcon.powerCap = TUTORIAL_POWER_CAP;
-        g_playerEcon.chipCap = TUTORIAL_CHIP_CAP;
-        g_playerEcon.computeCap = TUTORIAL_COMPUTE_CAP;
+        g_playerEcon.chips = g_playerEcon.chipCap;
+        g_playerEcon.compute = g_playerEcon.computeCap;
+        g_playerEcon.power = g_playerEcon.powerCap;
     }
     HUDView_Init(&g_hud);
 

@@ -11,7 +11,7 @@
 
 // A fresh single-player match against the computer on the 48-tile map:
 // every simulation module reset, the economies at the menu's difficulty (or
-// the tutorial's fixed stocks), the player's base at tile (8, 8) and the
+// the tutorial with full stores), the player's base at tile (8, 8) and the
 // computer's at (36, 36) with their starting units (ids 1-3 the player's,
 // 4 on the computer's), the camera between the bases, a fresh HUD, the
 // computer switched off in the tutorial, and the greeting toast.

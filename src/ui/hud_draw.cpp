@@ -10,6 +10,7 @@
 #include "render/font_renderer.h"
 #include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
+#include "tutorial/tutorial_guidance.h"
 #include "ui/command_drawer.h"
 #include "ui/hud_input.h"
 #include "ui/hud_layout.h"
@@ -459,6 +460,9 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     if (Visible(l, HUD_RECT_POPOVER))
         DrawResourcePopover(hud->openPopover, R(l, HUD_RECT_POPOVER), economy, buildings, buildingCount, units,
                             unitCount, nodes, nodeCount, l->s, hud->localFaction);
+    // The tutorial's marker over the world and the panels, under the
+    // footprint and the toast.
+    Tutorial_DrawWorldArrow(&hud->tutorial, buildings, buildingCount, units, unitCount, nodes, nodeCount, camera, time);
     // Where a click would not place, no footprint promises it would.
     const bool overHud = HUDView_IsMouseOverHUD(hud, mouse, buildings, buildingCount, units, unitCount, W, H);
     DrawPlacementFootprint(hud, l, economy, camera, mouse, overHud);

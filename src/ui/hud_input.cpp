@@ -612,10 +612,12 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, COLOUR_CYAN);
         return true;
     }
-    // 9. Tab or B toggle the Master Deck when nothing own is selected.
-    if ((IsKeyPressed(KEY_TAB) || IsKeyPressed(KEY_B)) && facts.ownSelectedCount == 0 &&
-        facts.ownSelectedBuilding < 0) {
-        if (!hud->sidebarClosed) {
+    // 9. Tab or B toggle the Master Deck when nothing own is selected. In
+    //    the tutorial they do so whatever is selected: its building steps
+    //    say "press [Tab]" to a player who usually still has units picked.
+    const bool ownPicked = facts.ownSelectedCount > 0 || facts.ownSelectedBuilding >= 0;
+    if ((IsKeyPressed(KEY_TAB) || IsKeyPressed(KEY_B)) && (!ownPicked || Tutorial_IsActive(&hud->tutorial))) {
+        if (ownPicked ? hud->masterDeck : !hud->sidebarClosed) {
             HUDView_CloseSidebar(hud);
         } else {
             HUDView_OpenMasterDeck(hud);

@@ -332,8 +332,6 @@ static float FiniteOrZero(float v) { return std::isfinite(v) && v > 0.0f ? v : 0
 void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, Building *buildings,
                     int buildingCount, Unit *units, int unitCount, RelayNode *nodes, int nodeCount) {
     (void)economy;
-    (void)nodes;
-    (void)nodeCount;
     if (!hud) return;
     simDt = FiniteOrZero(simDt);
     realDt = FiniteOrZero(realDt);
@@ -404,8 +402,11 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
     if (hud->toastTime > 0.0f) hud->toastTime -= realDt;
     if (hud->tacticFlashTime > 0.0f) hud->tacticFlashTime -= realDt;
 
-    // 8-9. The tutorial's news becomes the toast. (Its per-frame step checks
-    // join with the tutorial's step table.)
+    // 8. The tutorial's step check runs on simulated frames only: a paused
+    //    or decided match completes nothing and spawns no drone.
+    if (simDt > 0.0f)
+        Tutorial_Update(&hud->tutorial, simDt, buildings, buildingCount, units, unitCount, nodes, nodeCount);
+    // 9. The tutorial's news becomes the toast.
     if (hud->tutorial.justAdvanced) {
         HUDView_ShowToast(hud, hud->tutorial.message, COLOUR_GREEN);
         hud->tutorial.justAdvanced = false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "render/font_renderer.h"
 
@@ -328,6 +329,46 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
 
 // ---------------------------------------------------------------- comms terminal
 
+// Bytes of the UTF-8 character that starts with `lead` (1 for a stray byte).
+static int Utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Draws `text` in lines no wider than `width`, `lineHeight` apart, breaking
+// between characters (the briefings are Chinese, which may break anywhere);
+// at most `maxLines`, the last one taking what is left. Returns the lines
+// drawn. A briefing is a sentence or two: a line never holds more than the
+// buffer, and a character wider than the width still gets a line of its own.
+static int DrawWrapped(const char *text, float x, float y, float width, float size, float lineHeight, int maxLines,
+                       Color colour) {
+    char line[192];
+    int lines = 0;
+    const char *p = text;
+    while (p && *p && lines < maxLines) {
+        int used = 0;
+        const bool last = lines == maxLines - 1;
+        while (p[used]) {
+            int n = Utf8Length((unsigned char)p[used]);
+            for (int k = 1; k < n; k++)
+                if (!p[used + k]) n = k;  // a character cut short by the end of the text
+            if (used + n >= (int)sizeof line) break;
+            memcpy(line, p, (size_t)(used + n));
+            line[used + n] = '\0';
+            if (!last && used > 0 && FontRenderer_MeasureText(line, size) > width) break;
+            used += n;
+        }
+        memcpy(line, p, (size_t)used);
+        line[used] = '\0';
+        HUDText_Draw(line, x, y + lineHeight * (float)lines, size, colour);
+        p += used;
+        lines++;
+    }
+    return lines;
+}
+
 void HUDView_SetChatSource(HUDChatSource source) { s_chat = source; }
 
 void HUDView_SetTutorialTextSource(bool (*source)(int step, HUDTutorialText *out)) { s_tutorialText = source; }
@@ -421,9 +462,14 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
             DrawCircleV({panel.x + (86 + 8 * i) * s, Y(92)}, 2.5f * s, c);
         }
         if (have) {
+            // Goal and help wrap inside the panel: a long one would run out
+            // over the world. The help moves down a line under a goal of two.
+            const float width = panel.width - 16 * s;
             HUDText_Draw(d.title, xs, Y(106), 14.5f * s, {0, 240, 255, 255});
-            HUDText_Draw(d.goal, xs, Y(126), 12 * s, COLOUR_WHITE);
-            HUDText_Draw(d.help, xs, Y(146), 10.5f * s, {160, 210, 240, 220});
+            const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, COLOUR_WHITE);
+            const float helpY = Y(146) + (goalLines > 1 ? 14 * s : 0.0f);
+            const int helpLines = goalLines > 1 ? 2 : 3;
+            DrawWrapped(d.help, xs, helpY, width, 10.5f * s, 12.5f * s, helpLines, {160, 210, 240, 220});
         }
     } else {
         HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, COLOUR_CYAN);

@@ -19,6 +19,7 @@
 #include "shell/world_hash.h"
 #include "platform/platform_sys.h"
 #include "sim/combat.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
@@ -151,12 +152,10 @@ TEST(MatchSetup, EachSetUpBuildsItsBasesWithFixedIds) {
         Economy_Init(&player, 1);
         Economy_Init(&enemy, 2);
         if (c.tutorial) {
-            player.chips = 800;
-            player.compute = 500;
+            // Full stores at the opening caps.
+            player.chips = 400;
+            player.compute = 250;
             player.power = 300;
-            player.powerCap = 500;
-            player.chipCap = 900;
-            player.computeCap = 500;
         }
         EXPECT_TRUE(SameStocks(g_playerEcon, player));
         EXPECT_TRUE(SameStocks(g_enemyEcon, enemy));
@@ -213,6 +212,26 @@ TEST(MatchSetup, AStandardMatchAfterTheTutorialIsNormalAgain) {
     EXPECT_FALSE(AI_IsTutorialMode());
     AI_Update(30.0f, &g_enemyEcon, nullptr, 0);  // and the computer plays again
     EXPECT_EQ(AI_GetWaveCount(), 1);
+}
+
+// The tutorial's opening stocks are the ones the player sees: the first
+// economy step recomputes the caps from the base and clamps to them, so
+// stocks promised above the opening caps would vanish in the first frame.
+TEST(MatchSetup, TheTutorialsOpeningStocksSurviveTheFirstEconomyStep) {
+    ResetGame(true);
+    const Economy before = g_playerEcon;
+    int unitCount = 0, buildingCount = 0;
+    Unit *units = EntityManager_GetAllUnits(&unitCount);
+    Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    Economy_Update(&g_playerEcon, 0.0f, buildings, buildingCount, units, unitCount, FACTION_BLUE);
+    EXPECT_EQ(g_playerEcon.chips, before.chips);
+    EXPECT_EQ(g_playerEcon.compute, before.compute);
+    EXPECT_EQ(g_playerEcon.power, before.power);
+    EXPECT_EQ(g_playerEcon.chipCap, before.chipCap);
+    EXPECT_EQ(g_playerEcon.computeCap, before.computeCap);
+    EXPECT_EQ(g_playerEcon.powerCap, before.powerCap);
+    EXPECT_EQ(g_playerEcon.chips, 400.0f);
+    EXPECT_EQ(g_playerEcon.compute, 250.0f);
 }
 
 // The kill callback the set-up installs: a kill by faction 1 of a faction-2

@@ -20,6 +20,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "tutorial/tutorial.h"
 #include "ui/hud_widgets.h"
 
 namespace {
@@ -507,6 +508,37 @@ TEST_F(HudDrawTest, FoldedTerminalTakesOnlyItsTab) {
     EXPECT_FALSE(HUDView_IsMouseOverHUD(&hud, inOldArea, p.buildings, 8, p.units, 8, 1280, 720));
     hud.commsMinimized = false;
     EXPECT_TRUE(HUDView_IsMouseOverHUD(&hud, inOldArea, p.buildings, 8, p.units, 8, 1280, 720));
+}
+
+// The tutorial's briefing wraps inside the open terminal: no step's goal or
+// help runs out over the world to the right of the panel.
+TEST_F(HudDrawTest, TutorialBriefingStaysInsideTheTerminal) {
+    HUDView_SetTutorialTextSource([](int step, HUDTutorialText *out) {
+        const TutorialStepDef *d = Tutorial_GetStepDef(step);
+        if (!d) return false;
+        *out = {d->label, d->title, d->goal, d->help};
+        return true;
+    });
+    hud.commsMinimized = false;
+    hud.commsTab = 0;
+    for (int step = 0; step < TUTORIAL_STEP_COUNT; step++) {
+        SCOPED_TRACE(step);
+        hud.tutorial.step = step;
+        const Rectangle panel = Layout(1280, 720).rects[HUD_RECT_COMMS_AREA].rect;
+        const Frame f = Draw(1280, 720);
+        int outside = 0, inside = 0;
+        for (int y = (int)panel.y + 30; y < (int)(panel.y + panel.height); y++) {
+            for (int x = (int)(panel.x + panel.width) + 2; x < (int)(panel.x + panel.width) + 120; x++)
+                outside += Near(f.At(x, y), BACKGROUND, 0) ? 0 : 1;
+            // The help's last line, low in the panel, is there.
+            if (y > panel.y + panel.height - 40)
+                for (int x = (int)panel.x + 10; x < (int)(panel.x + panel.width) - 10; x++)
+                    inside += f.At(x, y).r > 120 ? 1 : 0;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+    }
+    HUDView_SetTutorialTextSource(nullptr);
 }
 
 // Through the slide, each drawer control is drawn exactly while it takes
