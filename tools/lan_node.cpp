@@ -705,6 +705,10 @@ int Run(const Options &o) {
     if (fast) Lan_SetLockstepInputDelay(LOCKSTEP_TICKS_PER_SECOND);
     for (long frame = 0; fast || frame < frames; frame++) {
         wall += dt;
+        if (o.mode == MODE_HOST && o.stopAfter >= 0.0f && wall >= o.stopAfter && Lan_IsHosting()) {
+            Lan_StopHost();
+            printf("stopped\n");
+        }
         int ran = -1;
         if (fast) {
             const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
@@ -740,10 +744,6 @@ int Run(const Options &o) {
         if (ran == 0) {
         } else if (inMatch && o.lockstep) {
             ran = LanCommands_LockstepFrame(dt);
-        if (o.mode == MODE_HOST && o.stopAfter >= 0.0f && wall >= o.stopAfter && Lan_IsHosting()) {
-            Lan_StopHost();
-            printf("stopped\n");
-        }
         } else if (inMatch) {
             LanCommands_MatchFrame(dt);
         } else {
