@@ -6,18 +6,22 @@
 // it is read as records [selector u8][length u16 LE][bytes] where the
 // selector picks the receiver: 0..2 the host's seats 1..3, 3 the client,
 // 4 a host-side action (start the match, add or remove a computer seat,
-// run the deferred work, re-admit a connection).
+// run the deferred work, re-admit a connection, run lockstep ticks, give a
+// timed command of its own). The client runs lockstep ticks after each feed.
 //
 // It stops (abort) when the receive buffer would exceed its size, when a
 // dispatched packet is not a whole, magic-led packet of at most 8192
 // payload bytes, when anything the module queues to send does not frame
-// cleanly, when a polled command carries more than 16 ids, or when the
-// module's own record checks fail.
+// cleanly, when a polled command (timed or not) carries more than 16 ids or
+// comes from a seat outside 0..3, when the lockstep's pending pool
+// overflows or it runs a tick twice, or when the module's own record
+// checks fail.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "lan/lan_lockstep.h"
 #include "lan/lan_protocol.h"
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
@@ -70,7 +74,8 @@ void FuzzFraming(const uint8_t *data, size_t size) {
 
 // Everything queued for sending must frame into whole packets of known types.
 bool CheckSent(void *, int type, const uint8_t *, int length) {
-    if (type < PKT_JOIN || type > PKT_DISCONNECT) Fail("sent an unknown type");
+    if ((type < PKT_JOIN || type > PKT_DISCONNECT) && type != PKT_TICK_REPORT && type != PKT_WORLD_HASH)
+        Fail("sent an unknown type");
     if (length > LAN_MAX_RECV_PAYLOAD) Fail("sent a payload a receiver would drop");
     return true;
 }
@@ -92,8 +97,30 @@ void CheckModule(void) {
         if (c.unitCount > LAN_MAX_COMMAND_UNITS) Fail("polled a command with more than 16 ids");
 }
 
+// Runs the lockstep ticks `dt` asks for, as a match frame does, with the
+// hash taken from `seed`.
+void RunTicks(float dt, unsigned seed) {
+    const int due = Lan_LockstepTicksDue(dt);
+    for (int k = 0; k < due; k++) {
+        if (!Lan_LockstepBeginTick()) break;
+        const LanLockstep *ls = Lan_GetLockstep();
+        const uint32_t tick = ls != nullptr ? ls->nextTick : 0;
+        LanCommand c;
+        int seat = -1;
+        while (Lan_LockstepPopCommand(&c, &seat)) {
+            if (c.unitCount > LAN_MAX_COMMAND_UNITS) Fail("popped a command with more than 16 ids");
+            if (seat < 0 || seat >= LAN_MAX_SEATS) Fail("popped a command of no seat");
+        }
+        Lan_LockstepEndTick(Lan_LockstepIsHashTick() ? 0x9e3779b97f4a7c15ull * (seed + tick) : 0);
+        ls = Lan_GetLockstep();
+        if (ls != nullptr && ls->nextTick != tick + 1) Fail("a tick did not advance by one");
+        if (ls != nullptr && (ls->pendingCount < 0 || ls->pendingCount > LOCKSTEP_MAX_PENDING))
+            Fail("pending pool out of range");
+    }
+}
+
 void HostAction(const uint8_t *p, int n) {
-    const int op = n > 0 ? p[0] % 6 : 0;
+    const int op = n > 0 ? p[0] % 8 : 0;
     const int arg = n > 1 ? p[1] : 0;
     switch (op) {
         case 0: Lan_StartGame(); break;
@@ -101,6 +128,14 @@ void HostAction(const uint8_t *p, int n) {
         case 2: Lan_RemoveAISlot(arg % 5); break;
         case 3: LanTest_ProcessPending(); break;
         case 4: LanTest_HostAttachFake(); break;
+        case 5: RunTicks((float)arg / 60.0f, (unsigned)arg); break;
+        case 6:
+            if (n >= 2 + LAN_COMMAND_SIZE) {
+                LanCommand c;
+                LanCommand_Decode(p + 2, &c);
+                Lan_SendTimedCommand(&c);
+            }
+            break;
         default: Lan_SetSlotFaction(arg % 7 - 1, arg / 7 % 6); break;
     }
 }
@@ -147,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         size_t n = 1 + (clientBytes[at] % 200);
         if (n > clientCount - at) n = clientCount - at;
         LanTest_ClientFeed(clientBytes + at, (int)n, false);
+        RunTicks((float)(clientBytes[at] % 8) / 30.0f, clientBytes[at]);
         at += n;
         DrainSent(-1);
         CheckModule();

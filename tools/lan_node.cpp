@@ -13,6 +13,14 @@
 //   lan_node join --ip A [--port P] --name N [--faction F] [--ready]
 //                 [--chat-lines N] [--say TEXT] [--orders FILE] [--seconds S] [--fps F]
 //   lan_node browse [--seconds S]
+// host and join also take --lockstep (the match runs in fixed ticks, orders
+// go out as timed commands and take effect at their tick everywhere) and,
+// test-only, --plant-divergence TICK (nudges a unit after that tick here);
+// host --humans N starts (with --start-when-ready) only with N human seats.
+// --fast (lockstep only) runs frames back to back instead of at --fps of
+// real time: each frame still advances the tick clock by 1/fps, and the
+// run ends after --seconds of simulated time (a short linger lets the last
+// reports out), so a ten-minute match takes far less than ten minutes.
 //
 // Printed lines (one event each):
 //   hosting port=P | error TEXT | joined seat=S | connected | disconnected
@@ -24,6 +32,9 @@
 //   recv seat=S faction=F TYPE ...   a command polled from the queue
 //   applied ... / skipped ...        what it did to this world
 //   hash T HEX             the world hash every simulated second
+//   tickhash T HEX         lockstep: the shared world hash of tick T (every 30)
+//   desync tick=T local=HEX seat=S remote=HEX   lockstep: a hash mismatch
+//   waiting NAME / dropped seat=S               lockstep: pacing events
 //   check ok | check FAIL WHAT       the LAN module's records, every second
 //   chatlog COUNT, chatlog I SENDER: TEXT   the whole log at exit
 //
@@ -31,6 +42,23 @@
 //   T move X Y ID...          T attack unit|building TARGET ID...
 //   T build TYPE TX TY        T produce FACTORY_ID UNIT_TYPE
 //   T chat TEXT
+// and, in a lockstep match, through the game's own order path (any number
+// of units; 16 per command, one tick):
+//   T move-all X Y            every own unit, in the square formation
+//   T attack-all F            every own armed unit at faction F's HQ
+//   T strike F                the strike at faction F's HQ
+//   T upgrade                 the own HQ's upgrade
+//   T produce hq UNIT_TYPE    queued at the own HQ
+//   T cancel hq SLOT          the own HQ's queue slot cancelled
+//   T build-near TYPE DX DY   TYPE at the own HQ's tile + (DX, DY), every
+//                             own compiler building
+//   T repair-hq               every own compiler mends the own HQ
+//   T tactic N                tactic N (1 move, 2 stop, 3 attack, 4 patrol)
+//                             for every own unit
+// In a lockstep match the end prints "result tick=T hq=F1,F2,F3,F4
+// units=U1,U2,U3,U4 over=B winner=F at=T" (1 for a faction whose HQ
+// stands, each faction's units; whether and at which tick the match was
+// decided, and for whom) and "refused N" (timed commands refused).
 #include <signal.h>
 #include <time.h>
 
@@ -42,6 +70,8 @@
 
 #include "ai/ai_director.h"
 #include "core/config.h"
+#include "core/player_order.h"
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
 #include "platform/platform_sys.h"
@@ -92,6 +122,10 @@ struct Options {
     const char *ordersFile = nullptr;
     float seconds = 10.0f;
     int fps = 60;
+    bool lockstep = false;
+    int startHumans = 0;  // --start-when-ready waits for this many human seats
+    long plantTick = -1;
+    bool fast = false;
 };
 
 Order s_orders[MAX_ORDERS];
@@ -118,6 +152,14 @@ bool ParseArgs(int argc, char **argv, Options *o) {
             o->startWhenReady = true;
             continue;
         }
+        if (strcmp(a, "--fast") == 0) {
+            o->fast = true;
+            continue;
+        }
+        if (strcmp(a, "--lockstep") == 0) {
+            o->lockstep = true;
+            continue;
+        }
         if (strcmp(a, "--ready") == 0) {
             o->ready = true;
             continue;
@@ -136,6 +178,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--seconds") == 0) o->seconds = (float)atof(v);
         else if (strcmp(a, "--stop-after") == 0) o->stopAfter = (float)atof(v);
         else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
+        else if (strcmp(a, "--plant-divergence") == 0) o->plantTick = atol(v);
+        else if (strcmp(a, "--humans") == 0) o->startHumans = atoi(v);
         else if (strcmp(a, "--ai-seat") == 0) {
             if (o->aiCount >= MAX_AI_SEATS || sscanf(v, "%d:%d", &o->aiFaction[o->aiCount],
                                                      &o->aiDifficulty[o->aiCount]) != 2)
@@ -168,7 +212,18 @@ bool LoadOrders(const char *path) {
         } else if (strcmp(o.kind, "build") == 0) {
             if (sscanf(rest, "%d %d %d", &o.a, &o.b, &o.c) != 3) continue;
         } else if (strcmp(o.kind, "produce") == 0) {
-            if (sscanf(rest, "%d %d", &o.a, &o.b) != 2) continue;
+            if (sscanf(rest, "hq %d", &o.b) == 1) o.a = -1;
+            else if (sscanf(rest, "%d %d", &o.a, &o.b) != 2) continue;
+        } else if (strcmp(o.kind, "move-all") == 0) {
+            if (sscanf(rest, "%f %f", &o.x, &o.y) != 2) continue;
+        } else if (strcmp(o.kind, "attack-all") == 0 || strcmp(o.kind, "strike") == 0 ||
+                   strcmp(o.kind, "tactic") == 0) {
+            if (sscanf(rest, "%d", &o.a) != 1) continue;
+        } else if (strcmp(o.kind, "cancel") == 0) {
+            if (sscanf(rest, "hq %d", &o.a) != 1) continue;
+        } else if (strcmp(o.kind, "build-near") == 0) {
+            if (sscanf(rest, "%d %d %d", &o.a, &o.b, &o.c) != 3) continue;
+        } else if (strcmp(o.kind, "upgrade") == 0 || strcmp(o.kind, "repair-hq") == 0) {
         } else if (strcmp(o.kind, "chat") == 0) {
             LanText_Copy(o.text, (int)sizeof o.text, rest);
             o.text[strcspn(o.text, "\r\n")] = '\0';
@@ -239,9 +294,11 @@ uint64_t WorldHash(void) {
 
 // ---------------------------------------------------------------- printing
 
-const char *const S_KIND_NAMES[4] = {"move", "attack", "build", "produce"};
+const char *const S_KIND_NAMES[LAN_CMD_KIND_COUNT] = {"move",      "attack",  "build",  "produce",
+                                                      "upgrade",   "repair",  "construct", "cancel",
+                                                      "tactic",    "strike",  "formation"};
 
-const char *KindName(int type) { return type >= 0 && type < 4 ? S_KIND_NAMES[type] : "unknown"; }
+const char *KindName(int type) { return type >= 0 && type < LAN_CMD_KIND_COUNT ? S_KIND_NAMES[type] : "unknown"; }
 
 void PrintRoom(const LanRoomState *r) {
     printf("room map=%d started=%d seats=", r->mapSize, r->started);
@@ -303,6 +360,111 @@ Unit *OwnUnit(int id) {
     return u != nullptr && u->faction == g_localPlayerFaction ? u : nullptr;
 }
 
+// The active HQ of a faction, or null.
+Building *HqOf(int faction) {
+    int n = 0;
+    Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++)
+        if (b[i].active && b[i].type == BUILDING_SUPERCOMPUTE_HQ && b[i].faction == faction) return &b[i];
+    return nullptr;
+}
+
+Vector2 CentreOf(const Building *b) {
+    return {((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE,
+            ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE};
+}
+
+int s_orderIds[MAX_UNITS];
+
+// Own unit ids in pool order: all of them, only compilers, or only armed ones.
+int CollectOwn(bool compilers, bool armed) {
+    int n = 0, count = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        if (!u[i].active || u[i].faction != g_localPlayerFaction) continue;
+        if (compilers && u[i].type != UNIT_COMPILER) continue;
+        if (armed && !(u[i].damage > 0.0f)) continue;
+        s_orderIds[count++] = u[i].id;
+    }
+    return count;
+}
+
+// Lockstep: the order goes out through the game's own order path (the sink
+// the HUD and the world input use) as timed commands, and takes effect at
+// its tick on every machine, this one included.
+void SendTimedOrder(Order &o) {
+    if (strcmp(o.kind, "chat") == 0) {
+        Lan_SendChat(o.text);
+        return;
+    }
+    PlayerOrder p = {};
+    p.faction = g_localPlayerFaction;
+    p.unitIds = s_orderIds;
+    p.targetFlag = -1;
+    Building *ownHq = HqOf(g_localPlayerFaction);
+    for (int i = 0; i < o.idCount; i++)
+        if (OwnUnit(o.ids[i]) != nullptr) s_orderIds[p.unitCount++] = o.ids[i];
+    if (strcmp(o.kind, "move") == 0) {
+        p.kind = PLAYER_ORDER_MOVE;
+        p.point = {o.x, o.y};
+    } else if (strcmp(o.kind, "move-all") == 0) {
+        p.kind = PLAYER_ORDER_FORMATION;
+        p.point = {o.x, o.y};
+        p.unitCount = CollectOwn(false, false);
+    } else if (strcmp(o.kind, "attack") == 0) {
+        p.kind = PLAYER_ORDER_ATTACK;
+        p.targetId = o.a;
+        p.targetFlag = o.b ? 1 : -1;
+    } else if (strcmp(o.kind, "attack-all") == 0) {
+        const Building *hq = HqOf(o.a);
+        if (hq == nullptr) return;
+        p.kind = PLAYER_ORDER_ATTACK;
+        p.targetId = hq->id;
+        p.targetFlag = 1;
+        p.unitCount = CollectOwn(false, true);
+    } else if (strcmp(o.kind, "strike") == 0) {
+        const Building *hq = HqOf(o.a);
+        if (hq == nullptr) return;
+        p.kind = PLAYER_ORDER_STRIKE;
+        p.point = CentreOf(hq);
+    } else if (strcmp(o.kind, "upgrade") == 0 || strcmp(o.kind, "repair-hq") == 0) {
+        if (ownHq == nullptr) return;
+        p.kind = o.kind[0] == 'u' ? PLAYER_ORDER_HQ_UPGRADE : PLAYER_ORDER_REPAIR;
+        p.targetId = ownHq->id;
+        p.targetFlag = 1;
+        if (p.kind == PLAYER_ORDER_REPAIR) p.unitCount = CollectOwn(true, false);
+    } else if (strcmp(o.kind, "build") == 0 || strcmp(o.kind, "build-near") == 0) {
+        const bool near = o.kind[5] == '-';
+        if (near && ownHq == nullptr) return;
+        p.kind = PLAYER_ORDER_BUILD;
+        p.value = o.a;
+        p.tileX = near ? ownHq->tileX + o.b : o.b;
+        p.tileY = near ? ownHq->tileY + o.c : o.c;
+        p.unitCount = near ? CollectOwn(true, false) : 0;
+    } else if (strcmp(o.kind, "produce") == 0) {
+        p.kind = PLAYER_ORDER_PRODUCE;
+        p.targetId = o.a >= 0 ? o.a : ownHq != nullptr ? ownHq->id : -1;
+        p.value = o.b;
+    } else if (strcmp(o.kind, "cancel") == 0) {
+        if (ownHq == nullptr) return;
+        p.kind = PLAYER_ORDER_CANCEL;
+        p.targetId = ownHq->id;
+        p.value = o.a;
+    } else if (strcmp(o.kind, "tactic") == 0) {
+        p.kind = PLAYER_ORDER_TACTIC;
+        p.value = o.a;
+        p.unitCount = CollectOwn(false, false);
+    } else {
+        return;
+    }
+    const LanLockstep *ls = Lan_GetLockstep();
+    const uint32_t given = ls != nullptr ? ls->nextTick : 0;
+    const uint32_t at = ls != nullptr ? LanLockstep_LocalCommandTick(ls) : 0;
+    const bool sent = PlayerOrder_Divert(&p);
+    printf("sent %s units=%d timed=%d given=%u at=%u ms=%u\n", o.kind, p.unitCount, sent ? 1 : 0, given, at,
+           GetTickCount());
+}
+
 // Carries one scripted order out here, as the world input does, then sends it.
 void RunOrder(Order &o) {
     Unit *units[MAX_ORDER_IDS];
@@ -352,6 +514,8 @@ void RunOrder(Order &o) {
 }
 
 void PrintReceived(const LanCommand &c) {
+    const LanLockstep *ls = Lan_GetLockstep();
+    if (ls != nullptr) printf("tick=%u ms=%u ", ls->nextTick, GetTickCount());
     printf("recv seat=%d faction=%d %s", c.senderSlot, c.senderFaction, KindName(c.type));
     PrintIds(c);
     printf("\n");
@@ -365,7 +529,7 @@ void OnCommand(const LanCommand *cmd, bool applied) {
         printf("skipped %s from seat %d\n", KindName(c.type), c.senderSlot);
         return;
     }
-    if (c.type == LAN_CMD_MOVE || c.type == LAN_CMD_ATTACK) {
+    if (c.type == LAN_CMD_MOVE || c.type == LAN_CMD_ATTACK || c.type == LAN_CMD_FORMATION_MOVE) {
         for (int i = 0; i < c.unitCount; i++) {
             const Unit *u = EntityManager_GetUnit(c.unitIds[i]);
             if (u == nullptr) continue;
@@ -380,10 +544,13 @@ void OnCommand(const LanCommand *cmd, bool applied) {
             if (b[i].active && b[i].tileX == c.tileX && b[i].tileY == c.tileY)
                 printf("applied build id=%d type=%d faction=%d at %d,%d site=%d\n", b[i].id, b[i].type,
                        b[i].faction, b[i].tileX, b[i].tileY, b[i].underConstruction);
-    } else if (c.type == LAN_CMD_PRODUCE) {
+    } else if (c.type == LAN_CMD_PRODUCE || c.type == LAN_CMD_CANCEL_PRODUCTION || c.type == LAN_CMD_HQ_UPGRADE) {
         const Building *b = EntityManager_GetBuilding(c.targetId);
         if (b != nullptr)
-            printf("applied produce factory=%d faction=%d queue=%d\n", b->id, b->faction, b->queueCount);
+            printf("applied %s factory=%d faction=%d queue=%d upgrading=%d\n", KindName(c.type), b->id, b->faction,
+                   b->queueCount, b->upgrading);
+    } else {
+        printf("applied %s seat=%d units=%d\n", KindName(c.type), c.senderSlot, c.unitCount);
     }
 }
 
@@ -395,6 +562,65 @@ void PrintRooms(void) {
         printf(" %s@%s:%d humans=%d started=%d map=%d", rooms[i].roomName, rooms[i].ip, rooms[i].port,
                rooms[i].humanCount, rooms[i].started, rooms[i].mapSize);
     printf("\n");
+}
+
+// ---------------------------------------------------------------- lockstep
+
+int HumanSeats(const LanRoomState *room) {
+    int n = 0;
+    for (int i = 0; room != nullptr && i < LAN_MAX_SEATS; i++) n += room->slots[i].kind == LAN_SLOT_HUMAN;
+    return n;
+}
+
+struct LockstepSeen {
+    uint32_t nextHashTick = 0;
+    bool desync = false;
+    bool waiting = false;
+    uint8_t dropped = 0;
+};
+
+// The lockstep's events since the last frame: hashes of ticks run, a
+// mismatch, waiting and dropped seats.
+void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
+    if (ls == nullptr) return;
+    while (seen->nextHashTick < ls->nextTick) {
+        const uint32_t t = seen->nextHashTick;
+        const LockstepHash &h = ls->hashes[ls->localSeat][(t / LOCKSTEP_HASH_INTERVAL) % LOCKSTEP_HASH_HISTORY];
+        if (h.valid && h.tick == t) printf("tickhash %u %016llx\n", t, (unsigned long long)h.hash);
+        seen->nextHashTick += LOCKSTEP_HASH_INTERVAL;
+    }
+    if (ls->desync && !seen->desync) {
+        seen->desync = true;
+        printf("desync tick=%u local=%016llx seat=%d remote=%016llx toast=%s\n", ls->desyncTick,
+               (unsigned long long)ls->desyncLocal, ls->desyncSeat, (unsigned long long)ls->desyncRemote,
+               g_hud.toastText);
+    }
+    const char *waiting = Lan_LockstepWaitingName();
+    if ((waiting != nullptr) != seen->waiting) {
+        seen->waiting = waiting != nullptr;
+        if (waiting != nullptr) printf("waiting %s toast=%s\n", waiting, g_hud.toastText);
+        else printf("going tick=%u\n", ls->nextTick);
+    }
+    for (int s = 0; s < LAN_MAX_SEATS; s++)
+        if ((ls->droppedMask & ~seen->dropped) & (1u << s)) printf("dropped seat=%d tick=%u\n", s, ls->nextTick);
+    seen->dropped = ls->droppedMask;
+}
+
+// The match's standing as every machine sees it: which factions' HQs stand.
+void PrintResult(const LanLockstep *ls) {
+    printf("result tick=%u hq=", ls != nullptr ? ls->nextTick : 0);
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++) printf("%s%d", f > FACTION_BLUE ? "," : "", HqOf(f) != nullptr);
+    int units[FACTION_COUNT] = {};
+    int n = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++)
+        if (u[i].active && u[i].faction >= 0 && u[i].faction < FACTION_COUNT) units[u[i].faction]++;
+    int winner = 0;
+    uint32_t overTick = 0;
+    const bool over = LanCommands_IsMatchOver(&winner, &overTick);
+    printf(" units=%d,%d,%d,%d over=%d winner=%d at=%u\n", units[1], units[2], units[3], units[4], over ? 1 : 0,
+           winner, overTick);
+    printf("refused %d\n", LanCommands_GetRefusedCount());
 }
 
 // ---------------------------------------------------------------- run
@@ -467,15 +693,58 @@ int Run(const Options &o) {
     bool said = false;
     float wall = 0.0f, matchTime = 0.0f, nextHash = 1.0f, nextCheck = 1.0f;
     int seat = -1;
+    LockstepSeen lockstepSeen;
 
     const long frames = lroundf(o.seconds * (float)o.fps);
-    for (long frame = 0; frame < frames; frame++) {
+    const uint32_t lastTick = (uint32_t)lroundf(o.seconds * (float)LOCKSTEP_TICKS_PER_SECOND);
+    const bool fast = o.fast && o.lockstep;
+    const uint32_t wallStart = GetTickCount();
+    bool lingering = false, allThere = false;  // fast: the end reached; nobody left to wait for
+    uint32_t lingerFrom = 0, allThereFrom = 0;
+    // Fast runs close a second ahead: far fewer waits for the others.
+    if (fast) Lan_SetLockstepInputDelay(LOCKSTEP_TICKS_PER_SECOND);
+    for (long frame = 0; fast || frame < frames; frame++) {
         wall += dt;
         if (o.mode == MODE_HOST && o.stopAfter >= 0.0f && wall >= o.stopAfter && Lan_IsHosting()) {
             Lan_StopHost();
             printf("stopped\n");
         }
-        if (inMatch) {
+        int ran = -1;
+        if (fast) {
+            const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
+            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || LanCommands_IsMatchOver(nullptr, nullptr));
+            // Pumping on after the end: a client for a second, so its last
+            // reports leave; the host until every client has gone (it relays
+            // their reports to each other), at most 10 s.
+            const bool nobodyLeft =
+                reached && (o.mode == MODE_JOIN || HumanSeats(Lan_GetRoomState()) <= 1 || !Lan_IsHosting());
+            if (reached && !lingering) {
+                lingering = true;
+                lingerFrom = GetTickCount();
+                printf("reached tick=%u wallms=%u\n", ls->nextTick, lingerFrom - wallStart);
+            }
+            if (nobodyLeft && !allThere) {
+                allThere = true;
+                allThereFrom = GetTickCount();
+            }
+            if (lingering &&
+                (GetTickCount() - lingerFrom > 10000 || (allThere && GetTickCount() - allThereFrom > 1000))) {
+                printf("leaving wallms=%u humans=%d\n", GetTickCount() - wallStart, HumanSeats(Lan_GetRoomState()));
+                break;
+            }
+            if (GetTickCount() - wallStart > (uint32_t)(o.seconds * 1000.0f) + 60000u) {
+                printf("error the match did not reach its end\n");
+                break;
+            }
+            if (reached) {
+                Lan_Update(0.0f);
+                ran = 0;
+            }
+        }
+        if (ran == 0) {
+        } else if (inMatch && o.lockstep) {
+            ran = LanCommands_LockstepFrame(dt);
+        } else if (inMatch) {
             LanCommands_MatchFrame(dt);
         } else {
             Lan_Update(dt);
@@ -516,16 +785,28 @@ int Run(const Options &o) {
                 Lan_SendChat(text);
             }
         }
-        if (o.mode == MODE_HOST && o.startWhenReady && !inMatch && Lan_CanStartGame()) Lan_StartGame();
+        if (o.mode == MODE_HOST && o.startWhenReady && !inMatch && Lan_CanStartGame() &&
+            HumanSeats(Lan_GetRoomState()) >= o.startHumans)
+            Lan_StartGame();
         if (!inMatch && Lan_HasGameStarted()) {
             LanCommands_LaunchMatch();
             inMatch = true;
             printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_localPlayerFaction,
                    EntityManager_GetUnitHighWater());
+            if (o.lockstep) LanCommands_TestPlantDivergence(o.plantTick);
         }
         PrintNewChat();
 
-        if (inMatch) {
+        if (inMatch && o.lockstep) {
+            const LanLockstep *ls = Lan_GetLockstep();
+            const float simTime = ls != nullptr ? (float)ls->nextTick / (float)LOCKSTEP_TICKS_PER_SECOND : 0.0f;
+            for (int i = 0; i < s_orderCount; i++) {
+                if (s_orders[i].done || s_orders[i].time > simTime) continue;
+                s_orders[i].done = true;
+                SendTimedOrder(s_orders[i]);
+            }
+            PrintLockstep(ls, &lockstepSeen);
+        } else if (inMatch) {
             for (int i = 0; i < s_orderCount; i++) {
                 if (s_orders[i].done || s_orders[i].time > matchTime) continue;
                 s_orders[i].done = true;
@@ -549,9 +830,14 @@ int Run(const Options &o) {
             nextCheck += 1.0f;
         }
         fflush(stdout);
-        SleepMs(frameMs);
+        // Fast: on at once unless the lockstep waits for another machine
+        // (or the match has not begun), then a breath.
+        if (!fast) SleepMs(frameMs);
+        else if (ran <= 0 && (!inMatch || Lan_GetLockstep() == nullptr || Lan_GetLockstep()->waiting)) SleepMs(1);
     }
+    if (o.lockstep && inMatch) PrintResult(Lan_GetLockstep());
     PrintChatLog();
+    printf("traffic bytes=%llu seconds=%.1f\n", (unsigned long long)Lan_GetBytesSent(), (double)wall);
     Lan_Shutdown();
     printf("done\n");
     return 0;

@@ -73,7 +73,9 @@
 //
 // PLAYER COMMAND, LanCommand (92)
 //   off size field
-//     0   1  type (0 move, 1 attack, 2 build, 3 produce, 4 HQ upgrade)
+//     0   1  type (0 move, 1 attack, 2 build, 3 produce, 4 HQ upgrade,
+//                  5 repair, 6 construct, 7 cancel production, 8 tactic,
+//                  9 strike, 10 formation move)
 //     1   1  senderSlot
 //     2   1  senderFaction
 //     3   1  unitCount (0..16)
@@ -86,6 +88,20 @@
 //    80   4  tileY int32 (build)
 //    84   4  x float (move)
 //    88   4  y float (move)
+//
+// The later kinds reuse these fields:
+//   4 HQ upgrade         targetId = the HQ
+//   5 repair             unitIds, targetId, targetKind -1 unit / 1 building
+//   6 construct          unitIds, targetId = the unfinished building
+//   7 cancel production  targetId = the factory, tileX = queue slot
+//   8 tactic             unitIds, targetKind 1 move, 2 stop, 3 attack, 4 patrol
+//   9 strike             x, y = the aim point
+//  10 formation move     unitIds, x, y = the grid's centre, tileX = the
+//                        first unit's place k0 in the grid, tileY = the
+//                        grid's unit count n: unit i goes to place k0 + i
+//                        of a ceil(sqrt(n)) column square grid, 36 apart
+// A build may name its builders (own compilers) in unitIds; with none the
+// nearest idle compiler builds.
 #pragma once
 
 #include <cstdint>
@@ -138,6 +154,13 @@ enum LanCommandType : uint8_t {
     LAN_CMD_BUILD = 2,
     LAN_CMD_PRODUCE = 3,
     LAN_CMD_HQ_UPGRADE = 4,
+    LAN_CMD_REPAIR = 5,
+    LAN_CMD_CONSTRUCT = 6,
+    LAN_CMD_CANCEL_PRODUCTION = 7,
+    LAN_CMD_TACTIC = 8,
+    LAN_CMD_STRIKE = 9,
+    LAN_CMD_FORMATION_MOVE = 10,
+    LAN_CMD_KIND_COUNT = 11,
 };
 enum LanSlotField : uint8_t { LAN_FIELD_FACTION = 0, LAN_FIELD_READY = 1 };
 

@@ -12,6 +12,8 @@
 // take a packet ends that connection at the next update.
 #include "lan/lan_session.h"
 
+#include "lan/lan_lockstep.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +82,8 @@ static int s_netRefCount = 0;
 static char s_lastError[LAN_ERROR_SIZE] = "";
 static LanRoomState s_roomState;
 static bool s_gameStarted = false;
+static bool s_lockstepLive = false;  // the match's lockstep runs (record below)
+static int s_lockstepInputDelay = LOCKSTEP_INPUT_DELAY;  // this machine's window, ticks
 
 static bool s_discoveryActive = false;
 static int s_beaconRecvSock = NET_INVALID_SOCKET;
@@ -120,6 +124,14 @@ static LanCommand s_cmdQueue[LAN_COMMAND_QUEUE];
 static int s_cmdQueueHead = 0;  // next to poll
 static int s_cmdQueueCount = 0;
 static int s_cmdDropped = 0;
+static uint64_t s_bytesQueued = 0;  // every framed byte this machine queued to send
+
+// The match's lockstep (timed commands, tick reports, world hashes); live
+// from the start of a match until the connection ends.
+static LanLockstep s_lockstep;
+// The seats' names at the start: a client that leaves loses its seat in
+// the room, but the match still waits for it by name.
+static char s_lockstepNames[LAN_MAX_SEATS][LAN_NAME_SIZE];
 
 // ---------------------------------------------------------------- small helpers
 
@@ -214,7 +226,9 @@ static void txPush(LanTxQueue *q, int type, const uint8_t *payload, int length) 
         q->overflow = true;
         return;
     }
-    q->count += LanPacket_Write(q->bytes + q->count, LAN_TX_QUEUE_SIZE - q->count, type, payload, length);
+    const int written = LanPacket_Write(q->bytes + q->count, LAN_TX_QUEUE_SIZE - q->count, type, payload, length);
+    q->count += written;
+    s_bytesQueued += (uint64_t)written;
 }
 
 // Writes out what the socket takes now. False when the connection broke.
@@ -328,6 +342,50 @@ static void hostRelayCommand(const LanCommand *cmd, int exceptSeat) {
             hostSend(j, PKT_COMMAND, payload, LAN_COMMAND_SIZE);
 }
 
+// Relays a lockstep packet of one client to the other clients unchanged.
+static void hostRelayRaw(int type, const uint8_t *payload, int length, int exceptSeat) {
+    for (int j = 1; j < LAN_MAX_SEATS; j++)
+        if (j != exceptSeat && s_hostClients[j].inUse && s_hostClients[j].joined) hostSend(j, type, payload, length);
+}
+
+// A lockstep packet that arrived from `fromSeat` (host: the client itself;
+// client: whoever the host relayed). Returns false when it was not one.
+static bool lockstepReceive(int type, const uint8_t *payload, int length, int fromSeat) {
+    const uint32_t now = GetTickCount();
+    if (type == PKT_TICK_REPORT) {
+        int seat = 0;
+        uint32_t tick = 0;
+        if (!s_lockstepLive || !LanTickReport_Decode(payload, length, &seat, &tick)) return false;
+        if (fromSeat >= 0 && seat != fromSeat) return false;
+        LanLockstep_OnReport(&s_lockstep, seat, tick, now);
+        return true;
+    }
+    if (type == PKT_WORLD_HASH) {
+        int seat = 0;
+        uint32_t tick = 0;
+        uint64_t hash = 0;
+        if (!s_lockstepLive || !LanWorldHash_Decode(payload, length, &seat, &tick, &hash)) return false;
+        if (fromSeat >= 0 && seat != fromSeat) return false;
+        LanLockstep_Heard(&s_lockstep, seat, now);
+        LanLockstep_OnHash(&s_lockstep, seat, tick, hash);
+        return true;
+    }
+    return false;
+}
+
+// Starts the match's lockstep: every human seat of the room paces it.
+static void lockstepBegin(void) {
+    uint8_t mask = 0;
+    for (int i = 0; i < LAN_MAX_SEATS; i++)
+        if (s_roomState.slots[i].kind == LAN_SLOT_HUMAN) mask = (uint8_t)(mask | (1u << i));
+    mask = (uint8_t)(mask | (1u << s_localSlotIdx));
+    LanLockstep_Begin(&s_lockstep, s_localSlotIdx, mask, GetTickCount());
+    LanLockstep_SetInputDelay(&s_lockstep, s_lockstepInputDelay);
+    for (int i = 0; i < LAN_MAX_SEATS; i++)
+        LanText_Copy(s_lockstepNames[i], LAN_NAME_SIZE, s_roomState.slots[i].name);
+    s_lockstepLive = true;
+}
+
 struct HostDispatchCtx {
     int seat;
 };
@@ -381,10 +439,22 @@ static bool hostDispatchPacket(void *ctxPtr, int type, const uint8_t *payload, i
             LanCommand_Decode(payload, &cmd);
             if (cmd.senderSlot != seat || cmd.senderFaction != slot.faction) break;
             if (cmd.unitCount > LAN_MAX_COMMAND_UNITS) break;
+            uint32_t tick = 0;
+            if (s_lockstepLive && LanTimedCommand_Decode(payload, length, &cmd, &tick)) {
+                LanLockstep_Heard(&s_lockstep, seat, GetTickCount());
+                LanLockstep_Queue(&s_lockstep, seat, tick, &cmd);
+                hostRelayRaw(PKT_COMMAND, payload, LAN_TIMED_COMMAND_SIZE, seat);
+                break;
+            }
             queueCommand(&cmd);
             hostRelayCommand(&cmd, seat);
             break;
         }
+        case PKT_TICK_REPORT:
+        case PKT_WORLD_HASH:
+            if (c.joined && lockstepReceive(type, payload, length, seat))
+                hostRelayRaw(type, payload, type == PKT_TICK_REPORT ? LAN_TICK_REPORT_SIZE : LAN_WORLD_HASH_SIZE, seat);
+            break;
         case PKT_CHAT: {
             char sender[LAN_NAME_SIZE], text[LAN_CHAT_TEXT_SIZE];
             if (!c.joined || !LanChat_Decode(payload, length, sender, text)) break;
@@ -499,6 +569,7 @@ static void hostEndRoom(void) {
     s_hostBeaconSock = NET_INVALID_SOCKET;
     s_isHosting = false;
     s_gameStarted = false;
+    s_lockstepLive = false;
     systemChat("[系统] 主机已关闭");
 }
 
@@ -520,6 +591,7 @@ static void hostOpenRoomState(const char *roomName, const char *hostName) {
     for (LanConnection &c : s_hostClients) clearConnection(&c);
     s_isHosting = true;
     s_gameStarted = false;
+    s_lockstepLive = false;
     s_localSlotIdx = 0;
     s_hostBeaconTimer = 0.0f;
     s_hostPingTimer = 0.0f;
@@ -646,6 +718,7 @@ static bool clientDispatchPacket(void *ctx, int type, const uint8_t *payload, in
             s_roomState.started = 1;
             s_roomState.startTick = tick;
             s_gameStarted = true;
+            lockstepBegin();
             systemChat("[系统] 战斗开始！房间已锁定，禁止其他玩家加入。");
             break;
         }
@@ -653,9 +726,22 @@ static bool clientDispatchPacket(void *ctx, int type, const uint8_t *payload, in
             if (length < LAN_COMMAND_SIZE) break;
             LanCommand cmd;
             LanCommand_Decode(payload, &cmd);
-            if (cmd.unitCount <= LAN_MAX_COMMAND_UNITS) queueCommand(&cmd);
+            if (cmd.unitCount > LAN_MAX_COMMAND_UNITS) break;
+            uint32_t tick = 0;
+            if (s_lockstepLive && LanTimedCommand_Decode(payload, length, &cmd, &tick)) {
+                if (cmd.senderSlot < LAN_MAX_SEATS) {
+                    LanLockstep_Heard(&s_lockstep, cmd.senderSlot, GetTickCount());
+                    LanLockstep_Queue(&s_lockstep, cmd.senderSlot, tick, &cmd);
+                }
+                break;
+            }
+            queueCommand(&cmd);
             break;
         }
+        case PKT_TICK_REPORT:
+        case PKT_WORLD_HASH:
+            lockstepReceive(type, payload, length, -1);
+            break;
         case PKT_CHAT: {
             char sender[LAN_NAME_SIZE], text[LAN_CHAT_TEXT_SIZE];
             if (LanChat_Decode(payload, length, sender, text)) addChat(sender, text);
@@ -922,6 +1008,7 @@ void Lan_StartGame(void) {
         hostSend(j, PKT_START, payload, LAN_START_SIZE);
     }
     s_gameStarted = true;
+    lockstepBegin();
     systemChat("[系统] 战斗开始！房间已固定锁定，禁止后续玩家加入。");
     hostSendBeaconBroadcast();
 }
@@ -958,6 +1045,7 @@ bool Lan_Connect(const char *ip, int port, const char *playerName) {
     txClear(&s_clientTx);
     s_clientPingTimer = 0.0f;
     s_gameStarted = false;
+    s_lockstepLive = false;
     s_localSlotIdx = 0;
     clearCommandQueue();
     resetRoomToLobbyDefaults();
@@ -984,6 +1072,7 @@ void Lan_Disconnect(void) {
     s_clientRxCount = 0;
     txClear(&s_clientTx);
     s_gameStarted = false;
+    s_lockstepLive = false;
     clearCommandQueue();
 }
 
@@ -1079,6 +1168,82 @@ bool Lan_PollCommand(LanCommand *out) {
 }
 
 int Lan_GetDroppedCommandCount(void) { return s_cmdDropped; }
+
+uint64_t Lan_GetBytesSent(void) { return s_bytesQueued; }
+
+// ---------------------------------------------------------------- lockstep API
+
+// To every other machine: the host sends to each client, a client to the
+// host (which relays).
+static void lockstepSend(int type, const uint8_t *payload, int length) {
+    if (s_isHosting) hostRelayRaw(type, payload, length, -1);
+    else if (s_isClient && s_clientConnected) clientSend(type, payload, length);
+}
+
+bool Lan_LockstepActive(void) { return s_lockstepLive; }
+
+void Lan_SetLockstepInputDelay(int ticks) {
+    s_lockstepInputDelay = ticks;
+    if (s_lockstepLive) LanLockstep_SetInputDelay(&s_lockstep, ticks);
+}
+
+const LanLockstep *Lan_GetLockstep(void) { return s_lockstepLive ? &s_lockstep : nullptr; }
+
+int64_t Lan_SendTimedCommand(const LanCommand *cmd) {
+    if (!s_lockstepLive || cmd == nullptr || cmd->unitCount > LAN_MAX_COMMAND_UNITS) return -1;
+    const uint32_t tick = LanLockstep_LocalCommandTick(&s_lockstep);
+    if (!LanLockstep_Queue(&s_lockstep, s_localSlotIdx, tick, cmd)) return -1;
+    uint8_t payload[LAN_TIMED_COMMAND_SIZE];
+    LanTimedCommand_Encode(cmd, tick, payload);
+    lockstepSend(PKT_COMMAND, payload, LAN_TIMED_COMMAND_SIZE);
+    return tick;
+}
+
+int Lan_LockstepTicksDue(float dt) { return s_lockstepLive ? LanLockstep_AddFrameTime(&s_lockstep, dt) : 0; }
+
+bool Lan_LockstepBeginTick(void) {
+    if (!s_lockstepLive) return false;
+    const int64_t closed = LanLockstep_CloseLocal(&s_lockstep);
+    if (closed >= 0) {
+        uint8_t payload[LAN_TICK_REPORT_SIZE];
+        LanTickReport_Encode(s_localSlotIdx, (uint32_t)closed, payload);
+        lockstepSend(PKT_TICK_REPORT, payload, LAN_TICK_REPORT_SIZE);
+    }
+    const uint8_t droppedBefore = s_lockstep.droppedMask;
+    const bool run = LanLockstep_CanRun(&s_lockstep, GetTickCount());
+    const uint8_t dropped = (uint8_t)(s_lockstep.droppedMask & ~droppedBefore);
+    for (int s = 0; s < LAN_MAX_SEATS; s++) {
+        if ((dropped & (1u << s)) == 0) continue;
+        char line[LAN_CHAT_TEXT_SIZE];
+        snprintf(line, sizeof line, "[系统] 玩家 %.31s 已超时，移出对局 (单位保留)", s_lockstepNames[s]);
+        systemChat(line);
+    }
+    return run;
+}
+
+bool Lan_LockstepPopCommand(LanCommand *out, int *seat) {
+    return s_lockstepLive && LanLockstep_PopCommand(&s_lockstep, out, seat);
+}
+
+bool Lan_LockstepIsHashTick(void) { return s_lockstepLive && LanLockstep_IsHashTick(s_lockstep.nextTick); }
+
+void Lan_LockstepEndTick(uint64_t hash) {
+    if (!s_lockstepLive) return;
+    const uint32_t tick = s_lockstep.nextTick;
+    if (LanLockstep_IsHashTick(tick)) {
+        uint8_t payload[LAN_WORLD_HASH_SIZE];
+        LanWorldHash_Encode(s_localSlotIdx, tick, hash, payload);
+        lockstepSend(PKT_WORLD_HASH, payload, LAN_WORLD_HASH_SIZE);
+        LanLockstep_OnHash(&s_lockstep, s_localSlotIdx, tick, hash);
+    }
+    LanLockstep_FinishTick(&s_lockstep);
+}
+
+const char *Lan_LockstepWaitingName(void) {
+    if (!s_lockstepLive) return nullptr;
+    const int seat = LanLockstep_WaitingSeat(&s_lockstep, GetTickCount());
+    return seat < 0 ? nullptr : s_lockstepNames[seat];
+}
 
 const char *Lan_GetLastError(void) { return s_lastError; }
 

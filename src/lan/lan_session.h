@@ -122,7 +122,39 @@ void Lan_SendCommand(const LanCommand *cmd);
 bool Lan_PollCommand(LanCommand *out);
 // Commands dropped because the queue was full, since the module started.
 int Lan_GetDroppedCommandCount(void);
+// Bytes (headers included) this machine has put into its send queues since
+// the module started: what it costs the network.
+uint64_t Lan_GetBytesSent(void);
 const char *Lan_GetLastError(void);
+
+// ---------------------------------------------------------------- lockstep
+// From the start of a match until the connection ends, every machine runs
+// the same fixed ticks (lan_lockstep.h). A tick's frame: BeginTick (false:
+// wait), PopCommand until false (seat order, the local seat's own included),
+// the simulation's tick, EndTick with the world hash when IsHashTick.
+struct LanLockstep;
+bool Lan_LockstepActive(void);
+// The window of ticks this machine closes ahead in the next (or running)
+// match; LOCKSTEP_INPUT_DELAY unless a tool asks for more (see
+// LanLockstep_SetInputDelay).
+void Lan_SetLockstepInputDelay(int ticks);
+const LanLockstep *Lan_GetLockstep(void);  // null outside a lockstep match
+// Schedules the command at the local seat's first open tick here and sends
+// it to every other machine; returns that tick, or -1 when not in a
+// lockstep match, null, over 16 ids or the schedule is full.
+int64_t Lan_SendTimedCommand(const LanCommand *cmd);
+// Ticks the fixed clock wants for `dt` seconds of frame time.
+int Lan_LockstepTicksDue(float dt);
+// Closes (and reports) the local seat's commands up to the input delay,
+// drops seats silent for 10 s (a chat line says so), then says whether the
+// next tick may run.
+bool Lan_LockstepBeginTick(void);
+bool Lan_LockstepPopCommand(LanCommand *out, int *seat);
+bool Lan_LockstepIsHashTick(void);
+// Ends the tick; at a hash tick `hash` is sent and compared.
+void Lan_LockstepEndTick(uint64_t hash);
+// The name of the seat waited for more than 1 s, else null.
+const char *Lan_LockstepWaitingName(void);
 // The lobby's one-line description of the network layer this game really
 // runs on (non-blocking POSIX sockets, UDP beacons, TCP rooms).
 const char *Lan_GetTransportLabel(void);

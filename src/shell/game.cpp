@@ -12,6 +12,8 @@
 #include "ai/ai_director.h"
 #include "platform/platform_sys.h"
 #include "audio/audio_system.h"
+#include "core/player_order.h"
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
@@ -90,6 +92,7 @@ static void LeaveLanMatch(void) {
     Lan_Disconnect();
     Lan_StopHost();
     g_isMultiplayerActive = false;
+    PlayerOrder_SetSink(nullptr);
 }
 
 // The comms terminal reads the LAN chat log through this.
@@ -366,17 +369,28 @@ static void MatchFrame(float dt) {
     WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
     // 3. During a LAN match: the connection, and the other seats' commands.
-    if (g_isMultiplayerActive) LanCommands_MatchFrame(dt);
+    //    A lockstep match instead runs its fixed ticks here, each applying
+    //    that tick's commands of every seat and stepping the simulation by
+    //    1/30 s (steps 4 and 6 in one); the picture shows the last tick.
+    const bool lockstep = g_isMultiplayerActive && Lan_LockstepActive();
+    float lockstepTime = 0.0f;
+    if (lockstep) {
+        const double simStart = GetTime();
+        lockstepTime = (float)LanCommands_LockstepFrame(dt) / (float)LOCKSTEP_TICKS_PER_SECOND;
+        s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
+    } else if (g_isMultiplayerActive) {
+        LanCommands_MatchFrame(dt);
+    }
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.
     AudioSystem_Update(dt);
     // 6. The simulation, frozen while the HUD's pause is on and once the
     //    match is decided. The speed is read here, after a restart by R has
-    //    set it back.
+    //    set it back. A lockstep match stepped it in 3.
     const bool running = !g_gameOver && !g_hud.paused;
-    const float sdt = running ? dt * g_hud.gameSpeed : 0.0f;
-    if (running) {
+    const float sdt = lockstep ? lockstepTime : running ? dt * g_hud.gameSpeed : 0.0f;
+    if (running && !lockstep) {
         const double simStart = GetTime();
         Game_StepSimulation(sdt);
         s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
@@ -394,6 +408,9 @@ static void MatchFrame(float dt) {
         OpenMenuFromMatch();
     }
     WorldInput_HandleMouse(hudConsumed);
+    // Every machine of a lockstep match runs the same clock: speed and pause
+    // are refused there.
+    if (lockstep) LanCommands_RefuseSpeedAndPause();
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
 }

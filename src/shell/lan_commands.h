@@ -13,15 +13,16 @@
 int LanCommands_SeatFaction(const LanRoomState *room, int seat);
 
 // Applies one received command for its sender's faction to the world.
-// Returns false when it was skipped as a whole: the local seat's own, a
+// Returns false when it was refused as a whole: the local seat's own, a
 // sender seat outside 0..3 or a faction that is not that seat's, more than
-// 16 ids, an unknown kind, a move to a non-finite point, a build of type 0
-// or outside 1..9, or a footprint outside the map, blocked or overlapping,
-// or an HQ upgrade the sender's HQ cannot start (HqUpgrade_Apply's checks),
-// a build or a production the sender's own economy record cannot pay (a
-// build also when its price exceeds a cap). What is placed or queued is
-// paid from that record, once. Ids that name no entity of the sender's
-// faction do nothing.
+// 16 ids, any id naming a living unit of another faction (the sender
+// check), an unknown kind, a move to a non-finite point or a formation
+// place outside its grid, a building (factory, HQ, repair or construction
+// target) that is not the sender's, a build of a type outside 1..9 or on a
+// footprint outside the map, blocked or overlapping, a price the sender's
+// economy record cannot pay (a build also over its caps), a full queue, a strike before the sender's charge is
+// full again, an HQ upgrade its HQ cannot start (HqUpgrade_Apply's checks).
+// Ids of fallen units do nothing.
 bool LanCommands_Apply(const LanCommand *cmd, const LanRoomState *room, int localSeat);
 
 // Step 3 of a LAN match frame: Lan_Update, then every queued command of
@@ -33,6 +34,44 @@ void LanCommands_MatchFrame(float dt);
 // whether it was applied; null stops watching.
 typedef void (*LanCommandObserver)(const LanCommand *cmd, bool applied);
 void LanCommands_SetObserver(LanCommandObserver observer);
+
+// The lockstep side of a match frame (instead of MatchFrame plus the
+// simulation step): Lan_Update, then every fixed tick the clock wants and
+// every human seat allows, each applying its commands in seat order (the
+// local seat's own too) and stepping the simulation by 1/30 s, with the
+// shared world hash sent every second. A hash mismatch ends the match
+// ("同步校验失败", both hashes and the tick in the log); a peer awaited over
+// 1 s shows "等待玩家 %s ...". Returns the ticks run.
+int LanCommands_LockstepFrame(float dt);
+
+// True once the lockstep match is over: decided by the simulation after a
+// tick (at most one faction's HQ stands: `winner` is that faction, or 0),
+// or ended by a desync (winner 0, the tick of the mismatch). Every machine
+// reaches the same answer at the same tick. Either pointer may be null.
+bool LanCommands_IsMatchOver(int *winner, uint32_t *tick);
+
+// In a lockstep match every machine runs one clock: a speed other than 1x
+// or the HUD's pause is set back, with an amber toast saying why.
+void LanCommands_RefuseSpeedAndPause(void);
+
+// Sends an order as a timed command of the local seat; it takes effect
+// here at its tick like everybody's. False outside a lockstep match.
+bool LanCommands_SendTimed(const LanCommand *cmd);
+
+// The sink of the local player's orders (PlayerOrder_SetSink): in a
+// lockstep match it sends the order as timed commands (16 units each, all
+// for the same tick) and returns true, so that the caller leaves its world
+// alone until the tick; otherwise false (the caller applies it at once).
+struct PlayerOrder;
+bool LanCommands_SubmitOrder(const PlayerOrder *order);
+
+// Timed commands refused at their tick in this match (sender check, price,
+// site, a dead factory ...); every machine counts the same.
+int LanCommands_GetRefusedCount(void);
+
+// Test-only: after tick `tick` this machine nudges one unit (a planted
+// divergence); -1 turns it off.
+void LanCommands_TestPlantDivergence(int64_t tick);
 
 // Builds the LAN match from the room this machine has joined or hosts
 // (ResetGameMultiplayer with the local seat) and clears the module's

@@ -24,7 +24,7 @@ struct Hash {
 
 }  // namespace
 
-uint64_t Game_WorldHash(void) {
+static uint64_t HashWorld(void) {
     Hash h;
     int unitCount = 0, buildingCount = 0, nodeCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -92,4 +92,11 @@ uint64_t Game_WorldHash(void) {
         if (AI_IsFactionActive(f)) h.I(AI_GetFactionWaveCount(f));
     return h.h;
 }
+
+uint64_t Game_WorldHash(void) { return HashWorld(); }
+
+// Every record hashed is simulated alike on every machine of a LAN match
+// (every faction's economy, every computer seat's director), whichever
+// faction is local there: the whole hash is shared.
+uint64_t Game_SharedWorldHash(void) { return HashWorld(); }
 

@@ -8,3 +8,7 @@
 #include <cstdint>
 
 uint64_t Game_WorldHash(void);
+
+// What lockstep peers compare: the same fingerprint, every part of which
+// every machine of a LAN match simulates alike.
+uint64_t Game_SharedWorldHash(void);

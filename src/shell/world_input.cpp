@@ -11,6 +11,7 @@
 #include "audio/audio_system.h"
 #include "core/config.h"
 #include "core/geometry.h"
+#include "core/player_order.h"
 #include "shell/game.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
@@ -34,7 +35,6 @@ static const float UNIT_PICK_MARGIN = 14.0f;
 static const float UNIT_PICK_MIN = 28.0f;
 static const float ENEMY_PICK_MARGIN = 10.0f;
 static const float BUILDING_PICK_MARGIN = 4.0f;
-static const float FORMATION_SPACING = 36.0f;
 static const float MOVE_MARKER_TIME = 0.6f;
 static const Vector2 STRIKE_FROM_OFFSET = {-40.0f, -450.0f};
 static const int STRIKE_PROJECTILE_KIND = 4;
@@ -113,6 +113,19 @@ static void CollectOrderIds(WorldOrder *o, const Unit *units, int count) {
         if (IsOwnSelected(units[i])) o->unitIds[o->unitCount++] = units[i].id;
 }
 
+// Every own selected unit's id in pool order (only the compilers when
+// asked), for an order that travels whole: the ids live in a module array
+// the order borrows until the next call.
+static int s_selectedIds[MAX_UNITS];
+static int s_otherIds[MAX_UNITS];  // a second list for an order given with the first
+static const int *CollectSelectedIds(const Unit *units, int count, bool compilersOnly, int *outCount) {
+    int n = 0;
+    for (int i = 0; i < count && n < MAX_UNITS; i++)
+        if (IsOwnSelected(units[i]) && (!compilersOnly || units[i].type == UNIT_COMPILER)) s_selectedIds[n++] = units[i].id;
+    *outCount = n;
+    return s_selectedIds;
+}
+
 // ---------------------------------------------------------------- Escape
 
 void WorldInput_CancelDrag(void) { g_isBoxSelecting = false; }
@@ -155,6 +168,16 @@ static void RefusePlacement(const char *text, Color colour) {
     AudioSystem_PlaySFX(SFX_DENIED);
 }
 
+// The feedback of a placement that was given.
+static void PlacementDone(HUDState *hud, int type) {
+    Tutorial_NotifyBuildingPlaced(&hud->tutorial, type);
+    AudioSystem_PlaySFX(SFX_PLACE);
+    HUDView_ShowToast(hud, TOAST_PLACED, COLOUR_GREEN);
+    HUDView_CancelPlacement(hud);
+    hud->sidebarClosed = true;
+    hud->masterDeck = false;
+}
+
 bool WorldInput_PlaceBuilding(Vector2 world) {
     HUDState *hud = &g_hud;
     const int type = hud->placingType;
@@ -187,6 +210,20 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
         RefusePlacement(TOAST_CANNOT_AFFORD, COLOUR_RED);
         return false;
     }
+    // In a lockstep match the site is taken at the order's tick on every
+    // machine, paid there, and built by the selected compilers (or the
+    // nearest idle one).
+    PlayerOrder placeOrder = {};
+    placeOrder.kind = PLAYER_ORDER_BUILD;
+    placeOrder.faction = g_localPlayerFaction;
+    placeOrder.value = type;
+    placeOrder.tileX = tx;
+    placeOrder.tileY = ty;
+    placeOrder.unitIds = CollectSelectedIds(units, unitCount, true, &placeOrder.unitCount);
+    if (PlayerOrder_Divert(&placeOrder)) {
+        PlacementDone(hud, type);
+        return true;
+    }
     // Spawn first, pay only for a building that exists.
     Building *b = EntityManager_SpawnBuilding(type, g_localPlayerFaction, tx, ty, false);
     if (!b) {
@@ -218,12 +255,7 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
         if (c) EntityManager_UnitConstructBuilding(c, b->id);
     }
 
-    Tutorial_NotifyBuildingPlaced(&hud->tutorial, type);
-    AudioSystem_PlaySFX(SFX_PLACE);
-    HUDView_ShowToast(hud, TOAST_PLACED, COLOUR_GREEN);
-    HUDView_CancelPlacement(hud);
-    hud->sidebarClosed = true;
-    hud->masterDeck = false;
+    PlacementDone(hud, type);
     return true;
 }
 
@@ -237,20 +269,32 @@ static bool HasFreeProjectileSlot(void) {
     return false;
 }
 
+bool WorldInput_SpawnStrike(int faction, Vector2 world) {
+    if (!HasFreeProjectileSlot()) return false;
+    const Vector2 from = {world.x + STRIKE_FROM_OFFSET.x, world.y + STRIKE_FROM_OFFSET.y};
+    Combat_SpawnProjectile(from, world, STRIKE_PROJECTILE_KIND, faction, STRIKE_DAMAGE, STRIKE_SPLASH);
+    AudioSystem_PlaySFX(SFX_EXPLOSION);
+    return true;
+}
+
 bool WorldInput_FireStrike(Vector2 world) {
     HUDState *hud = &g_hud;
     if (!hud->strikeTargeting) return false;
-    // The charge is spent only on a shot that flies.
-    if (!HasFreeProjectileSlot()) {
-        RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
-        return false;
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_STRIKE;
+    order.faction = g_localPlayerFaction;
+    order.point = world;
+    // In a lockstep match the shot flies at its tick on every machine.
+    if (!PlayerOrder_Divert(&order)) {
+        // The charge is spent only on a shot that flies.
+        if (!WorldInput_SpawnStrike(g_localPlayerFaction, world)) {
+            RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
+            return false;
+        }
     }
-    const Vector2 from = {world.x + STRIKE_FROM_OFFSET.x, world.y + STRIKE_FROM_OFFSET.y};
-    Combat_SpawnProjectile(from, world, STRIKE_PROJECTILE_KIND, g_localPlayerFaction, STRIKE_DAMAGE, STRIKE_SPLASH);
     hud->strikeCharge = 0.0f;
     hud->strikeReady = false;
     hud->strikeTargeting = false;
-    AudioSystem_PlaySFX(SFX_EXPLOSION);
     HUDView_ShowToast(hud, TOAST_STRIKE_FIRED, COLOUR_CYAN);
     return true;
 }
@@ -430,7 +474,14 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
     }
     if (targetUnit >= 0 || targetBuilding >= 0) {
         const int id = targetUnit >= 0 ? units[targetUnit].id : buildings[targetBuilding].id;
-        for (int i = 0; i < unitCount; i++) {
+        PlayerOrder attack = {};
+        attack.kind = PLAYER_ORDER_ATTACK;
+        attack.faction = g_localPlayerFaction;
+        attack.targetId = id;
+        attack.targetFlag = targetUnit >= 0 ? -1 : 1;
+        attack.unitIds = CollectSelectedIds(units, unitCount, false, &attack.unitCount);
+        const bool diverted = PlayerOrder_Divert(&attack);
+        for (int i = 0; i < unitCount && !diverted; i++) {
             if (!IsOwnSelected(units[i])) continue;
             if (targetUnit >= 0)
                 EntityManager_UnitAttackTarget(&units[i], id, -1);
@@ -443,7 +494,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         order.targetId = id;
         order.targetFlag = targetUnit >= 0 ? -1 : 1;
         CollectOrderIds(&order, units, unitCount);
-        if (order.unitCount > 0) DispatchOrder(order);
+        if (order.unitCount > 0 && !diverted) DispatchOrder(order);
         AudioSystem_PlaySFX(SFX_ORDER);
         Tutorial_NotifyActionExecuted(&hud->tutorial, 3);
         HUDView_ShowToast(hud, TOAST_ATTACK, COLOUR_CRIMSON);
@@ -465,15 +516,38 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         const int friendUnitId = friendUnit >= 0 ? units[friendUnit].id : -1;
         const int friendBuildingId = friendBuilding >= 0 ? buildings[friendBuilding].id : -1;
         const bool unfinished = friendBuilding >= 0 && buildings[friendBuilding].underConstruction;
-        bool anyCompiler = false;
-        for (int i = 0; i < unitCount; i++) {
+        // In a lockstep match: the compilers' repair or construction and the
+        // others' move travel as two orders for the same tick.
+        PlayerOrder mend = {};
+        mend.kind = friendUnit < 0 && unfinished ? PLAYER_ORDER_CONSTRUCT : PLAYER_ORDER_REPAIR;
+        mend.faction = g_localPlayerFaction;
+        mend.targetId = friendUnit >= 0 ? friendUnitId : friendBuildingId;
+        mend.targetFlag = friendUnit >= 0 ? -1 : 1;
+        mend.unitIds = CollectSelectedIds(units, unitCount, true, &mend.unitCount);
+        const bool anyCompiler = mend.unitCount > 0;
+        const bool diverted = PlayerOrder_Divert(&mend);
+        if (diverted) {
+            int others = 0;
+            for (int i = 0; i < unitCount && others < MAX_UNITS; i++)
+                if (IsOwnSelected(units[i]) && units[i].type != UNIT_COMPILER) s_otherIds[others++] = units[i].id;
+            Vector2 target;
+            if (WorldInput_ClampMoveTarget(w, &target)) {
+                PlayerOrder move = {};
+                move.kind = PLAYER_ORDER_MOVE;
+                move.faction = g_localPlayerFaction;
+                move.unitIds = s_otherIds;
+                move.unitCount = others;
+                move.point = target;
+                PlayerOrder_Divert(&move);
+            }
+        }
+        for (int i = 0; i < unitCount && !diverted; i++) {
             Unit &u = units[i];
             if (!IsOwnSelected(u)) continue;
             if (u.type != UNIT_COMPILER) {
                 MoveUnitTo(&u, w);
                 continue;
             }
-            anyCompiler = true;
             if (friendUnit >= 0)
                 EntityManager_UnitRepairTarget(&u, friendUnitId, -1);
             else if (unfinished)
@@ -498,11 +572,19 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
     const int p = (int)ceilf(sqrtf((float)n));
     const float centre = (float)(p - 1) * 0.5f;
     int k = 0;
-    for (int i = 0; i < unitCount; i++) {
+    // In a lockstep match every machine works out the same spots at the
+    // order's tick from the centre and each unit's place in the grid.
+    PlayerOrder formation = {};
+    formation.kind = PLAYER_ORDER_FORMATION;
+    formation.faction = g_localPlayerFaction;
+    formation.point = w;
+    formation.unitIds = CollectSelectedIds(units, unitCount, false, &formation.unitCount);
+    const bool diverted = std::isfinite(w.x) && std::isfinite(w.y) && PlayerOrder_Divert(&formation);
+    for (int i = 0; i < unitCount && !diverted; i++) {
         Unit &u = units[i];
         if (!IsOwnSelected(u)) continue;
-        const Vector2 spot = {w.x + ((float)(k % p) - centre) * FORMATION_SPACING,
-                              w.y + ((float)(k / p) - centre) * FORMATION_SPACING};
+        const Vector2 spot = {w.x + ((float)(k % p) - centre) * WORLD_INPUT_FORMATION_SPACING,
+                              w.y + ((float)(k / p) - centre) * WORLD_INPUT_FORMATION_SPACING};
         MoveUnitTo(&u, spot);
         k++;
     }
@@ -512,7 +594,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
     order.targetFlag = -1;
     order.point = w;
     CollectOrderIds(&order, units, unitCount);
-    if (order.unitCount > 0) DispatchOrder(order);
+    if (order.unitCount > 0 && !diverted) DispatchOrder(order);
     g_moveMarkerTimer = MOVE_MARKER_TIME;
     g_moveMarkerPos = w;
     AudioSystem_PlaySFX(SFX_ORDER);

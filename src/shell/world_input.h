@@ -14,6 +14,8 @@
 enum WorldOrderKind : int { WORLD_ORDER_MOVE = 0, WORLD_ORDER_ATTACK = 1, WORLD_ORDER_PLACE = 2 };
 
 constexpr int WORLD_ORDER_MAX_IDS = 16;
+// World units between neighbours of a moved group's square grid.
+constexpr float WORLD_INPUT_FORMATION_SPACING = 36.0f;
 
 // An order the local player gave, already applied here, as the other
 // machines of a LAN match need it: the first 16 unit ids in pool order,
@@ -60,6 +62,10 @@ bool WorldInput_PlaceBuilding(Vector2 world);
 // Fires the orbital strike at `world` when aiming; false (and a refusal)
 // when no shot can be spawned.
 bool WorldInput_FireStrike(Vector2 world);
+
+// The strike's shot for `faction` at `world` (the projectile, its sound);
+// false when no projectile slot is free. The HUD's charge is the caller's.
+bool WorldInput_SpawnStrike(int faction, Vector2 world);
 
 // The move target a unit may be sent to: false for a point that is not
 // finite; otherwise the point, kept on the map, in *out.

@@ -47,6 +47,7 @@ static const float STRIKE_RETICLE_RADIUS = 180.0f;
 static const char *const TOAST_REVEAL_ON = "全战场迷雾全景透视已开启";
 static const char *const TOAST_REVEAL_OFF = "全域雷达迷雾遮蔽已恢复";
 static const char *const TOAST_INJECT = "战略资材应急注入 (+800 芯片 / +800 算力 / +500 GW)";
+static const char *const TOAST_CHEATS_OFF_IN_LAN = "局域网对战中 F1/F2 调试指令已禁用";
 
 static const char *const RESULT_TITLE_WON = "战 役 大 捷";
 static const char *const RESULT_TITLE_LOST = "战 役 失 利";
@@ -81,6 +82,12 @@ static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction 
 // ---------------------------------------------------------------- keys and camera
 
 static void HandleCheatKeys(void) {
+    // On the LAN one machine's reveal or injection would be a cheat (and the
+    // injection would leave the others' worlds behind): both keys are off.
+    if (g_isMultiplayerActive && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
+        HUDView_ShowToast(&g_hud, TOAST_CHEATS_OFF_IN_LAN, COLOUR_AMBER);
+        return;
+    }
     if (IsKeyPressed(KEY_F1)) {
         TerrainGrid_RevealAll(!TerrainGrid_IsRevealedAll());
         HUDView_ShowToast(&g_hud, TerrainGrid_IsRevealedAll() ? TOAST_REVEAL_ON : TOAST_REVEAL_OFF, COLOUR_CYAN);

@@ -11,6 +11,7 @@
 
 #include "audio/audio_system.h"
 #include "core/config.h"
+#include "core/player_order.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
@@ -205,12 +206,45 @@ static void FocusOnUnit(Camera2D *camera, const Unit &u) {
 
 // Step 19. Attack and patrol leave compilers alone: those orders would end
 // a compiler's search for building work for good.
+// Every own selected unit's id in pool order, for an order that travels
+// whole (the list is borrowed until the next call).
+static int s_orderIds[MAX_UNITS];
+static const int *CollectSelectedIds(const InputFrame &in, int *outCount) {
+    int n = 0;
+    for (int i = 0; in.units && i < in.unitCount && n < MAX_UNITS; i++) {
+        const Unit &u = in.units[i];
+        if (u.active && u.selected && u.faction == in.hud->localFaction) s_orderIds[n++] = u.id;
+    }
+    *outCount = n;
+    return s_orderIds;
+}
+
+// Whether the last DivertProduction sent the order away (then nothing is
+// queued or paid here; the factory takes it at the order's tick everywhere).
+static bool s_diverted = false;
+static bool DivertProduction(const InputFrame &in, const Building *factory, int unitType) {
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_PRODUCE;
+    order.faction = in.hud->localFaction;
+    order.targetId = factory->id;
+    order.value = unitType;
+    s_diverted = PlayerOrder_Divert(&order);
+    return s_diverted;
+}
+
 static bool IssueTactic(const InputFrame &in, int t) {
     if (t < TACTIC_MOVE || t > TACTIC_PATROL) return false;
     HUDState *hud = in.hud;
     hud->tacticFlash = t;
     hud->tacticFlashTime = 1.0f;
-    for (int i = 0; in.units && i < in.unitCount; i++) {
+    // In a lockstep LAN match the tactic reaches the units at its tick.
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_TACTIC;
+    order.faction = hud->localFaction;
+    order.value = t;
+    order.unitIds = CollectSelectedIds(in, &order.unitCount);
+    const bool diverted = PlayerOrder_Divert(&order);
+    for (int i = 0; in.units && i < in.unitCount && !diverted; i++) {
         Unit &u = in.units[i];
         if (!u.active || !u.selected || u.faction != hud->localFaction) continue;
         if (t == TACTIC_STOP) EntityManager_UnitStop(&u);
@@ -283,9 +317,11 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
         return true;
     }
     Building *factory = FindFactoryWithRoom(in, u);
-    if (factory && EntityManager_QueueUnit(factory, u)) {
-        Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
-        HandOn(HUD_ORDER_PRODUCE, factory->id, u);
+    if (factory && (DivertProduction(in, factory, u) || EntityManager_QueueUnit(factory, u))) {
+        if (!s_diverted) {
+            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+            HandOn(HUD_ORDER_PRODUCE, factory->id, u);
+        }
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
         Click();
@@ -309,9 +345,11 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
         HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, COLOUR_AMBER);
         return true;
     }
-    if (EntityManager_QueueUnit(&f, u)) {
-        Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
-        HandOn(HUD_ORDER_PRODUCE, f.id, u);
+    if (DivertProduction(in, &f, u) || EntityManager_QueueUnit(&f, u)) {
+        if (!s_diverted) {
+            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
+            HandOn(HUD_ORDER_PRODUCE, f.id, u);
+        }
         Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
         HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
         Click();
@@ -327,13 +365,27 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
 static bool HqUpgradeRule(const InputFrame &in, int index) {
     HUDState *hud = in.hud;
     Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
-    const int result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
+    // In a lockstep LAN match the checks run here on a copy (for the
+    // refusal toast) and the upgrade itself starts at the order's tick.
+    int result = HQ_UPGRADE_NOT_READY;
+    bool diverted = false;
+    if (hq && in.economy && PlayerOrder_HasSink()) {
+        Building probe = *hq;
+        Economy stocks = *in.economy;
+        result = HqUpgrade_Apply(&probe, hud->localFaction, &stocks);
+        PlayerOrder order = {};
+        order.kind = PLAYER_ORDER_HQ_UPGRADE;
+        order.faction = hud->localFaction;
+        order.targetId = hq->id;
+        diverted = result == HQ_UPGRADE_STARTED && PlayerOrder_Divert(&order);
+    }
+    if (!diverted) result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
     if (result != HQ_UPGRADE_STARTED) {
         HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
-    HandOn(HUD_ORDER_HQ_UPGRADE, hq->id, 0);
+    if (!diverted) HandOn(HUD_ORDER_HQ_UPGRADE, hq->id, 0);
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
     HUDView_ShowToast(hud, text, COLOUR_CYAN);

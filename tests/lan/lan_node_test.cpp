@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -105,6 +106,7 @@ class Node {
         return n;
     }
     const std::vector<std::string> &Lines() const { return lines_; }
+    bool Ended() const { return eof_; }
     std::string Dump() const {
         std::string s;
         for (const std::string &l : lines_)
@@ -500,3 +502,239 @@ TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- lockstep
+
+namespace {
+
+// The "tickhash T HEX" lines of a node, by tick.
+std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
+    std::vector<std::pair<long, std::string>> out;
+    for (const std::string &l : n.Lines()) {
+        long t = 0;
+        char hex[32];
+        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
+    }
+    return out;
+}
+
+// Every tick hashed by both nodes has the same hash; returns how many.
+size_t ExpectSameHashes(const Node &a, const Node &b) {
+    const auto ha = TickHashes(a), hb = TickHashes(b);
+    const size_t n = std::min(ha.size(), hb.size());
+    for (size_t i = 0; i < n; i++) {
+        EXPECT_EQ(ha[i], hb[i]) << a.Dump() << "\n----\n" << b.Dump();
+        if (ha[i] != hb[i]) return i;
+    }
+    return n;
+}
+
+struct LockstepTrio {
+    std::unique_ptr<Node> host, a, b;
+    LockstepTrio(int port, const std::string &seconds, const std::string &dir, int fpsA, int fpsB,
+                 const std::string &plantB = "") {
+        // Seat 0 (faction 1): HQ 1, units 1-3; seat 1 (faction 2): HQ 2,
+        // units 4-6; seat 2 (faction 3): HQ 3, units 7-9.
+        const std::string oh = dir + "/ls_host.txt", oa = dir + "/ls_a.txt", ob = dir + "/ls_b.txt";
+        std::ofstream(oh) << "0.5 move 600 640 2 3\n1.0 attack unit 5 3\n1.5 build 2 14 7\n2.0 produce 1 6\n"
+                             "3.0 move 900 900 1 2 3\n";
+        std::ofstream(oa) << "0.5 move 1200 1180 5 6\n1.0 attack building 1 6\n1.5 build 2 30 37\n"
+                             "2.0 produce 2 6\n2.5 move 800 800 4 5\n";
+        std::ofstream(ob) << "0.4 move 700 1000 7 8 9\n1.2 attack unit 2 8 9\n2.2 produce 3 6\n";
+        const std::string p = std::to_string(port);
+        host = std::make_unique<Node>(Args({"host", "--room", "Step", "--port", p, "--start-when-ready", "--humans",
+                                            "3", "--lockstep", "--orders", oh, "--seconds", seconds, "--fps", "60"}));
+        EXPECT_GE(host->WaitFor("hosting"), 0);
+        a = std::make_unique<Node>(Args({"join", "--port", p, "--name", "Ada", "--faction", "2", "--ready",
+                                         "--lockstep", "--orders", oa, "--seconds", seconds, "--fps",
+                                         std::to_string(fpsA)}));
+        EXPECT_GE(a->WaitFor("joined seat=1"), 0) << a->Dump();
+        std::vector<std::string> args = {"join", "--port", p, "--name", "Bo", "--faction", "3", "--ready",
+                                         "--lockstep", "--orders", ob, "--seconds", seconds, "--fps",
+                                         std::to_string(fpsB)};
+        if (!plantB.empty()) {
+            args.push_back("--plant-divergence");
+            args.push_back(plantB);
+        }
+        b = std::make_unique<Node>(args);
+        EXPECT_GE(host->WaitFor("start seat=0 faction=1"), 0) << host->Dump();
+    }
+};
+
+TEST(LanNodes, ThreeLockstepMachinesAtDifferentFrameRatesHoldOneWorld) {
+    LockstepTrio m(32410, "14", testing::TempDir(), 30, 144);
+    ASSERT_EQ(m.host->Finish(40s), 0);
+    m.a->Finish();
+    m.b->Finish();
+    // Each side's orders took effect on the others, at their tick.
+    EXPECT_GE(m.host->Count("applied move unit=5 faction=2"), 1) << m.host->Dump();
+    EXPECT_GE(m.a->Count("applied attack unit=8 faction=3"), 1) << m.a->Dump();
+    EXPECT_GE(m.b->Count("applied produce factory=1 faction=1 queue=1"), 1) << m.b->Dump();
+    EXPECT_GE(m.b->Count("type=2 faction=2 at 30,37 site=1"), 1) << m.b->Dump();
+    // The same world every second on every machine, and it changed.
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 10u);
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.b), 10u);
+    const auto h = TickHashes(*m.host);
+    ASSERT_GE(h.size(), 3u);
+    EXPECT_NE(h.front().second, h.back().second);
+    for (const Node *n : {m.host.get(), m.a.get(), m.b.get()}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+}
+
+TEST(LanNodes, APlantedDivergenceEndsTheLockstepMatchOnEveryMachine) {
+    LockstepTrio m(32420, "10", testing::TempDir(), 60, 60, "95");
+    for (Node *n : {m.host.get(), m.a.get(), m.b.get()}) {
+        ASSERT_GE(n->WaitFor("desync tick=120", 20s), 0) << n->Dump();
+        EXPECT_GE(n->WaitFor("同步校验失败", 1s), 0) << n->Dump();  // the toast, or the log line
+    }
+    // The first hash tick after the nudge (tick 95) is 120: within 1 s of
+    // simulated time; every machine had the matching hashes before it.
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 4u);
+}
+
+TEST(LanNodes, AKilledLockstepClientIsAwaitedThenDroppedAndTheOthersGoOn) {
+    LockstepTrio m(32430, "30", testing::TempDir(), 60, 60);
+    ASSERT_GE(m.b->WaitFor("tickhash 90", 15s), 0) << m.b->Dump();
+    m.b->Kill(SIGKILL);
+    for (Node *n : {m.host.get(), m.a.get()}) {
+        ASSERT_GE(n->WaitFor("waiting Bo toast=等待玩家 Bo ...", 5s), 0) << n->Dump();
+        ASSERT_GE(n->WaitFor("dropped seat=2", 12s), 0) << n->Dump();
+        ASSERT_GE(n->WaitFor("going", 2s), 0) << n->Dump();
+    }
+    const int after = m.host->WaitFor("dropped seat=2");
+    ASSERT_GE(m.host->WaitFor("tickhash", 5s, (size_t)after + 1), 0) << "the match runs again";
+    m.host->Finish(30s);
+    m.a->Finish(30s);
+    EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 5u);
+    // Bo's faction (3) keeps its units on both machines that went on (a
+    // dropped seat's units are not removed; fights may still cost some).
+    for (Node *n : {m.host.get(), m.a.get()}) {
+        int u1 = 0, u2 = 0, u3 = 0, u4 = 0;
+        bool found = false;
+        for (const std::string &l : n->Lines()) {
+            const size_t at = l.find(" units=");
+            if (l.rfind("result ", 0) == 0 && at != std::string::npos)
+                found = sscanf(l.c_str() + at, " units=%d,%d,%d,%d", &u1, &u2, &u3, &u4) == 4;
+        }
+        ASSERT_TRUE(found) << n->Dump();
+        EXPECT_GE(u3, 1) << n->Dump();
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ten minutes
+
+namespace {
+
+// The "result ..." line of a node ("" when it printed none).
+std::string ResultLine(const Node &n) {
+    for (const std::string &l : n.Lines())
+        if (l.rfind("result ", 0) == 0) return l;
+    return "";
+}
+
+// A busy script for one human seat: production at the HQ (one entry
+// cancelled), builds by the compilers, formation moves of the whole army
+// and its attacks on `attackFaction`'s HQ, tactics, repairs, HQ upgrades,
+// until `until` seconds; then the seat's whole army leaves for `evacuate`
+// (so that nobody mends its HQ any more). The strikes fire at the given
+// times on the given factions' HQs.
+std::string SeatScript(int attackFaction, double shift, double until, int evacuate,
+                       const std::vector<std::pair<double, int>> &strikes) {
+    std::ostringstream s;
+    for (int t = 2; t < until; t += 40) s << t + shift << " produce hq 6\n" << t + 20 + shift << " produce hq 0\n";
+    s << 3 + shift << " cancel hq 0\n";
+    s << 6 + shift << " build-near 2 4 0\n" << 7 + shift << " build-near 3 0 4\n" << 90 + shift << " build-near 4 4 4\n";
+    for (int t : {30, 150, 300}) s << t + shift << " upgrade\n";
+    for (int t = 40; t + 35 < until; t += 60) {
+        s << t + shift << " move-all " << 600 + (t % 7) * 60 << " " << 700 + (t % 5) * 50 << "\n";
+        s << t + 25 + shift << " attack-all " << attackFaction << "\n";
+        s << t + 30 + shift << " tactic " << 1 + (t / 60) % 4 << "\n";
+        s << t + 35 + shift << " repair-hq\n";
+    }
+    if (evacuate > 0) s << until + shift << " move-all " << evacuate << " " << evacuate << "\n";
+    for (const auto &[t, f] : strikes) s << t << " strike " << f << "\n";
+    return s.str();
+}
+
+struct Outcome {
+    std::string line;  // the whole "result ..." line
+    std::string hq;    // which factions' HQs stand, "1,0,1,0"
+    int over = -1, winner = -1;
+    long at = -1;
+};
+
+Outcome ResultOf(const Node &n) {
+    Outcome o;
+    o.line = ResultLine(n);
+    char hq[16] = "";
+    const size_t h = o.line.find(" hq="), v = o.line.find(" over=");
+    if (h != std::string::npos) sscanf(o.line.c_str() + h, " hq=%15s", hq);
+    if (v != std::string::npos) sscanf(o.line.c_str() + v, " over=%d winner=%d at=%ld", &o.over, &o.winner, &o.at);
+    o.hq = hq;
+    return o;
+}
+
+// A host and two clients (at 60, 30 and 144 frames per second of frame
+// time, stepping as fast as they can) plus a computer seat play ten
+// simulated minutes on one map size, until the simulation decides the
+// match. Returns the host's outcome.
+Outcome PlayTenMinutes(int map, int port) {
+    const std::string dir = testing::TempDir();
+    const std::string oh = dir + "/ten_host.txt", oa = dir + "/ten_a.txt", ob = dir + "/ten_b.txt";
+    // Factions: host 1, Ada 2, Bo 3, the computer 4. From 5:30 Ada's and
+    // Bo's armies leave for the middle of the map; the strikes (850 each,
+    // none on its own side) take the computer's HQ at 4:05 (three at once),
+    // Bo's by 8:05 and Ada's at 10:05.
+    const int middle = (32 + 16 * map) * 24;
+    std::ofstream(oh) << SeatScript(4, 0.0, 600, 0, {{245.5, 4}, {365.5, 3}, {485.5, 3}, {605.5, 2}});
+    std::ofstream(oa) << SeatScript(3, 0.3, 330, middle, {{245.5, 4}, {365.5, 3}});
+    std::ofstream(ob) << SeatScript(1, 0.6, 330, middle, {{245.5, 4}, {365.5, 2}, {485.5, 2}, {605.5, 2}});
+    const std::string p = std::to_string(port), m = std::to_string(map), seconds = "615";
+    Node host(Args({"host", "--room", "Ten", "--port", p, "--map", m, "--ai-seat", "4:0", "--start-when-ready",
+                    "--humans", "3", "--lockstep", "--fast", "--orders", oh, "--seconds", seconds, "--fps", "60"}));
+    EXPECT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a(Args({"join", "--port", p, "--name", "Ada", "--faction", "2", "--ready", "--lockstep", "--fast",
+                 "--orders", oa, "--seconds", seconds, "--fps", "30"}));
+    EXPECT_GE(a.WaitFor("joined"), 0) << a.Dump();
+    Node b(Args({"join", "--port", p, "--name", "Bo", "--faction", "3", "--ready", "--lockstep", "--fast", "--orders",
+                 ob, "--seconds", seconds, "--fps", "144"}));
+    // Read every peer's output while waiting: a peer whose pipe fills up
+    // would block in its printing and fall silent for the others.
+    const auto end = Clock::now() + 300s;
+    while (Clock::now() < end && (!host.Ended() || !a.Ended() || !b.Ended()))
+        for (Node *n : {&host, &a, &b}) n->Pump(5);
+    for (Node *n : {&host, &a, &b}) EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
+
+    // One outcome everywhere, decided (or not) at the same tick.
+    const Outcome o = ResultOf(host);
+    EXPECT_EQ(ResultOf(a).line, o.line);
+    EXPECT_EQ(ResultOf(b).line, o.line);
+    EXPECT_EQ(o.over, 1) << o.line;
+    EXPECT_EQ(o.hq, "1,0,0,0") << o.line;
+    EXPECT_EQ(o.winner, 1) << o.line;
+    // The same world every simulated second on every machine, to the end.
+    const auto hh = TickHashes(host);
+    EXPECT_GE(hh.size(), (size_t)(o.over == 1 ? o.at / 30 : 600)) << o.line;
+    EXPECT_EQ(ExpectSameHashes(host, a), hh.size());
+    EXPECT_EQ(ExpectSameHashes(host, b), hh.size());
+    for (const Node *n : {&host, &a, &b}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+    // Every seat's strike, and orders of every kind, took effect (here on the host).
+    for (const char *seat : {"seat=0", "seat=2", "seat=3"})
+        EXPECT_GE(host.Count(std::string("applied strike ") + seat), 1) << seat;
+    for (const char *kind : {"applied formation unit", "applied attack unit", "applied build id", "applied produce",
+                             "applied upgrade factory", "applied cancel factory", "applied tactic", "applied repair"})
+        EXPECT_GE(host.Count(kind), 1) << kind;
+    return o;
+}
+
+}  // namespace
+
+// Each map size once: every machine holds the same world every second and
+// sees the simulation decide the match at the same tick for the same winner.
+TEST(LanNodes, TenMinuteMatchesOnEveryMapSizeStayInStepAndEndAlike) {
+    for (int map = 0; map < 3; map++) {
+        SCOPED_TRACE("map " + std::to_string(map));
+        PlayTenMinutes(map, 32440 + map);
+    }
+}

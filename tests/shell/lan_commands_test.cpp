@@ -17,6 +17,7 @@
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
 #include "shell/game.h"
+#include "shell/world_hash.h"
 #include "shell/match_setup.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
@@ -144,10 +145,14 @@ TEST_F(LanApply, MovesActOnlyOnTheSendersUnitsAndOnlyToRealPoints) {
     LanCommand c = Cmd(LAN_CMD_MOVE);
     c.unitCount = 3;
     c.unitIds[0] = 4;
-    c.unitIds[1] = 1;  // not the sender's: untouched
+    c.unitIds[1] = 1;  // not the sender's: the whole command is refused
     c.unitIds[2] = 999;
     c.x = 500.0f;
     c.y = 1e9f;  // clamped to the map edge
+    EXPECT_FALSE(LanCommands_Apply(&c, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_NONE);
+    EXPECT_EQ(EntityManager_GetUnit(1)->order, ORDER_NONE);
+    c.unitIds[1] = 998;  // no foreign unit left (998 and 999 name nobody: no fault)
     ASSERT_TRUE(LanCommands_Apply(&c, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(4)->order, ORDER_MOVE);
     EXPECT_FLOAT_EQ(EntityManager_GetUnit(4)->orderTarget.y, 48.0f * 48.0f - 1.0f);  // the last world row
@@ -227,9 +232,12 @@ TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
     LanCommand a = Cmd(LAN_CMD_ATTACK);
     a.unitCount = 2;
     a.unitIds[0] = 6;  // the sender's worm
-    a.unitIds[1] = 3;  // seat 0's worm: untouched
+    a.unitIds[1] = 3;  // seat 0's worm: the command is refused whole
     a.targetId = 1;
     a.targetKind = -1;
+    EXPECT_FALSE(LanCommands_Apply(&a, &room, 0));
+    EXPECT_EQ(EntityManager_GetUnit(6)->order, ORDER_NONE);
+    a.unitCount = 1;
     ASSERT_TRUE(LanCommands_Apply(&a, &room, 0));
     EXPECT_EQ(EntityManager_GetUnit(6)->order, ORDER_ATTACK);
     EXPECT_EQ(EntityManager_GetUnit(6)->targetUnitId, 1);
@@ -247,8 +255,56 @@ TEST_F(LanApply, AttacksAndProductionUseTheSendersOwnEntities) {
     p.targetId = Hq(1)->id;  // another player's factory
     LanCommands_Apply(&p, &room, 0);
     EXPECT_EQ(Hq(1)->queueCount, 0);
-    LanCommand unknown = Cmd(9);
-    EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0));
+    for (int kind : {(int)LAN_CMD_KIND_COUNT, 200, 255}) {
+        LanCommand unknown = Cmd(kind);
+        EXPECT_FALSE(LanCommands_Apply(&unknown, &room, 0)) << kind;
+    }
+}
+
+// The sender check, kind by kind: a command that names a living unit or a
+// building of another faction is refused whole and leaves the world (and
+// every economy) as it was; the same command over the sender's own
+// entities is carried out.
+TEST_F(LanApply, EveryKindRefusesWhatIsNotTheSendersAndDoesWhatIs) {
+    g_enemyEcon.chips = g_enemyEcon.chipCap = 5000.0f;
+    g_enemyEcon.compute = g_enemyEcon.computeCap = 5000.0f;
+    const int foreignHq = Hq(1)->id, ownHq = Hq(2)->id;
+    ASSERT_TRUE(EntityManager_QueueUnit(EntityManager_GetBuilding(foreignHq), UNIT_COMPILER));
+    struct Case {
+        const char *what;
+        int type, unit, targetId, targetKind, tileX, tileY;
+        bool ownVersion;  // the same with the sender's unit 4 or 6 and HQ
+    } cases[] = {
+        {"move", LAN_CMD_MOVE, 1, 0, 0, 0, 0, true},
+        {"formation move", LAN_CMD_FORMATION_MOVE, 3, 0, 0, 0, 1, true},
+        {"attack", LAN_CMD_ATTACK, 3, 4, -1, 0, 0, true},
+        {"tactic", LAN_CMD_TACTIC, 3, 0, TACTIC_STOP, 0, 0, true},
+        {"build by another's compiler", LAN_CMD_BUILD, 1, 0, BUILDING_FUSION_PLANT, 20, 20, true},
+        {"repair by another's compiler", LAN_CMD_REPAIR, 1, ownHq, 1, 0, 0, true},
+        {"repair of another's HQ", LAN_CMD_REPAIR, 4, foreignHq, 1, 0, 0, false},
+        {"repair of another's unit", LAN_CMD_REPAIR, 4, 1, -1, 0, 0, false},
+        {"construction of another's building", LAN_CMD_CONSTRUCT, 4, foreignHq, 0, 0, 0, false},
+        {"production at another's HQ", LAN_CMD_PRODUCE, -1, foreignHq, UNIT_COMPILER, 0, 0, true},
+        {"cancel at another's HQ", LAN_CMD_CANCEL_PRODUCTION, -1, foreignHq, 0, 0, 0, true},
+        {"upgrade of another's HQ", LAN_CMD_HQ_UPGRADE, -1, foreignHq, 0, 0, 0, true},
+    };
+    for (const Case &k : cases) {
+        LanCommand c = Cmd(k.type);
+        if (k.unit >= 0) c.unitIds[c.unitCount++] = k.unit;
+        c.targetId = k.targetId;
+        c.targetKind = k.targetKind;
+        c.tileX = k.tileX;
+        c.tileY = k.tileY;
+        c.x = c.y = 300.0f;
+        const uint64_t before = Game_WorldHash();
+        EXPECT_FALSE(LanCommands_Apply(&c, &room, 0)) << k.what;
+        EXPECT_EQ(Game_WorldHash(), before) << k.what;
+        if (!k.ownVersion) continue;
+        if (k.unit >= 0) c.unitIds[0] = k.unit == 1 ? 4 : 6;  // the sender's compiler, its worm
+        if (c.targetId == foreignHq) c.targetId = ownHq;
+        EXPECT_TRUE(LanCommands_Apply(&c, &room, 0)) << k.what << " (own)";
+        EXPECT_NE(Game_WorldHash(), before) << k.what << " (own)";
+    }
 }
 
 // Kind 4 goes through the same checks as the upgrade card: the sender's own

@@ -307,12 +307,16 @@ state started
 )",
                   ARGS);
     ASSERT_TRUE(player.WaitForState("hosting")) << player.Errors();
-    Node joiner({"join", "--ip", "127.0.0.1", "--name", "节点玩家", "--ready", "--say", "收到，随时出发", "--seconds",
-                 "40"});
+    // The game plays its LAN matches in lockstep; so does the joiner.
+    Node joiner({"join", "--ip", "127.0.0.1", "--name", "节点玩家", "--ready", "--say", "收到，随时出发", "--lockstep",
+                 "--seconds", "40"});
     EXPECT_GE(joiner.WaitFor("joined seat=1"), 0) << joiner.Dump();
     EXPECT_GE(joiner.WaitFor(": 你好，节点！准备开战"), 0) << joiner.Dump();
     EXPECT_GE(joiner.WaitFor("start seat=1 faction=2"), 0) << joiner.Dump();
-    EXPECT_GE(joiner.WaitFor("hash 1 "), 0) << "the joined side's match does not run\n" << joiner.Dump();
+    // The joiner's first tick ran; the game's clock passing 0.5 s below shows
+    // the two sides went on together (no tick runs past the input delay
+    // without the other seat's reports).
+    EXPECT_GE(joiner.WaitFor("tickhash 0 "), 0) << "the joined side's match does not run\n" << joiner.Dump();
     ASSERT_EQ(player.Join(), 0) << player.Errors();
 
     const Json joined = ReadStateJson(out, "joined");

@@ -1,0 +1,154 @@
+// Lockstep for a LAN match: every machine runs the same fixed ticks, runs
+// tick T only when every human seat still in the match has said that its
+// commands up to T are sent, applies the commands of a tick in one order
+// everywhere, and compares world hashes to notice a machine that went its
+// own way. Pure bookkeeping over a record: no sockets, no clock of its own
+// (the caller passes milliseconds), no allocation.
+//
+// PACKETS (appended to the table in lan_protocol.h; framing as there)
+//
+//   type name              dir   bytes content
+//     8 PKT_COMMAND        both     96  player command[92], execution tick u32
+//    13 PKT_TICK_REPORT    both      8  seat u8, 3 zero, tick u32: the seat's
+//                                       commands for every tick <= tick are sent
+//    14 PKT_WORLD_HASH     both     16  seat u8, 3 zero, tick u32, hash u64
+//
+// A command of 92 bytes (no tick) comes from a machine without lockstep and
+// is not scheduled. A host relays 13 and 14 from a client to the other
+// clients unchanged, as it relays commands.
+//
+// TICKS. Ticks 0 .. DELAY-1 carry no commands by agreement, so every seat
+// starts having reported DELAY-1. A command given while the machine is about
+// to run tick N executes at the first tick its seat has not yet closed
+// (N + DELAY in steady play): about 100 ms of input delay at 30 ticks/s.
+#pragma once
+
+#include <cstdint>
+
+#include "lan/lan_protocol.h"
+
+constexpr int LOCKSTEP_TICKS_PER_SECOND = 30;
+constexpr int LOCKSTEP_INPUT_DELAY = 3;          // ticks, 100 ms
+constexpr int LOCKSTEP_MAX_INPUT_DELAY = 90;     // ticks a machine may close ahead
+constexpr uint32_t LOCKSTEP_WAIT_NOTICE_MS = 1000;
+constexpr uint32_t LOCKSTEP_DROP_MS = 10000;
+constexpr int LOCKSTEP_HASH_INTERVAL = LOCKSTEP_TICKS_PER_SECOND;  // one hash a second
+constexpr int LOCKSTEP_MAX_PENDING = 512;        // commands waiting for their tick
+constexpr int LOCKSTEP_HASH_HISTORY = 16;        // hashed ticks kept per seat
+constexpr int LOCKSTEP_MAX_TICKS_PER_FRAME = 8;  // catching up after a stall
+
+constexpr int PKT_TICK_REPORT = 13;
+constexpr int PKT_WORLD_HASH = 14;
+constexpr int LAN_TIMED_COMMAND_SIZE = 96;
+constexpr int LAN_TICK_REPORT_SIZE = 8;
+constexpr int LAN_WORLD_HASH_SIZE = 16;
+
+// ---------------------------------------------------------------- wire
+
+// The 92 command bytes followed by the execution tick.
+void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]);
+// False for fewer than 96 bytes (a command without a tick).
+bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick);
+
+void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]);
+// False for fewer than 8 bytes or a seat outside 0..3.
+bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
+
+void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]);
+// False for fewer than 16 bytes or a seat outside 0..3.
+bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash);
+
+// ---------------------------------------------------------------- schedule
+
+struct LockstepPending {
+    uint32_t tick;
+    uint32_t seq;  // arrival order within the sender's stream
+    uint8_t seat;
+    LanCommand cmd;
+};
+
+struct LockstepHash {
+    uint32_t tick;
+    uint64_t hash;
+    bool valid;
+};
+
+struct LanLockstep {
+    int localSeat;
+    int inputDelay;       // ticks this machine closes ahead (LOCKSTEP_INPUT_DELAY)
+    uint8_t pacingMask;   // human seats whose reports gate a tick
+    uint8_t droppedMask;  // seats dropped for silence
+    uint32_t nextTick;    // the tick to run next
+    uint32_t reported[LAN_MAX_SEATS];
+    uint32_t heardMs[LAN_MAX_SEATS];
+    uint32_t seqBySeat[LAN_MAX_SEATS];
+    float clock;          // seconds of frame time not yet turned into ticks
+    bool waiting;
+    uint32_t waitSinceMs;
+    LockstepPending pending[LOCKSTEP_MAX_PENDING];
+    int pendingCount;
+    int refused;          // commands refused: pool full, tick already run, bad seat
+    LockstepHash hashes[LAN_MAX_SEATS][LOCKSTEP_HASH_HISTORY];
+    bool desync;
+    uint32_t desyncTick;
+    int desyncSeat;
+    uint64_t desyncLocal;
+    uint64_t desyncRemote;
+};
+
+// Starts a match at tick 0: `pacingMask` has bit s set for every human seat
+// (the local one included), `nowMs` counts as heard from everybody.
+void LanLockstep_Begin(LanLockstep *ls, int localSeat, uint8_t pacingMask, uint32_t nowMs);
+
+// How far ahead this machine closes its own ticks (1..90, clamped). Each
+// machine may choose its own: the others only see its reports. A longer
+// window costs input delay but lets a machine run that many ticks without
+// hearing from anybody (the fast test runs use 30). Before any tick runs.
+void LanLockstep_SetInputDelay(LanLockstep *ls, int ticks);
+
+// The tick a command the local player gives now executes at (the first
+// tick the local seat has not closed).
+uint32_t LanLockstep_LocalCommandTick(const LanLockstep *ls);
+
+// Queues a command of `seat` for `tick`; the local machine queues its own
+// this way too, so that it applies them at the same tick as everybody.
+// Refused (false, counted) for a seat outside 0..3, a tick already run or a
+// full pool.
+bool LanLockstep_Queue(LanLockstep *ls, int seat, uint32_t tick, const LanCommand *cmd);
+
+// A seat's report that its commands through `tick` are out; any packet from
+// a seat counts as hearing from it (LanLockstep_Heard).
+void LanLockstep_OnReport(LanLockstep *ls, int seat, uint32_t tick, uint32_t nowMs);
+void LanLockstep_Heard(LanLockstep *ls, int seat, uint32_t nowMs);
+
+// Adds frame time (seconds, any frame rate; negative or non-finite counts
+// as 0) to the tick clock; returns how many ticks the clock wants now, at
+// most LOCKSTEP_MAX_TICKS_PER_FRAME (time beyond that is dropped).
+int LanLockstep_AddFrameTime(LanLockstep *ls, float dt);
+
+// Closes the local seat through nextTick + DELAY - 1 and returns that tick
+// when it moved (the caller sends a PKT_TICK_REPORT for it), else -1.
+int64_t LanLockstep_CloseLocal(LanLockstep *ls);
+
+// True when nextTick may run: every pacing seat has reported it. Seats
+// silent for 10 s are dropped here first (their bits leave pacingMask and
+// go into droppedMask; their units stay). Tracks how long it has waited.
+bool LanLockstep_CanRun(LanLockstep *ls, uint32_t nowMs);
+
+// The seat being waited for after more than 1 s of waiting, else -1.
+int LanLockstep_WaitingSeat(const LanLockstep *ls, uint32_t nowMs);
+
+// Next command of nextTick in the order every machine uses (seat, then the
+// seat's own order); false when there is none left.
+bool LanLockstep_PopCommand(LanLockstep *ls, LanCommand *out, int *seat);
+
+// Ends nextTick (its remaining commands are discarded) and moves on.
+void LanLockstep_FinishTick(LanLockstep *ls);
+
+// True when `tick` is one whose world hash every machine sends.
+bool LanLockstep_IsHashTick(uint32_t tick);
+
+// Records a seat's hash of a tick (the local seat's own too) and compares
+// it with the local one when both are known; a mismatch sets `desync` with
+// the tick, the seat and both hashes. Returns false on a mismatch.
+bool LanLockstep_OnHash(LanLockstep *ls, int seat, uint32_t tick, uint64_t hash);
