@@ -238,6 +238,22 @@ static void FillCell(int cell, const unsigned char *rgba, int w, int h) {
     SDL_UpdateTexture(pg.tex, &r, pg.shadow + ((size_t)c.y * (size_t)pg.width + (size_t)c.x) * 4, pg.width * 4);
 }
 
+// Files texture `t` (pw x ph, a picture `w` wide with its extrusion and the
+// white block beside) as page `p`, holding one picture only.
+static int FileOwnPage(int p, SDL_Texture *t, int pw, int ph, int w, int filter) {
+    Page pg{};
+    pg.used = true;
+    pg.atlas = false;
+    pg.filter = filter;
+    pg.width = pw;
+    pg.height = ph;
+    pg.tex = t;
+    pg.whiteX = w + 2 * ATLAS_PAD;
+    pg.whiteY = 0;
+    s_pages[p] = pg;
+    return p;
+}
+
 // A page of its own: the picture with its extrusion, the white block beside.
 static int NewOwnPage(const unsigned char *rgba, int w, int h, int filter) {
     int p = FreePageSlot();
@@ -253,17 +269,7 @@ static int NewOwnPage(const unsigned char *rgba, int w, int h, int filter) {
     if (t) SDL_UpdateTexture(t, nullptr, buf, pw * 4);
     std::free(buf);
     if (!t) return -1;
-    Page pg{};
-    pg.used = true;
-    pg.atlas = false;
-    pg.filter = filter;
-    pg.width = pw;
-    pg.height = ph;
-    pg.tex = t;
-    pg.whiteX = w + 2 * ATLAS_PAD;
-    pg.whiteY = 0;
-    s_pages[p] = pg;
-    return p;
+    return FileOwnPage(p, t, pw, ph, w, filter);
 }
 
 void PlatformDraw_OpenTextures(const SDL_RendererInfo &info, bool haveInfo) {
@@ -372,17 +378,7 @@ static int NewBlankPage(int w, int h, int filter) {
     std::memset(white, 0xFF, sizeof white);
     SDL_Rect wr{w + 2 * ATLAS_PAD, 0, WHITE_BLOCK, WHITE_BLOCK};
     SDL_UpdateTexture(t, &wr, white, WHITE_BLOCK * 4);
-    Page pg{};
-    pg.used = true;
-    pg.atlas = false;
-    pg.filter = filter;
-    pg.width = pw;
-    pg.height = ph;
-    pg.tex = t;
-    pg.whiteX = w + 2 * ATLAS_PAD;
-    pg.whiteY = 0;
-    s_pages[p] = pg;
-    return p;
+    return FileOwnPage(p, t, pw, ph, w, filter);
 }
 
 Texture2D PlatformDraw_LoadBlankTexture(int width, int height, int filter) {
