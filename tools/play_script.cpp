@@ -65,6 +65,9 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   wait-step N [S]             run frames until the tutorial has reached
                               step N (9: completed); an error after S
                               seconds of frame time (default 900)
+  wait-match T [S]            run frames until the match clock reaches T
+                              seconds; an error after S seconds of frame
+                              time (default 60)
   wait-lan WHAT VALUE [S]     run frames until the LAN module shows VALUE
                               for WHAT; an error after S seconds of frame
                               time (default 10). WHAT: rooms (rooms listed),
@@ -744,6 +747,10 @@ void CheckLine(const Line &l) {
         if (w.size() < 2 || w.size() > 3 || !ParseInt(w[1], &n) || n < 0 ||
             (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
             bad("expected a step number and optional seconds");
+    } else if (c == "wait-match") {
+        if (w.size() < 2 || w.size() > 3 || !ParseFloat(w[1], &f) || f < 0.0f ||
+            (w.size() == 3 && (!ParseFloat(w[2], &f) || f < 0.0f)))
+            bad("expected match seconds and optional seconds");
     } else if (c == "wait-lan") {
         static const char *const whats[] = {"rooms", "humans", "ready", "connected", "started", "seat", "chat"};
         bool known = false;
@@ -814,6 +821,14 @@ void RunLine(const Line &l) {
         for (long i = 0; i < n && !s_run.ended && g_hud.tutorial.step < step; i++) Frame();
         if (!s_run.ended && g_hud.tutorial.step < step)
             Fail(1, "the tutorial is still not at step %s", std::to_string(step), l.number);
+    } else if (c == "wait-match") {
+        float target = 0.0f, secs = 60.0f;
+        ParseFloat(w[1], &target);
+        if (w.size() == 3) ParseFloat(w[2], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        for (long i = 0; i < n && !s_run.ended && g_hud.matchTime < target; i++) Frame();
+        if (!s_run.ended && g_hud.matchTime < target)
+            Fail(1, "the match clock is still short of %s s", w[1], l.number);
     } else if (c == "wait-lan") {
         float secs = 10.0f;
         if (w.size() == 4) ParseFloat(w[3], &secs);

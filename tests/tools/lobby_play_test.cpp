@@ -302,7 +302,7 @@ wait-lan chat 收到，随时出发 10
 wait-lan ready 1 10
 state before_start
 click left @lobby_start
-wait 45
+wait-match 1 30
 state started
 )",
                   ARGS);
@@ -313,9 +313,10 @@ state started
     EXPECT_GE(joiner.WaitFor("joined seat=1"), 0) << joiner.Dump();
     EXPECT_GE(joiner.WaitFor(": 你好，节点！准备开战"), 0) << joiner.Dump();
     EXPECT_GE(joiner.WaitFor("start seat=1 faction=2"), 0) << joiner.Dump();
-    // The joiner's first tick ran; the game's clock passing 0.5 s below shows
+    // The joiner's first tick ran; the game's clock reaching 1 s below shows
     // the two sides went on together (no tick runs past the input delay
-    // without the other seat's reports).
+    // without the other seat's reports). A loaded machine slows the pair, so
+    // the script waits for the clock rather than for a count of frames.
     EXPECT_GE(joiner.WaitFor("tickhash 0 "), 0) << "the joined side's match does not run\n" << joiner.Dump();
     ASSERT_EQ(player.Join(), 0) << player.Errors();
 
@@ -349,7 +350,7 @@ state started
 
     // Both sides play the same room: the game on seat 0, the joiner on 1.
     EXPECT_EQ(started.Str("screen"), "match");
-    EXPECT_GT(started.Num("matchTime"), 0.5);
+    EXPECT_GE(started.Num("matchTime"), 1.0);
     EXPECT_EQ(started.Num("localFaction"), 1);
     EXPECT_EQ(started.Num("mapSizeTiles"), 64);
     EXPECT_TRUE(started.Bool("lan.room.started"));
