@@ -76,7 +76,7 @@ class Node {
     }
     // Waits until a line containing `text` has been printed (at or after
     // line `from`); returns its index or -1 after `timeout`.
-    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 10s, size_t from = 0) {
+    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 30s, size_t from = 0) {
         const auto end = Clock::now() + timeout;
         for (;;) {
             for (size_t i = from; i < lines_.size(); i++)

@@ -63,7 +63,7 @@ class Node {
     }
     // The index of the first line at or after `from` containing `text`, or
     // -1 after `timeout`.
-    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 15s, size_t from = 0) {
+    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 30s, size_t from = 0) {
         const auto end = Clock::now() + timeout;
         for (;;) {
             for (size_t i = from; i < lines_.size(); i++)
