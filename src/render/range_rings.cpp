@@ -44,7 +44,16 @@ static const float SIGHT_DASH_ARC = 0.0850848f;  // radians of turn a dash spans
 static const float SIGHT_DASH_WIDTH = 1.2f;       // line width of a dash
 static const int SIGHT_DASHES_PER_QUARTER = 6;    // every other 48th of a turn
 
+// Selection marks: one-pixel outlines of every whole screen radius from
+// OUTLINE_FIRST to OUTLINE_LAST pixels. A mark is scaled up from the radius
+// at or below its own by less than a pixel, so its rim stays one pixel wide
+// to within a fifth (a quarter at the smallest radius).
+static const int OUTLINE_FIRST = 4;
+static const int OUTLINE_LAST = 64;
+static const int OUTLINE_COUNT = OUTLINE_LAST - OUTLINE_FIRST + 1;
+
 static Texture2D s_levels[LEVEL_COUNT];
+static Texture2D s_outlines[OUTLINE_COUNT];
 static Texture2D s_sightQuarters[LEVEL_COUNT];
 static int s_levelRadius[LEVEL_COUNT];
 static bool s_ready = false;
@@ -76,6 +85,26 @@ static Texture2D BakeRing(int R) {
             else if (d < (float)R - 1.0f) a = INNER_ALPHA;
             else if (d < (float)R) a = RIM_ALPHA;
             px[y * size + x].a = a;
+        }
+    }
+    Texture2D tex = LoadTextureFromImage(img);
+    UnloadImage(img);
+    if (tex.id != 0) SetTextureFilter(tex, TEXTURE_FILTER_POINT);
+    return tex;
+}
+
+// A white one-texel outline of radius R texels on a (2R + 2)-texel square,
+// just inside R, each texel judged at its centre.
+static Texture2D BakeOutline(int R) {
+    const int size = 2 * R + 2;
+    Image img = GenImageColor(size, size, Color{255, 255, 255, 0});
+    if (!img.data) return Texture2D{};
+    Color *px = (Color *)img.data;
+    const float c = (float)size * 0.5f;
+    for (int y = 0; y < size; y++) {
+        for (int x = 0; x < size; x++) {
+            const float d = hypotf((float)x + 0.5f - c, (float)y + 0.5f - c);
+            if (d >= (float)R - 1.0f && d < (float)R) px[y * size + x].a = 255;
         }
     }
     Texture2D tex = LoadTextureFromImage(img);
@@ -130,6 +159,7 @@ void RangeRings_Init(void) {
         s_sightQuarters[i] = BakeSightQuarter(s_levelRadius[i]);
         r *= LEVEL_RATIO;
     }
+    for (int i = 0; i < OUTLINE_COUNT; i++) s_outlines[i] = BakeOutline(OUTLINE_FIRST + i);
     s_ready = true;
 }
 
@@ -139,6 +169,10 @@ void RangeRings_Close(void) {
         if (s_sightQuarters[i].id != 0) UnloadTexture(s_sightQuarters[i]);
         s_levels[i] = Texture2D{};
         s_sightQuarters[i] = Texture2D{};
+    }
+    for (Texture2D &t : s_outlines) {
+        if (t.id != 0) UnloadTexture(t);
+        t = Texture2D{};
     }
     s_ready = false;
 }
@@ -153,6 +187,22 @@ static int LevelFor(float r, float zoom) {
     for (int i = 0; i < LEVEL_COUNT && (float)s_levelRadius[i] <= screen; i++) best = i;
     if (best < 0 || s_levels[best].id == 0) return -1;
     return best;
+}
+
+void RangeRings_DrawOutline(Vector2 centre, float r, Color colour, float zoom) {
+    const float screen = r * zoom;
+    const int level = s_ready && screen >= (float)OUTLINE_FIRST && screen < (float)(OUTLINE_LAST + 1)
+                          ? (int)screen - OUTLINE_FIRST
+                          : -1;
+    if (level < 0 || s_outlines[level].id == 0) {
+        DrawCircleLinesV(centre, r, colour);
+        return;
+    }
+    const Texture2D &tex = s_outlines[level];
+    const float size = (float)tex.width;
+    const float world = size * r / (float)(OUTLINE_FIRST + level);
+    DrawTexturePro(tex, Rectangle{0.0f, 0.0f, size, size}, Rectangle{centre.x, centre.y, world, world},
+                   Vector2{world * 0.5f, world * 0.5f}, 0.0f, colour);
 }
 
 // The faint disc and the two pulsing outlines of a weapon reach. Baked when

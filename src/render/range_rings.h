@@ -13,6 +13,12 @@ void RangeRings_Init(void);
 // Shutdown: unloads the ring pictures.
 void RangeRings_Close(void);
 
+// A one-pixel circle outline as DrawCircleLinesV draws it (the rim just
+// inside `r`), from a baked picture when the window has them and the ring
+// is 4 to 64 pixels on screen at this `zoom`, else tessellated. Selection
+// marks are drawn with it: hundreds at once when half the army is picked.
+void RangeRings_DrawOutline(Vector2 centre, float r, Color colour, float zoom);
+
 // `time` is the global animation clock, `zoom` the camera's zoom (it picks
 // the ring picture whose rim stays one pixel wide). Each ignores a null or
 // inactive entity.

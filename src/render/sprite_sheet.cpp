@@ -7,6 +7,7 @@
 // the CPU-only painting used by tools and tests, so what is reviewed on a
 // contact sheet is exactly what the game shows.
 #include "render/sprite_sheet.h"
+#include "render/sprite_sheet_draw.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -607,6 +608,7 @@ void SpriteSheet_Init(void) {
     }
     for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) s_texBuildingProp[t] = BakeRecipe(SPRITE_BUILDING_PROP, t, 1);
     s_spriteSheetInitialized = true;
+    SpriteSheetDraw_BakeShadows();
 }
 
 static void Release(Texture2D *texture) {
@@ -616,6 +618,7 @@ static void Release(Texture2D *texture) {
 
 void SpriteSheet_Close(void) {
     if (!s_spriteSheetInitialized) return;
+    SpriteSheetDraw_DropShadows();
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
             Release(&s_texUnitChassis[row][t]);

@@ -14,6 +14,7 @@
 #include "core/geometry.h"
 #include "platform/platform.h"
 #include "render/canvas.h"
+#include "render/range_rings.h"
 #include "render/sprite_sheet.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
@@ -23,6 +24,114 @@ static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
 static constexpr Color S_WHITE = {255, 255, 255, 255};
 static constexpr float S_TILE = (float)TILE_SIZE;
 static constexpr float S_BEAM_REACH = 150.0f;
+
+// ---------------------------------------------------------------- shadows
+//
+// Every unit and building stands on a soft dark ellipse. Tessellated, each
+// is a fan of a dozen to twenty triangles, and with full pools they are a
+// fifth of all the triangles of the world; on a software rasteriser every
+// triangle costs its set-up. So the shadow of each unit type and building
+// type is baked once, with the sprite sheet, into a picture of the very
+// polygon the fan would be at zoom 1: texel centres inside it are white,
+// the rest clear. Drawn one to one (zoom 1, whole-pixel centre) it covers
+// exactly the fan's pixels; at other zooms it scales as the sprites do. A
+// shadow whose radii no baked picture has (a sprite replaced by one of
+// another size) is tessellated as before.
+
+struct BakedShadow {
+    Texture2D tex;
+    float rh, rv;  // the radii it was baked for
+};
+
+static BakedShadow s_unitShadows[UNIT_TYPE_COUNT];
+static BakedShadow s_buildingShadows[BUILDING_TYPE_COUNT];
+
+// The fan's segment count at zoom 1 (the platform's rule: chords within a
+// quarter pixel of the arc, 12 to 360 of them).
+static int ShadowSegments(float rh, float rv) {
+    const float r = rh > rv ? rh : rv;
+    if (r <= 0.5f) return 12;
+    const float step = 2.0f * std::acos(1.0f - 0.25f / r);
+    int n = step > 0.0f ? (int)std::ceil(2.0f * 3.14159265358979323846f / step) : 360;
+    return n < 12 ? 12 : (n > 360 ? 360 : n);
+}
+
+static BakedShadow BakeShadow(float rh, float rv) {
+    BakedShadow out{Texture2D{}, rh, rv};
+    const int n = ShadowSegments(rh, rv);
+    const int w = 2 * (int)std::ceil(rh) + 2, h = 2 * (int)std::ceil(rv) + 2;
+    Image img = GenImageColor(w, h, Color{255, 255, 255, 0});
+    if (!img.data) return out;
+    // The fan's rim, walked the way the platform walks it.
+    static float vx[361], vy[361];
+    const float step = 360.0f / (float)n * (3.14159265358979323846f / 180.0f);
+    float c = 1.0f, sn = 0.0f;
+    const float dc = std::cos(step), ds = std::sin(step);
+    for (int i = 0; i <= n; i++) {
+        vx[i] = c * rh;
+        vy[i] = sn * rv;
+        const float nc = c * dc - sn * ds;
+        sn = sn * dc + c * ds;
+        c = nc;
+    }
+    Color *px = (Color *)img.data;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const float qx = (float)x + 0.5f - (float)(w / 2), qy = (float)y + 0.5f - (float)(h / 2);
+            bool inside = true;
+            for (int i = 0; i < n && inside; i++) {
+                const float ex = vx[i + 1] - vx[i], ey = vy[i + 1] - vy[i];
+                inside = ex * (qy - vy[i]) - ey * (qx - vx[i]) >= 0.0f;
+            }
+            if (inside) px[y * w + x].a = 255;
+        }
+    }
+    out.tex = LoadTextureFromImage(img);
+    UnloadImage(img);
+    if (out.tex.id != 0) SetTextureFilter(out.tex, TEXTURE_FILTER_POINT);
+    return out;
+}
+
+static float UnitShadowRH(float cw) { return 0.4f * cw; }
+static float UnitShadowRV(float ch) { return 0.225f * ch; }
+static float BuildingShadowR(float size) { return 0.52f * size; }
+
+void SpriteSheetDraw_BakeShadows(void) {
+    for (int t = 0; t < UNIT_TYPE_COUNT; t++) {
+        const Texture2D chassis = SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, 0, t);
+        if (chassis.width > 0 && chassis.height > 0 && s_unitShadows[t].tex.id == 0)
+            s_unitShadows[t] = BakeShadow(UnitShadowRH((float)chassis.width), UnitShadowRV((float)chassis.height));
+    }
+    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) {
+        const float w = S_TILE * (float)G_BUILDING_CFG[t].widthTiles, h = S_TILE * (float)G_BUILDING_CFG[t].heightTiles;
+        if (w > 0.0f && h > 0.0f && s_buildingShadows[t].tex.id == 0)
+            s_buildingShadows[t] = BakeShadow(BuildingShadowR(w), BuildingShadowR(h));
+    }
+}
+
+void SpriteSheetDraw_DropShadows(void) {
+    for (BakedShadow &b : s_unitShadows) {
+        if (b.tex.id != 0) UnloadTexture(b.tex);
+        b = BakedShadow{};
+    }
+    for (BakedShadow &b : s_buildingShadows) {
+        if (b.tex.id != 0) UnloadTexture(b.tex);
+        b = BakedShadow{};
+    }
+}
+
+// The shadow ellipse of radii (rh, rv) centred on (cx, cy): the baked
+// picture when it was baked for these radii, else the tessellated fan.
+static void DrawShadow(const BakedShadow &baked, int cx, int cy, float rh, float rv, Color colour) {
+    if (baked.tex.id == 0 || baked.rh != rh || baked.rv != rv) {
+        DrawEllipse(cx, cy, rh, rv, colour);
+        return;
+    }
+    const float w = (float)baked.tex.width, h = (float)baked.tex.height;
+    DrawTexturePro(baked.tex, Rectangle{0.0f, 0.0f, w, h},
+                   Rectangle{(float)(cx - baked.tex.width / 2), (float)(cy - baked.tex.height / 2), w, h},
+                   Vector2{0.0f, 0.0f}, 0.0f, colour);
+}
 
 // A texture centred on (x, y) at native size, turned by `degrees`.
 static void DrawCentred(Texture2D tex, float x, float y, float degrees, Color tint) {
@@ -112,7 +221,7 @@ static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
     DrawCircleLines((int)target.x, (int)target.y, 8.0f * (0.2f * std::sin(12.0f * t) + 0.8f), Color{0, 255, 200, 200});
 }
 
-void SpriteSheet_DrawUnit(const Unit *u, float t) {
+void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
     if (!u || !u->active || !SpriteSheet_IsReady()) return;
     if ((unsigned)u->type >= (unsigned)UNIT_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(u->faction);
@@ -132,12 +241,16 @@ void SpriteSheet_DrawUnit(const Unit *u, float t) {
         sy = u->pos.y + 0.85f * lift;
         shadowAlpha = 90;
     }
-    DrawEllipse((int)sx, (int)sy, 0.4f * cw, 0.225f * ch, Color{6, 8, 12, shadowAlpha});
+    DrawShadow(s_unitShadows[u->type], (int)sx, (int)sy, UnitShadowRH(cw), UnitShadowRV(ch),
+               Color{6, 8, 12, shadowAlpha});
 
     if (u->selected) {
         const float r = 0.55f * (cw > ch ? cw : ch);
         const Color mark = u->faction == 1 ? Color{0, 220, 255, 255} : Color{255, 45, 65, 255};
-        DrawCircleLines((int)x, (int)y, r, mark);
+        if (zoom > 0.0f)
+            RangeRings_DrawOutline(Vector2{(float)(int)x, (float)(int)y}, r, mark, zoom);
+        else
+            DrawCircleLines((int)x, (int)y, r, mark);
         DrawLine((int)(x - r - 2.0f), (int)y, (int)(x - r + 4.0f), (int)y, mark);
         DrawLine((int)(x + r - 4.0f), (int)y, (int)(x + r + 2.0f), (int)y, mark);
         DrawLine((int)x, (int)(y - r - 2.0f), (int)x, (int)(y - r + 4.0f), mark);
@@ -190,7 +303,8 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     const float cx = S_TILE * (float)b->tileX + w / 2.0f, cy = S_TILE * (float)b->tileY + h / 2.0f;
     const int icx = (int)cx, icy = (int)cy;
 
-    DrawEllipse(icx + 3, icy + 4, 0.52f * w, 0.52f * h, Color{6, 8, 12, 160});
+    DrawShadow(s_buildingShadows[b->type], icx + 3, icy + 4, BuildingShadowR(w), BuildingShadowR(h),
+               Color{6, 8, 12, 160});
 
     const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
     DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, b->type), cx, cy, 0.0f, tint);

@@ -8,9 +8,17 @@
 
 #include "core/data_model.h"
 
+// Called by SpriteSheet_Init and SpriteSheet_Close: bakes (a second call
+// keeps what exists) and drops the shadow pictures of every unit and
+// building type. Without them shadows are tessellated, which looks the same.
+void SpriteSheetDraw_BakeShadows(void);
+void SpriteSheetDraw_DropShadows(void);
+
 // Draws the unit; nothing for a null or inactive unit, a type outside 0..6,
-// or before the sprite sheet is initialised.
-void SpriteSheet_DrawUnit(const Unit *unit, float time);
+// or before the sprite sheet is initialised. `zoom` is the camera's: given,
+// the selection marker's ring comes from the baked outlines (one quad, not
+// a tessellated band).
+void SpriteSheet_DrawUnit(const Unit *unit, float time, float zoom = 0.0f);
 // Draws the building; nothing for a null or inactive building, a type
 // outside 0..9, or before the sprite sheet is initialised.
 void SpriteSheet_DrawBuilding(const Building *building, float time);

@@ -217,12 +217,12 @@ static void DrawUnits(const Unit *units, int unitCount, bool revealAll) {
         const Unit &u = units[i];
         if (!u.active) continue;
         if (IsOtherPlayer(u.faction) && !revealAll && !TerrainGrid_IsPosVisible(u.pos.x, u.pos.y)) continue;
-        SpriteSheet_DrawUnit(&u, g_globalAnimTime);
+        SpriteSheet_DrawUnit(&u, g_globalAnimTime, g_cam.zoom);
         if (u.selected && IsValidUnitType(u.type)) {
             const float r = G_UNIT_CFG[u.type].radius + 4.0f;
             const Color col = FactionOverlayColour(u.faction);
-            DrawCircleLinesV(u.pos, r, col);
-            DrawCircleLinesV(u.pos, r + 1.0f, WithAlpha(col, 120));
+            RangeRings_DrawOutline(u.pos, r, col, g_cam.zoom);
+            RangeRings_DrawOutline(u.pos, r + 1.0f, WithAlpha(col, 120), g_cam.zoom);
         }
     }
 }

@@ -281,3 +281,64 @@ TEST_F(RangeRingDrawing, BakedSightDashesMatchTheLines) {
 }
 
 }  // namespace
+
+// Selection marks come from baked one-pixel outlines: at every zoom a mark
+// lies where DrawCircleLinesV puts it. Every pixel one lights has a lit
+// pixel of the other within two (the software renderer cuts the
+// tessellated ring's corners to whole pixels, up and left), and the baked
+// one lights about as many, never fewer than three quarters and never more
+// than a closed one-pixel ring has (a small tessellated band leaves
+// pinholes); a ring outside the baked sizes is tessellated, the same pixels
+// exactly.
+TEST_F(RangeRingDrawing, BakedOutlineLiesWhereTheTessellatedOneDoes) {
+    struct Case {
+        float r, zoom;
+        float cx, cy;
+    };
+    const Case cases[] = {{22.0f, 1.0f, 1000.0f, 1000.0f},   {22.0f, 0.45f, 1000.0f, 1000.0f},
+                          {19.0f, 2.0f, 1000.3f, 999.6f},    {14.3f, 1.3f, 1000.5f, 1000.5f},
+                          {4.5f, 1.0f, 1000.0f, 1000.0f},    {150.0f, 1.0f, 1000.0f, 1000.0f}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "r " << c.r << " zoom " << c.zoom);
+        auto render = [&](bool baked) {
+            BeginDrawing();
+            ClearBackground(BLACK);
+            BeginMode2D({{400, 400}, {1000, 1000}, 0, c.zoom});
+            if (baked) RangeRings_DrawOutline({c.cx, c.cy}, c.r, {255, 0, 0, 255}, c.zoom);
+            else DrawCircleLinesV({c.cx, c.cy}, c.r, {255, 0, 0, 255});
+            EndMode2D();
+            EndDrawing();
+            std::vector<unsigned char> out((size_t)W * H * 4);
+            EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
+            return out;
+        };
+        const std::vector<unsigned char> tess = render(false);
+        const std::vector<unsigned char> baked = render(true);
+        auto lit = [](const std::vector<unsigned char> &f, int x, int y) {
+            return x >= 0 && y >= 0 && x < W && y < H && f[((size_t)y * W + x) * 4] > 100;
+        };
+        auto near = [&](const std::vector<unsigned char> &f, int x, int y) {
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++)
+                    if (lit(f, x + dx, y + dy)) return true;
+            return false;
+        };
+        int litTess = 0, litBaked = 0, strays = 0, exact = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                const bool t = lit(tess, x, y), b = lit(baked, x, y);
+                litTess += t;
+                litBaked += b;
+                exact += t == b;
+                strays += (b && !near(tess, x, y)) + (t && !near(baked, x, y));
+            }
+        ASSERT_GT(litTess, 0);
+        EXPECT_EQ(strays, 0);
+        const float screenR = c.r * c.zoom;
+        EXPECT_GE(litBaked, litTess * 3 / 4);
+        EXPECT_LE(litBaked, std::max(litTess * 5 / 4, (int)(2.0f * 3.14159265f * screenR)) + 2);
+        if (screenR > 65.0f) {
+            EXPECT_EQ(exact, W * H) << "beyond the baked sizes the ring is tessellated";
+        }
+    }
+}

@@ -60,6 +60,24 @@ Box BoxWhere(const Frame &f, const std::function<bool(Color)> &pred) {
     return b;
 }
 
+// The shadow ellipse of radii (rh, rv) about the pixel corner (cx, cy) as a
+// rasteriser fills it: every pixel whose centre lies well inside is shaded,
+// none whose centre lies outside. Pixels within the tessellation's quarter
+// pixel of the rim may go either way, and only a band just outside the rim
+// is checked for stray shade (further out the entity draws other marks).
+// Returns the count of wrong pixels.
+int EllipseMisses(const Frame &f, int cx, int cy, float rh, float rv, const std::function<bool(Color)> &shaded) {
+    int wrong = 0;
+    const float inner = 1.0f - 0.3f / (rh < rv ? rh : rv);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float dx = ((float)x + 0.5f - (float)cx) / rh, dy = ((float)y + 0.5f - (float)cy) / rv;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if ((d < inner && !shaded(f.At(x, y))) || (d > 1.0f && d < 1.1f && shaded(f.At(x, y)))) wrong++;
+        }
+    return wrong;
+}
+
 Unit MakeUnit(int type, int faction, float x, float y) {
     Unit u{};
     u.id = 1;
@@ -127,7 +145,6 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     HideTexture chassis(SPRITE_UNIT_CHASSIS, 0, 1);
     HideTexture turret(SPRITE_UNIT_TURRET, 0, 1);
     auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
-    auto sameBox = [](const Box &a, const Box &b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; };
 
     // Ground: ellipse 0.4*48 x 0.225*48 around (pos.x + 2, pos.y + 3), alpha 140.
     Unit u = MakeUnit(1, 1, 100.0f, 100.0f);
@@ -135,7 +152,13 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     Frame gRef = Render(WHITE_C, [&] { DrawEllipse(102, 103, 19.2f, 10.8f, Color{6, 8, 12, 140}); });
     const Box gb = BoxWhere(g, isShade);
     ASSERT_FALSE(gb.empty());
-    EXPECT_TRUE(sameBox(gb, BoxWhere(gRef, isShade)));
+    EXPECT_EQ(EllipseMisses(g, 102, 103, 19.2f, 10.8f, isShade), 0);
+    // The same shape as the tessellated ellipse, which the software renderer
+    // shifts by up to a pixel up and left (it cuts corners to whole pixels).
+    const Box rb = BoxWhere(gRef, isShade);
+    EXPECT_LE(std::abs(gb.x0 - rb.x0) + std::abs(gb.y0 - rb.y0), 2);
+    EXPECT_EQ(gb.x1 - gb.x0, 37);
+    EXPECT_EQ(gb.y1 - gb.y0, 21);
     EXPECT_TRUE(Near(g.At(102, 103), Over({6, 8, 12, 140}, WHITE_C), 3));
 
     // Air with altitude 0 flies at 20 + 1.5 sin(0.7 id + 4 t); id 1, t 0:
@@ -147,10 +170,9 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     ASSERT_EQ(sx, 113);
     ASSERT_EQ(sy, 117);
     Frame a = Render(WHITE_C, [&] { SpriteSheet_DrawUnit(&u, 0.0f); });
-    Frame aRef = Render(WHITE_C, [&] { DrawEllipse(sx, sy, 19.2f, 10.8f, Color{6, 8, 12, 90}); });
     const Box ab = BoxWhere(a, isShade);
     ASSERT_FALSE(ab.empty());
-    EXPECT_TRUE(sameBox(ab, BoxWhere(aRef, isShade)));
+    EXPECT_EQ(EllipseMisses(a, sx, sy, 19.2f, 10.8f, isShade), 0);
     EXPECT_TRUE(Near(a.At(sx, sy), Over({6, 8, 12, 90}, WHITE_C), 3));
 }
 
@@ -642,9 +664,11 @@ TEST_F(EntityDrawing, BuildingShadowPropsPulseAndScaffold) {
         Building b = MakeBuilding(4, 1, 2, 2);
         auto isShade = [](Color c) { return !Rgb(c, WHITE_C); };
         Frame f = Render(WHITE_C, [&] { SpriteSheet_DrawBuilding(&b, 0.0f); });
-        Frame ref = Render(WHITE_C, [&] { DrawEllipse(147, 148, 49.92f, 49.92f, Color{6, 8, 12, 160}); });
         ASSERT_FALSE(BoxWhere(f, isShade).empty());
-        EXPECT_TRUE(sameBox(BoxWhere(f, isShade), BoxWhere(ref, isShade)));
+        // The owner's corner marks lie just outside the rim: only the
+        // shadow's own colour counts here.
+        auto isShadow = [](Color c) { return Near(c, Over({6, 8, 12, 160}, WHITE_C), 3); };
+        EXPECT_EQ(EllipseMisses(f, 147, 148, 49.92f, 49.92f, isShadow), 0);
 
         // Under construction: a two-pixel scaffold frame inset by 4 with its
         // diagonals; the welding spark only while sin(18 t) > 0.2.
