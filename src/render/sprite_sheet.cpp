@@ -17,6 +17,13 @@ static Texture2D s_texUnitTurret[SPRITE_PALETTE_ROWS][UNIT_TYPE_COUNT];
 static Texture2D s_texBuildingBase[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
 static Texture2D s_texBuildingTurret[SPRITE_PALETTE_ROWS][BUILDING_TYPE_COUNT];
 static Texture2D s_texBuildingProp[BUILDING_TYPE_COUNT];
+// Per slot: the texture id baked there and the box of its painted pixels.
+struct OpaqueBox {
+    unsigned int id;
+    int x, y, w, h;
+};
+constexpr int S_MAX_TYPES = BUILDING_TYPE_COUNT > UNIT_TYPE_COUNT ? BUILDING_TYPE_COUNT : UNIT_TYPE_COUNT;
+static OpaqueBox s_opaque[SPRITE_LAYER_COUNT][SPRITE_PALETTE_ROWS][S_MAX_TYPES];
 static bool s_spriteSheetInitialized = false;
 
 // The largest picture is a 3x3 building at 48 pixels per tile.
@@ -562,13 +569,26 @@ static void PaintRecipe(const Recipe &recipe, int faction, Canvas *canvas) {
 }
 
 // Paints one recipe into the scratch buffer and uploads it; empty when the
-// slot has no recipe or the upload fails.
-static Texture2D BakeRecipe(int layer, int type, int faction) {
+// slot has no recipe or the upload fails. Notes the box of painted pixels
+// in the slot's record (palette row `row`).
+static Texture2D BakeRecipe(int layer, int type, int faction, int row) {
     const Recipe *recipe = FindRecipe(layer, type);
     if (!recipe || !recipe->paint) return Texture2D{};
     Canvas canvas{recipe->width, recipe->height, s_scratch};
     PaintRecipe(*recipe, faction, &canvas);
-    return Canvas_UploadTexture(canvas.width, canvas.height, canvas.pixels);
+    const Texture2D tex = Canvas_UploadTexture(canvas.width, canvas.height, canvas.pixels);
+    int x0 = canvas.width, y0 = canvas.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x)
+            if (canvas.pixels[y * canvas.width + x].a != 0) {
+                x0 = x < x0 ? x : x0;
+                x1 = x > x1 ? x : x1;
+                y0 = y < y0 ? y : y0;
+                y1 = y > y1 ? y : y1;
+            }
+    OpaqueBox &box = s_opaque[layer][row][type];
+    box = OpaqueBox{tex.id, x1 < 0 ? 0 : x0, x1 < 0 ? 0 : y0, x1 < 0 ? 0 : x1 - x0 + 1, x1 < 0 ? 0 : y1 - y0 + 1};
+    return tex;
 }
 
 // ---------------------------------------------------------------- public
@@ -598,15 +618,15 @@ void SpriteSheet_Init(void) {
     for (int row = 0; row < SPRITE_PALETTE_ROWS; ++row) {
         const int faction = row < 4 ? row + 1 : 0;
         for (int t = 0; t < UNIT_TYPE_COUNT; ++t) {
-            s_texUnitChassis[row][t] = BakeRecipe(SPRITE_UNIT_CHASSIS, t, faction);
-            s_texUnitTurret[row][t] = BakeRecipe(SPRITE_UNIT_TURRET, t, faction);
+            s_texUnitChassis[row][t] = BakeRecipe(SPRITE_UNIT_CHASSIS, t, faction, row);
+            s_texUnitTurret[row][t] = BakeRecipe(SPRITE_UNIT_TURRET, t, faction, row);
         }
         for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) {
-            s_texBuildingBase[row][t] = BakeRecipe(SPRITE_BUILDING_BASE, t, faction);
-            s_texBuildingTurret[row][t] = BakeRecipe(SPRITE_BUILDING_TURRET, t, faction);
+            s_texBuildingBase[row][t] = BakeRecipe(SPRITE_BUILDING_BASE, t, faction, row);
+            s_texBuildingTurret[row][t] = BakeRecipe(SPRITE_BUILDING_TURRET, t, faction, row);
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) s_texBuildingProp[t] = BakeRecipe(SPRITE_BUILDING_PROP, t, 1);
+    for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) s_texBuildingProp[t] = BakeRecipe(SPRITE_BUILDING_PROP, t, 1, 0);
     s_spriteSheetInitialized = true;
     SpriteSheetDraw_BakeShadows();
 }
@@ -630,6 +650,7 @@ void SpriteSheet_Close(void) {
         }
     }
     for (int t = 0; t < BUILDING_TYPE_COUNT; ++t) Release(&s_texBuildingProp[t]);
+    std::memset(s_opaque, 0, sizeof s_opaque);
     s_spriteSheetInitialized = false;
 }
 
@@ -668,6 +689,15 @@ static Texture2D *Slot(int layer, int row, int type) {
     case SPRITE_BUILDING_BASE: return &s_texBuildingBase[row][type];
     default: return &s_texBuildingTurret[row][type];
     }
+}
+
+bool SpriteSheet_GetOpaqueRect(int layer, int row, int type, Rectangle *out) {
+    const Texture2D *slot = Slot(layer, row, type);
+    if (!slot || slot->id == 0 || !out) return false;
+    const OpaqueBox &box = s_opaque[layer][layer == SPRITE_BUILDING_PROP ? 0 : row][type];
+    if (box.id != slot->id) return false;
+    *out = Rectangle{(float)box.x, (float)box.y, (float)box.w, (float)box.h};
+    return true;
 }
 
 Texture2D SpriteSheet_GetTexture(int layer, int row, int type) {

@@ -38,6 +38,11 @@ bool SpriteSheet_IsReady(void);
 // faction-independent (the row is ignored) and only types 1 (antenna) and
 // 3 (wafer) have one. Out-of-range arguments give an empty texture.
 Texture2D SpriteSheet_GetTexture(int layer, int row, int type);
+// The smallest rectangle of the slot's texture that holds every pixel its
+// recipe painted (the rest is clear): drawing only that part looks the
+// same and rasterises far fewer pixels. False, with *out untouched, for an
+// empty slot or one holding another texture than the sheet baked there.
+bool SpriteSheet_GetOpaqueRect(int layer, int row, int type, Rectangle *out);
 // Tests only: puts `tex` into that slot (nothing for a slot that does not
 // exist). The caller owns what it puts there and restores the slot.
 void SpriteSheet_ReplaceTexture(int layer, int row, int type, Texture2D tex);

@@ -140,6 +140,24 @@ static void DrawCentred(Texture2D tex, float x, float y, float degrees, Color ti
     DrawTexturePro(tex, Rectangle{0.0f, 0.0f, w, h}, Rectangle{x, y, w, h}, Vector2{w / 2.0f, h / 2.0f}, degrees, tint);
 }
 
+// The sprite of slot (layer, row, type) centred and turned like DrawCentred,
+// but only the part its recipe painted: a clear texel adds nothing, and a
+// software rasteriser pays for every pixel a quad covers (sprites are about
+// half clear margin). The pixels drawn are the same.
+static void DrawSprite(int layer, int row, int type, float x, float y, float degrees, Color tint) {
+    const Texture2D tex = SpriteSheet_GetTexture(layer, row, type);
+    if (tex.id == 0) return;
+    Rectangle box;
+    if (!SpriteSheet_GetOpaqueRect(layer, row, type, &box)) {
+        DrawCentred(tex, x, y, degrees, tint);
+        return;
+    }
+    if (box.width <= 0.0f || box.height <= 0.0f) return;
+    const float w = (float)tex.width, h = (float)tex.height;
+    DrawTexturePro(tex, box, Rectangle{x, y, box.width, box.height}, Vector2{w / 2.0f - box.x, h / 2.0f - box.y},
+                   degrees, tint);
+}
+
 // A label centred on `cx` in the default font, cut like every integer draw.
 static void DrawLabelCentred(const char *text, int cx, int y, int size, Color colour) {
     DrawText(text, cx - MeasureText(text, size) / 2, y, size, colour);
@@ -226,7 +244,6 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
     if ((unsigned)u->type >= (unsigned)UNIT_TYPE_COUNT) return;
     const int row = SpriteSheet_PaletteRow(u->faction);
     const Texture2D chassis = SpriteSheet_GetTexture(SPRITE_UNIT_CHASSIS, row, u->type);
-    const Texture2D turret = SpriteSheet_GetTexture(SPRITE_UNIT_TURRET, row, u->type);
     const float cw = (float)chassis.width, ch = (float)chassis.height;
 
     float x = u->pos.x, y = u->pos.y;
@@ -258,8 +275,8 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
     }
 
     const Color tint = u->offline ? S_OFFLINE_TINT : S_WHITE;
-    DrawCentred(chassis, x, y, u->bodyAngle * S_RAD_TO_DEG, tint);
-    DrawCentred(turret, x, y, u->turretAngle * S_RAD_TO_DEG, tint);
+    DrawSprite(SPRITE_UNIT_CHASSIS, row, u->type, x, y, u->bodyAngle * S_RAD_TO_DEG, tint);
+    DrawSprite(SPRITE_UNIT_TURRET, row, u->type, x, y, u->turretAngle * S_RAD_TO_DEG, tint);
 
     if (u->type == UNIT_COMPILER) DrawCompilerExtras(u, x, y, t);
 
@@ -307,14 +324,14 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
                Color{6, 8, 12, 160});
 
     const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
-    DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, row, b->type), cx, cy, 0.0f, tint);
+    DrawSprite(SPRITE_BUILDING_BASE, row, b->type, cx, cy, 0.0f, tint);
 
     switch (b->type) {
     case BUILDING_QUANTUM_RELAY:
-        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 1), cx, cy, 45.0f * t, tint);
+        DrawSprite(SPRITE_BUILDING_PROP, 0, 1, cx, cy, 45.0f * t, tint);
         break;
     case BUILDING_WAFER_FOUNDRY:
-        DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_PROP, 0, 3), cx, cy + 8.0f, 120.0f * t, tint);
+        DrawSprite(SPRITE_BUILDING_PROP, 0, 3, cx, cy + 8.0f, 120.0f * t, tint);
         break;
     case BUILDING_FUSION_PLANT: {
         const float p = 0.15f * std::sin(5.0f * t) + 0.85f;
@@ -334,7 +351,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
 
     const Texture2D turret = SpriteSheet_GetTexture(SPRITE_BUILDING_TURRET, row, b->type);
     if (turret.id != 0) {
-        DrawCentred(turret, cx, cy, b->turretAngle * S_RAD_TO_DEG, tint);
+        DrawSprite(SPRITE_BUILDING_TURRET, row, b->type, cx, cy, b->turretAngle * S_RAD_TO_DEG, tint);
         if (b->muzzleFlashTimer > 0.0f) {
             const float len = b->type == BUILDING_CYBER_SECURITY_CENTER ? 24.0f : 16.0f;
             const float fx = cx + len * std::cos(b->turretAngle), fy = cy + len * std::sin(b->turretAngle);

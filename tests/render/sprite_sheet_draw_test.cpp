@@ -2,6 +2,7 @@
 // drawn in screen space with no camera, so world units are screen pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -174,6 +175,40 @@ TEST_F(EntityDrawing, GroundShadowOffsetAndAirShadowFollowTheLift) {
     ASSERT_FALSE(ab.empty());
     EXPECT_EQ(EllipseMisses(a, sx, sy, 19.2f, 10.8f, isShade), 0);
     EXPECT_TRUE(Near(a.At(sx, sy), Over({6, 8, 12, 90}, WHITE_C), 3));
+}
+
+// A sprite is drawn as only the part its recipe painted: the sheet keeps,
+// for every slot, the box of the pixels the recipe painted, tight on all
+// four sides; a slot holding another texture than the one baked there has
+// none. (That the trimmed quads draw the very pixels of the whole texture
+// is shown on the GL renderer, where quads are not cut to whole pixels.)
+TEST_F(EntityDrawing, EverySpriteKnowsTheBoxOfItsPaintedPixels) {
+    for (int layer = 0; layer < SPRITE_LAYER_COUNT; ++layer)
+        for (int type = 0; type < BUILDING_TYPE_COUNT; ++type) {
+            int w = 0, h = 0;
+            if (!SpriteSheet_GetPaintSize(layer, type, &w, &h)) continue;
+            SCOPED_TRACE(testing::Message() << "layer " << layer << " type " << type);
+            std::vector<Color> px((size_t)w * (size_t)h);
+            Canvas canvas{w, h, px.data()};
+            ASSERT_TRUE(SpriteSheet_Paint(layer, type, 3, &canvas));
+            int x0 = w, y0 = h, x1 = -1, y1 = -1;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (px[(size_t)y * w + x].a) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            Rectangle box;
+            ASSERT_TRUE(SpriteSheet_GetOpaqueRect(layer, SpriteSheet_PaletteRow(3), type, &box));
+            EXPECT_EQ(box.x, (float)x0);
+            EXPECT_EQ(box.y, (float)y0);
+            EXPECT_EQ(box.width, (float)(x1 - x0 + 1));
+            EXPECT_EQ(box.height, (float)(y1 - y0 + 1));
+        }
+    Rectangle box{1, 2, 3, 4};
+    {
+        HideTexture hidden(SPRITE_UNIT_CHASSIS, 0, 2);
+        EXPECT_FALSE(SpriteSheet_GetOpaqueRect(SPRITE_UNIT_CHASSIS, 0, 2, &box));
+    }
+    EXPECT_EQ(box.x, 1.0f);
+    EXPECT_FALSE(SpriteSheet_GetOpaqueRect(SPRITE_BUILDING_PROP, 0, 0, &box)) << "no prop for the HQ";
 }
 
 TEST_F(EntityDrawing, AirUnitIsDrawnAboveItsPosition) {
