@@ -107,6 +107,11 @@ static Vector2 FormationSpot(float x, float y, int k, int n) {
 static bool ApplyBuild(const LanCommand *cmd, int faction) {
     const int type = cmd->targetKind;
     if (!BuildSiteValid(type, cmd->tileX, cmd->tileY)) return false;
+    // A type the sender's HQ level has not unlocked is refused like an
+    // unpaid one: its own HUD would never have sent it.
+    int count = 0;
+    const Building *all = EntityManager_GetAllBuildings(&count);
+    if (!HUDView_IsBuildingUnlocked(type, all, count, faction)) return false;
     Economy *econ = Economy_ForFaction(faction);
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
     // Refused over the caps or beyond the stocks, as the sender's own

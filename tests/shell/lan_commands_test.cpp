@@ -350,6 +350,36 @@ TEST_F(LanApply, AnHqUpgradeStartsOnlyOnTheSendersHqAndIsChargedOnce) {
 // Every machine simulates the sender's economy, so a received build or
 // production is paid from the sender's own record exactly as the sender's
 // machine paid it, and refused when that record cannot pay.
+// A peer's build of a type its HQ level has not unlocked is refused, as its
+// own HUD would have refused it; the same build goes once the level is there.
+TEST_F(LanApply, ABuildTheSendersHqLevelHasNotUnlockedIsRefused) {
+    Economy *sender = Economy_ForFaction(2);
+    ASSERT_NE(sender, nullptr);
+    struct Case {
+        int type, level;
+        bool placed;
+    } cases[] = {
+        {BUILDING_QUANTUM_RELAY, 1, false},  {BUILDING_HEAVY_WAR_FACTORY, 1, false},
+        {BUILDING_CYBER_SECURITY_CENTER, 2, false}, {BUILDING_QUANTUM_RELAY, 2, true},
+        {BUILDING_CYBER_SECURITY_CENTER, 3, true},
+    };
+    int tile = 12;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << k.type << " at HQ level " << k.level);
+        EntityManager_GetBuilding(Hq(2)->id)->hqLevel = k.level;
+        sender->chipCap = sender->chips = 2000.0f;  // every case affordable
+        sender->computeCap = sender->compute = 1000.0f;
+        const int count = CountActive(2);
+        LanCommand c = Cmd(LAN_CMD_BUILD);
+        c.targetKind = k.type;
+        c.tileX = tile;
+        c.tileY = 22;
+        tile += 5;
+        EXPECT_EQ(LanCommands_Apply(&c, &room, 0), k.placed);
+        EXPECT_EQ(CountActive(2) - count, k.placed ? 1 : 0);
+    }
+}
+
 TEST_F(LanApply, BuildsAndProductionArePaidFromTheSendersRecord) {
     Economy *sender = Economy_ForFaction(2);
     ASSERT_NE(sender, nullptr);
