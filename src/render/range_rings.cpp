@@ -69,9 +69,10 @@ static Color FactionColor(int faction) {
 }
 
 // A white ring of radius R texels on a (2R + 2)-texel square: the rim one
-// texel wide just inside R, the inner outline the texel ring inside that,
-// and the faint disc within, each texel judged at its centre.
-static Texture2D BakeRing(int R) {
+// texel wide just inside R at `rim`, the inner outline the texel ring
+// inside that at `inner`, and the disc within at `disc`, each texel judged
+// at its centre. A selection mark is the rim alone.
+static Texture2D BakeRing(int R, unsigned char rim, unsigned char inner, unsigned char disc) {
     const int size = 2 * R + 2;
     Image img = GenImageColor(size, size, Color{255, 255, 255, 0});
     if (!img.data) return Texture2D{};
@@ -81,30 +82,10 @@ static Texture2D BakeRing(int R) {
         for (int x = 0; x < size; x++) {
             const float d = hypotf((float)x + 0.5f - c, (float)y + 0.5f - c);
             unsigned char a = 0;
-            if (d < (float)R - 2.0f) a = DISC_ALPHA;
-            else if (d < (float)R - 1.0f) a = INNER_ALPHA;
-            else if (d < (float)R) a = RIM_ALPHA;
+            if (d < (float)R - 2.0f) a = disc;
+            else if (d < (float)R - 1.0f) a = inner;
+            else if (d < (float)R) a = rim;
             px[y * size + x].a = a;
-        }
-    }
-    Texture2D tex = LoadTextureFromImage(img);
-    UnloadImage(img);
-    if (tex.id != 0) SetTextureFilter(tex, TEXTURE_FILTER_POINT);
-    return tex;
-}
-
-// A white one-texel outline of radius R texels on a (2R + 2)-texel square,
-// just inside R, each texel judged at its centre.
-static Texture2D BakeOutline(int R) {
-    const int size = 2 * R + 2;
-    Image img = GenImageColor(size, size, Color{255, 255, 255, 0});
-    if (!img.data) return Texture2D{};
-    Color *px = (Color *)img.data;
-    const float c = (float)size * 0.5f;
-    for (int y = 0; y < size; y++) {
-        for (int x = 0; x < size; x++) {
-            const float d = hypotf((float)x + 0.5f - c, (float)y + 0.5f - c);
-            if (d >= (float)R - 1.0f && d < (float)R) px[y * size + x].a = 255;
         }
     }
     Texture2D tex = LoadTextureFromImage(img);
@@ -155,11 +136,11 @@ void RangeRings_Init(void) {
     float r = LEVEL_FIRST;
     for (int i = 0; i < LEVEL_COUNT; i++) {
         s_levelRadius[i] = (int)r;
-        s_levels[i] = BakeRing(s_levelRadius[i]);
+        s_levels[i] = BakeRing(s_levelRadius[i], RIM_ALPHA, INNER_ALPHA, DISC_ALPHA);
         s_sightQuarters[i] = BakeSightQuarter(s_levelRadius[i]);
         r *= LEVEL_RATIO;
     }
-    for (int i = 0; i < OUTLINE_COUNT; i++) s_outlines[i] = BakeOutline(OUTLINE_FIRST + i);
+    for (int i = 0; i < OUTLINE_COUNT; i++) s_outlines[i] = BakeRing(OUTLINE_FIRST + i, 255, 0, 0);
     s_ready = true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/platform_sys.h"
 #include "platform/platform_test.h"
+#include "support/video_driver.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ protected:
     static constexpr int W = 320, H = 240;
 
     void SetUp() override {
-        const char *had = getenv("SDL_VIDEODRIVER");
-        hadDriver = had != nullptr;
-        saved = had ? had : "";
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         InitWindow(W, H, "draw gl");
         ASSERT_TRUE(IsWindowReady());
         PlatformRenderInfo info{};
@@ -44,10 +41,6 @@ protected:
         UnloadTexture(sprite);
         UnloadTexture(opaqueSprite);
         CloseWindow();
-        if (hadDriver)
-            setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
 
     template <typename Fn>
@@ -90,8 +83,7 @@ protected:
 
     bool gl = false;
     Texture2D sprite{}, opaqueSprite{};
-    std::string saved;
-    bool hadDriver = false;
+    ScopedVideoDriver driver{"offscreen"};
 };
 
 TEST_F(DrawGl, ShapesAloneLookAsInATexturedBatch) {

@@ -10,24 +10,19 @@
 
 #include "platform/platform.h"
 #include "platform/platform_sys.h"
+#include "support/video_driver.h"
 
 namespace {
 
 // Opens a window under `driver` with the game's flags, reads the info back
 // and closes it again; the driver the environment had is restored.
 bool OpenAndRead(const char *driver, PlatformRenderInfo *info) {
-    const char *had = getenv("SDL_VIDEODRIVER");
-    const std::string saved = had ? had : "";
-    setenv("SDL_VIDEODRIVER", driver, 1);
+    ScopedVideoDriver scoped(driver);
     SetConfigFlags(FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
     InitWindow(320, 200, "render info");
     const bool ok = IsWindowReady() && Platform_GetRenderInfo(info);
     CloseWindow();
     SetConfigFlags(0);
-    if (had)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
     return ok;
 }
 

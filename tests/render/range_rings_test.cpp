@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/platform_test.h"
@@ -46,6 +47,27 @@ protected:
         EndMode2D();
         EndDrawing();
         ASSERT_TRUE(Platform_ReadFrame(frame.data(), W, H));
+    }
+    // Draws with the camera on world (1000, 1000) at screen (400, 400) and
+    // the given zoom, over black, and reads the frame back.
+    static std::vector<unsigned char> Shot(float zoom, const std::function<void()> &draw) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        BeginMode2D({{400, 400}, {1000, 1000}, 0, zoom});
+        draw();
+        EndMode2D();
+        EndDrawing();
+        std::vector<unsigned char> out((size_t)W * H * 4);
+        EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
+        return out;
+    }
+    // Every selection ring of the pool, from the baked pictures or not.
+    static std::vector<unsigned char> SelectionShot(bool baked, float zoom, float time) {
+        if (baked) RangeRings_Init();
+        else RangeRings_Close();
+        int nu = 0;
+        const Unit *u = EntityManager_GetAllUnits(&nu);
+        return Shot(zoom, [&] { Combat_DrawAllSelectionRings(u, nu, nullptr, 0, -1, time, zoom); });
     }
     static void SetUp_Hub() {
         EntityManager_Init();
@@ -143,23 +165,8 @@ TEST_F(RangeRingDrawing, BakedRingMatchesTheTessellatedOne) {
     worm->selected = 1;
     for (float zoom : {1.0f, 0.45f, 1.6f}) {
         SCOPED_TRACE(testing::Message() << "zoom " << zoom);
-        auto render = [&](bool baked) {
-            if (baked) RangeRings_Init();
-            else RangeRings_Close();
-            int nu = 0;
-            const Unit *u = EntityManager_GetAllUnits(&nu);
-            BeginDrawing();
-            ClearBackground(BLACK);
-            BeginMode2D({{400, 400}, {1000, 1000}, 0, zoom});
-            Combat_DrawAllSelectionRings(u, nu, nullptr, 0, -1, 0.0f, zoom);
-            EndMode2D();
-            EndDrawing();
-            std::vector<unsigned char> out((size_t)W * H * 4);
-            EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
-            return out;
-        };
-        const std::vector<unsigned char> tess = render(false);
-        const std::vector<unsigned char> baked = render(true);
+        const std::vector<unsigned char> tess = SelectionShot(false, zoom, 0.0f);
+        const std::vector<unsigned char> baked = SelectionShot(true, zoom, 0.0f);
         auto red = [](const std::vector<unsigned char> &f, int x, int y) { return (int)f[((size_t)y * W + x) * 4]; };
         // A one-pixel band rasterised may leave a pinhole on a diagonal; the
         // brightest of a pixel and its four neighbours bridges it.
@@ -216,23 +223,8 @@ TEST_F(RangeRingDrawing, BakedSightDashesMatchTheLines) {
     for (float zoom : {1.0f, 0.45f}) {
         for (float time : {0.0f, 1.3f}) {
             SCOPED_TRACE(testing::Message() << "zoom " << zoom << " time " << time);
-            auto render = [&](bool baked) {
-                if (baked) RangeRings_Init();
-                else RangeRings_Close();
-                int nu = 0;
-                const Unit *u = EntityManager_GetAllUnits(&nu);
-                BeginDrawing();
-                ClearBackground(BLACK);
-                BeginMode2D({{400, 400}, {1000, 1000}, 0, zoom});
-                Combat_DrawAllSelectionRings(u, nu, nullptr, 0, -1, time, zoom);
-                EndMode2D();
-                EndDrawing();
-                std::vector<unsigned char> out((size_t)W * H * 4);
-                EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
-                return out;
-            };
-            const std::vector<unsigned char> lines = render(false);
-            const std::vector<unsigned char> baked = render(true);
+            const std::vector<unsigned char> lines = SelectionShot(false, zoom, time);
+            const std::vector<unsigned char> baked = SelectionShot(true, zoom, time);
             auto blue = [](const std::vector<unsigned char> &f, int x, int y) { return (int)f[((size_t)y * W + x) * 4 + 2]; };
             auto near = [&](const std::vector<unsigned char> &f, int x, int y) {
                 int best = 0;
@@ -300,20 +292,9 @@ TEST_F(RangeRingDrawing, BakedOutlineLiesWhereTheTessellatedOneDoes) {
                           {4.5f, 1.0f, 1000.0f, 1000.0f},    {150.0f, 1.0f, 1000.0f, 1000.0f}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "r " << c.r << " zoom " << c.zoom);
-        auto render = [&](bool baked) {
-            BeginDrawing();
-            ClearBackground(BLACK);
-            BeginMode2D({{400, 400}, {1000, 1000}, 0, c.zoom});
-            if (baked) RangeRings_DrawOutline({c.cx, c.cy}, c.r, {255, 0, 0, 255}, c.zoom);
-            else DrawCircleLinesV({c.cx, c.cy}, c.r, {255, 0, 0, 255});
-            EndMode2D();
-            EndDrawing();
-            std::vector<unsigned char> out((size_t)W * H * 4);
-            EXPECT_TRUE(Platform_ReadFrame(out.data(), W, H));
-            return out;
-        };
-        const std::vector<unsigned char> tess = render(false);
-        const std::vector<unsigned char> baked = render(true);
+        const std::vector<unsigned char> tess = Shot(c.zoom, [&] { DrawCircleLinesV({c.cx, c.cy}, c.r, {255, 0, 0, 255}); });
+        const std::vector<unsigned char> baked =
+            Shot(c.zoom, [&] { RangeRings_DrawOutline({c.cx, c.cy}, c.r, {255, 0, 0, 255}, c.zoom); });
         auto lit = [](const std::vector<unsigned char> &f, int x, int y) {
             return x >= 0 && y >= 0 && x < W && y < H && f[((size_t)y * W + x) * 4] > 100;
         };

@@ -19,6 +19,7 @@
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "support/frame.h"
+#include "support/sprite_slots.h"
 
 namespace {
 
@@ -105,19 +106,6 @@ Building MakeBuilding(int type, int faction, int tx, int ty) {
     b.hp = b.maxHp = 1000.0f;
     return b;
 }
-
-// Empties a texture slot for one test but keeps its size, so a unit draws
-// only its shadow and overlays; the slot is restored afterwards.
-struct HideTexture {
-    int layer, row, type;
-    Texture2D saved;
-    HideTexture(int l, int r, int t) : layer(l), row(r), type(t), saved(SpriteSheet_GetTexture(l, r, t)) {
-        Texture2D none = saved;
-        none.id = 0;
-        SpriteSheet_ReplaceTexture(layer, row, type, none);
-    }
-    ~HideTexture() { SpriteSheet_ReplaceTexture(layer, row, type, saved); }
-};
 
 class EntityDrawing : public ::testing::Test {
 protected:

@@ -7,7 +7,6 @@
 // side: a few pixels of a sprite (of the hundreds it lights), no more.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -18,30 +17,16 @@
 #include "render/sprite_sheet_draw.h"
 #include "sim/entity_manager.h"
 #include "support/frame.h"
+#include "support/sprite_slots.h"
+#include "support/video_driver.h"
 
 namespace {
 
 constexpr int W = 320, H = 240;
 
-// Empties a slot for the length of a scope, keeping the texture's size.
-struct HideTexture {
-    int layer, row, type;
-    Texture2D saved;
-    HideTexture(int l, int r, int t) : layer(l), row(r), type(t), saved(SpriteSheet_GetTexture(l, r, t)) {
-        Texture2D none = saved;
-        none.id = 0;
-        SpriteSheet_ReplaceTexture(layer, row, type, none);
-    }
-    ~HideTexture() { SpriteSheet_ReplaceTexture(layer, row, type, saved); }
-};
-
 class SpriteTrimGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char *had = getenv("SDL_VIDEODRIVER");
-        hadDriver = had != nullptr;
-        saved = had ? had : "";
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         InitWindow(W, H, "sprite trim gl");
         ASSERT_TRUE(IsWindowReady());
         PlatformRenderInfo info{};
@@ -53,10 +38,6 @@ protected:
     void TearDown() override {
         SpriteSheet_Close();
         CloseWindow();
-        if (hadDriver)
-            setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-        else
-            unsetenv("SDL_VIDEODRIVER");
     }
     static Frame Render(const std::function<void()> &draw) { return RenderFrame(W, H, Color{0, 0, 0, 255}, draw); }
     static void DrawWhole(Texture2D tex, float x, float y, float deg) {
@@ -71,8 +52,7 @@ protected:
                 if (std::abs(x - cx) > skip || std::abs(y - cy) > skip) n += !SameColour(a.At(x, y), b.At(x, y));
         return n;
     }
-    bool hadDriver = false;
-    std::string saved;
+    ScopedVideoDriver driver{"offscreen"};
 };
 
 }  // namespace
