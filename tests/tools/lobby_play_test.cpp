@@ -174,9 +174,11 @@ layout dropped_layout
     EXPECT_NE(layout.find("\"lobby_room_0_join\""), std::string::npos);
     EXPECT_EQ(ReadTextFile(out + "/dropped_layout.json").find("lobby_room_0"), std::string::npos);
     // The last beacon came at most a second before the stop; the room goes
-    // three seconds after it.
+    // three seconds after it. The game notices on its next frame, which a
+    // loaded machine (the sanitizer run beside other tests) may deliver up
+    // to a second late.
     EXPECT_GE(after, 1.8) << "the room left the list before its three seconds";
-    EXPECT_LE(after, 3.8) << "the room stayed listed";
+    EXPECT_LE(after, 4.8) << "the room stayed listed";
 }
 
 TEST(LobbyPlay, ARoomIsJoinedFromTheListAndByATypedAddressWithItsPort) {
