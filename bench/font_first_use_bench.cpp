@@ -19,10 +19,25 @@ static const char *const S_LINES[] = {
     "悬浮空优编队，越过复杂地面地形，发射垃圾数据包减速敌人。",
 };
 
-static bool OpenWindow(char *path, int size) {
+// A CJK font as the game loads it: its path and the game's glyph set.
+struct FontSource {
+    char path[512];
+    const int *set = nullptr;
+    int count = 0;
+    Font Load() const { return Platform_LoadFontLazy(path, 28, set, count, count); }
+};
+
+// Opens the window and finds the font; false, with the benchmark skipped,
+// when the machine has no CJK font.
+static bool OpenWindow(benchmark::State &state, FontSource *src) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (!IsWindowReady()) InitWindow(800, 200, "font first use");
-    return Platform_FindCJKFont(path, size);
+    if (!Platform_FindCJKFont(src->path, (int)sizeof src->path)) {
+        state.SkipWithError("no CJK font");
+        return false;
+    }
+    src->set = FontRenderer_GetGlyphSet(&src->count);
+    return true;
 }
 
 static void Draw(const Font &f) {
@@ -37,16 +52,11 @@ static void Draw(const Font &f) {
 }
 
 static void BM_TextWithNewGlyphs(benchmark::State &state) {
-    char path[512];
-    if (!OpenWindow(path, sizeof path)) {
-        state.SkipWithError("no CJK font");
-        return;
-    }
-    int count = 0;
-    const int *set = FontRenderer_GetGlyphSet(&count);
+    FontSource src;
+    if (!OpenWindow(state, &src)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        Font f = Platform_LoadFontLazy(path, 28, set, count, count);
+        Font f = src.Load();
         state.ResumeTiming();
         Draw(f);
         state.PauseTiming();
@@ -58,14 +68,9 @@ static void BM_TextWithNewGlyphs(benchmark::State &state) {
 BENCHMARK(BM_TextWithNewGlyphs)->Unit(benchmark::kMicrosecond);
 
 static void BM_TextWithReadyGlyphs(benchmark::State &state) {
-    char path[512];
-    if (!OpenWindow(path, sizeof path)) {
-        state.SkipWithError("no CJK font");
-        return;
-    }
-    int count = 0;
-    const int *set = FontRenderer_GetGlyphSet(&count);
-    Font f = Platform_LoadFontLazy(path, 28, set, count, count);
+    FontSource src;
+    if (!OpenWindow(state, &src)) return;
+    Font f = src.Load();
     Draw(f);
     EndDrawing();
     for (auto _ : state) {
@@ -81,19 +86,14 @@ BENCHMARK(BM_TextWithReadyGlyphs)->Unit(benchmark::kMicrosecond);
 // One frame's share of the ahead-of-need preparation (the frame loop's
 // 40 glyphs).
 static void BM_PrepareFortyGlyphs(benchmark::State &state) {
-    char path[512];
-    if (!OpenWindow(path, sizeof path)) {
-        state.SkipWithError("no CJK font");
-        return;
-    }
-    int count = 0;
-    const int *set = FontRenderer_GetGlyphSet(&count);
-    Font f = Platform_LoadFontLazy(path, 28, set, count, count);
+    FontSource src;
+    if (!OpenWindow(state, &src)) return;
+    Font f = src.Load();
     for (auto _ : state) {
         if (Platform_PrepareFontGlyphs(f, 40) == 0) {
             state.PauseTiming();
             UnloadFont(f);
-            f = Platform_LoadFontLazy(path, 28, set, count, count);
+            f = src.Load();
             state.ResumeTiming();
         }
     }

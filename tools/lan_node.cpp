@@ -78,6 +78,7 @@
 #include "shell/game.h"
 #include "shell/lan_commands.h"
 #include "shell/match_setup.h"
+#include "shell/world_hash.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -247,49 +248,6 @@ bool LoadOrders(const char *path) {
 void SleepMs(int ms) {
     timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
-}
-
-// ---------------------------------------------------------------- world hash
-
-struct Hash {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void *p, size_t n) {
-        const unsigned char *b = (const unsigned char *)p;
-        for (size_t i = 0; i < n; i++) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void I(int32_t v) { Bytes(&v, sizeof v); }
-    void F(float v) { Bytes(&v, sizeof v); }
-};
-
-uint64_t WorldHash(void) {
-    Hash h;
-    int n = 0;
-    const Unit *u = EntityManager_GetAllUnits(&n);
-    for (int i = 0; i < n; i++) {
-        if (!u[i].active) continue;
-        h.I(u[i].id);
-        h.I(u[i].type);
-        h.I(u[i].faction);
-        h.F(u[i].pos.x);
-        h.F(u[i].pos.y);
-        h.F(u[i].hp);
-        h.I(u[i].order);
-    }
-    const Building *b = EntityManager_GetAllBuildings(&n);
-    for (int i = 0; i < n; i++) {
-        if (!b[i].active) continue;
-        h.I(b[i].id);
-        h.I(b[i].type);
-        h.I(b[i].faction);
-        h.I(b[i].tileX);
-        h.I(b[i].tileY);
-        h.F(b[i].hp);
-        h.I(b[i].queueCount);
-    }
-    return h.h;
 }
 
 // ---------------------------------------------------------------- printing
@@ -815,7 +773,7 @@ int Run(const Options &o) {
             Game_StepSimulation(dt);
             matchTime += dt;
             if (matchTime + 1e-4f >= nextHash) {
-                printf("hash %.0f %016llx\n", nextHash, (unsigned long long)WorldHash());
+                printf("hash %.0f %016llx\n", nextHash, (unsigned long long)Game_WorldHash());
                 nextHash += 1.0f;
             }
             if (strcmp(lastToast, g_hud.toastText) != 0) {

@@ -4,12 +4,13 @@
 // the overlay's figures once a second and their mean over the run.
 //
 //   perf_probe [--seconds S | --frames N] [--full-pools] [--zoom Z]
-//              [--target X Y] [--shot PATH]
+//              [--target X Y] [--deck] [--shot PATH]
 //
 // Without --full-pools: a standard single-player match as the title
 // screen's start button begins it, from its first frame. With --full-pools:
 // the full-pool battle (1024 units, 256 buildings, the whole map revealed)
-// seen at the given zoom (default 1) over the map centre. --shot writes the
+// seen at the given zoom (default 1) over the map centre. --deck opens the
+// Master Deck (Tab) for the whole run, the largest panel of the HUD. --shot writes the
 // last frame (overlay included) as a PNG. Meant for a real display (Xvfb
 // inside a private network and mount namespace); it runs under any video
 // driver. --frames runs exactly N frames of 1/60 s (no waiting) instead of
@@ -28,6 +29,7 @@
 #include "shell/game.h"
 #include "shell/match_setup.h"
 #include "sim/terrain_grid.h"
+#include "ui/hud_state.h"
 #include "support/full_pools.h"
 #include "support/png_write.h"
 #include "ui/main_menu.h"
@@ -35,7 +37,8 @@
 namespace {
 
 void Usage() {
-    fprintf(stderr, "usage: perf_probe [--seconds S | --frames N] [--full-pools] [--zoom Z] [--target X Y] [--shot PATH]\n");
+    fprintf(stderr, "usage: perf_probe [--seconds S | --frames N] [--full-pools] [--zoom Z] [--target X Y] [--deck] "
+                    "[--shot PATH]\n");
 }
 
 struct Sums {
@@ -63,6 +66,7 @@ int main(int argc, char **argv) {
     Vector2 target = {1152.0f, 1152.0f};
     const char *shot = nullptr;
     int maxFrames = 0;  // 0: as many as the seconds allow
+    bool deck = false;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--seconds") && i + 1 < argc) {
             seconds = (float)atof(argv[++i]);
@@ -77,6 +81,8 @@ int main(int argc, char **argv) {
             fixedTarget = true;
             target.x = (float)atof(argv[++i]);
             target.y = (float)atof(argv[++i]);
+        } else if (!strcmp(argv[i], "--deck")) {
+            deck = true;
         } else if (!strcmp(argv[i], "--shot") && i + 1 < argc) {
             shot = argv[++i];
         } else {
@@ -107,6 +113,13 @@ int main(int argc, char **argv) {
     Platform_InjectKey(KEY_F3, true);
     Game_Frame();
     Platform_InjectKey(KEY_F3, false);
+    if (deck) {
+        Platform_InjectKey(KEY_TAB, true);
+        Game_Frame();
+        Platform_InjectKey(KEY_TAB, false);
+        Game_Frame();
+        if (!g_hud.masterDeck) fprintf(stderr, "perf_probe: the Master Deck did not open\n");
+    }
 
     // The process's CPU time (every thread: the GL driver rasterises on its
     // own threads) per frame does not depend on what else the machine runs,

@@ -51,25 +51,32 @@ static inline Lanes2 TanhLanes(Lanes2 x) {
     return (Lanes2)(((Mask2)t & ABS) | ((Mask2)x & ~ABS));  // the sign of x
 }
 
+// 30 000 tanh(x) estimated for two lanes into `q`, and for each lane
+// whether the exact expression must decide its sample: the estimate lies
+// within `margin` of a whole number, or x is at the clip at 3.
+static inline void EstimateLanes(Lanes2 x, double margin, Lanes2 *q, int64_t *exact0, int64_t *exact1) {
+    const Mask2 ABS = {INT64_MAX, INT64_MAX};
+    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
+    const Lanes2 est = 30000.0 * TanhLanes(x);
+    const Lanes2 off = est - ((est + ROUNDER) - ROUNDER);
+    const Mask2 near = ((Lanes2)((Mask2)off & ABS) <= margin) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
+    *q = est;
+    *exact0 = near[0];
+    *exact1 = near[1];
+}
+
 // Converts `frames` of one channel into every other sample of `out`; 1.15 y
 // is formed in float exactly as the exact expression does, so only tanhf's
 // error separates estimate and result (margin 0.02). `in` must be readable up
 // to `frames` rounded up to a whole block.
 static void ConvertChannel(const float *in, int frames, int16_t *out) {
-    const Mask2 ABS = {INT64_MAX, INT64_MAX};
-    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
     Lanes2 lanes[CONVERT_BLOCK / 2];
     int64_t exact[CONVERT_BLOCK];
     for (int base = 0; base < frames; base += CONVERT_BLOCK) {
         for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
             int i = base + 2 * k;
             Lanes2 x = {1.15f * in[i], 1.15f * in[i + 1]};
-            Lanes2 q = 30000.0 * TanhLanes(x);
-            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
-            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.02) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
-            lanes[k] = q;
-            exact[2 * k] = near[0];
-            exact[2 * k + 1] = near[1];
+            EstimateLanes(x, 0.02, &lanes[k], &exact[2 * k], &exact[2 * k + 1]);
         }
         int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
         for (int j = 0; j < count; j++) {
@@ -103,7 +110,6 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
 // in flight at once, then the decision per sample.
 void AudioSynth_ComposeBeatChannel(const BeatParts *b, int ch, int frames, int16_t *out) {
     const Mask2 ABS = {INT64_MAX, INT64_MAX};
-    const double ROUNDER = 6755399441055744.0;  // adding and removing it rounds to a whole number
     const float *drums = b->drums[ch], *arg = b->bassArg[ch], *env = b->bassEnv;
     const float *older = b->pad[ch][0], *newer = b->pad[ch][1], *extra = b->extra[ch];
     Lanes2 lanes[CONVERT_BLOCK / 2];
@@ -127,13 +133,7 @@ void AudioSynth_ComposeBeatChannel(const BeatParts *b, int ch, int frames, int16
             lanes[k] = 1.15 * y;
         }
         for (int k = 0; k < CONVERT_BLOCK / 2; k++) {
-            Lanes2 x = lanes[k];
-            Lanes2 q = 30000.0 * TanhLanes(x);
-            Lanes2 off = q - ((q + ROUNDER) - ROUNDER);
-            Mask2 near = ((Lanes2)((Mask2)off & ABS) <= 0.05) | ((Lanes2)((Mask2)x & ABS) >= 2.99);
-            lanes[k] = q;
-            exact[2 * k] = near[0];
-            exact[2 * k + 1] = near[1];
+            EstimateLanes(lanes[k], 0.05, &lanes[k], &exact[2 * k], &exact[2 * k + 1]);
         }
         int count = frames - base < CONVERT_BLOCK ? frames - base : CONVERT_BLOCK;
         for (int j = 0; j < count; j++) {

@@ -484,6 +484,26 @@ void SetTextureFilter(Texture2D texture, int filter) {
 
 // Writes one textured quad. Corners in local dest space (before rotation)
 // [lx0, lx1] x [ly0, ly1] sample page texels [u0, u1] x [v0, v1].
+
+// One axis of a source rectangle clipped to the texture: the source span
+// [s0, s1) was cut to [c0, c1); gives where the kept part lies in the
+// destination (k destination units a texel, from the destination's start)
+// and its texture coordinates at that start and end, mirrored when flipped.
+static inline void ClipSpan(float s0, float s1, float c0, float c1, float k, bool flip, float *l0, float *l1,
+                            float *t0, float *t1) {
+    if (!flip) {
+        *l0 = (c0 - s0) * k;
+        *l1 = (c1 - s0) * k;
+        *t0 = c0;
+        *t1 = c1;
+    } else {
+        *l0 = (s1 - c1) * k;
+        *l1 = (s1 - c0) * k;
+        *t0 = c1;
+        *t1 = c0;
+    }
+}
+
 void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint) {
     TexEntry *e = Lookup(texture.id);
     if (!e || tint.a == 0) return;
@@ -496,28 +516,8 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     if (cu0 >= cu1 || cv0 >= cv1) return;
     float kx = dest.width / sw, ky = dest.height / sh;
     float lx0, lx1, ly0, ly1, uL, uR, vT, vB;
-    if (!flipX) {
-        lx0 = (cu0 - su0) * kx;
-        lx1 = (cu1 - su0) * kx;
-        uL = cu0;
-        uR = cu1;
-    } else {
-        lx0 = (su1 - cu1) * kx;
-        lx1 = (su1 - cu0) * kx;
-        uL = cu1;
-        uR = cu0;
-    }
-    if (!flipY) {
-        ly0 = (cv0 - sv0) * ky;
-        ly1 = (cv1 - sv0) * ky;
-        vT = cv0;
-        vB = cv1;
-    } else {
-        ly0 = (sv1 - cv1) * ky;
-        ly1 = (sv1 - cv0) * ky;
-        vT = cv1;
-        vB = cv0;
-    }
+    ClipSpan(su0, su1, cu0, cu1, kx, flipX, &lx0, &lx1, &uL, &uR);
+    ClipSpan(sv0, sv1, cv0, cv1, ky, flipY, &ly0, &ly1, &vT, &vB);
     float U[4] = {uL, uR, uR, uL}, V[4] = {vT, vT, vB, vB};
     float LX[4] = {lx0, lx1, lx1, lx0}, LY[4] = {ly0, ly0, ly1, ly1};
     float cs = 1, sn = 0;

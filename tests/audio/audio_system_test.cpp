@@ -18,20 +18,12 @@
 #include "platform/platform.h"
 #include "platform/platform_audio_test.h"
 #include "platform/platform_sys.h"
+#include "support/wait_for.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return pred();
-}
 
 std::vector<int> VoiceIndices() {
     std::vector<int> out;

@@ -25,119 +25,14 @@
 
 #include "lan/lan_protocol.h"
 #include "platform/platform_sys.h"
+#include "support/lan_node_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-std::string NodePath(void) {
-    const char *dir = getenv("LATTICE_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/lan_node";
-}
-
-// One lan_node process with its output read line by line.
-class Node {
-  public:
-    // `prefix` runs lan_node through another program (nsenter into a second
-    // namespace).
-    explicit Node(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char *> argv;
-            static std::string path = NodePath();
-            for (std::string &a : prefix) argv.push_back(a.data());
-            argv.push_back(path.data());
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-        fcntl(fd_, F_SETFL, O_NONBLOCK);
-    }
-    // A sanitizer build of the peer reports its findings on its output.
-    ~Node() {
-        Pump(0);
-        EXPECT_EQ(Count("Sanitizer"), 0) << Dump();
-        EXPECT_EQ(Count("runtime error:"), 0) << Dump();
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (fd_ >= 0) close(fd_);
-    }
-    // Waits until a line containing `text` has been printed (at or after
-    // line `from`); returns its index or -1 after `timeout`.
-    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 30s, size_t from = 0) {
-        const auto end = Clock::now() + timeout;
-        for (;;) {
-            for (size_t i = from; i < lines_.size(); i++)
-                if (lines_[i].find(text) != std::string::npos) return (int)i;
-            if (Clock::now() >= end || eof_) return -1;
-            Pump(20);
-        }
-    }
-    // Reads until the process ends (at most `timeout`); returns its exit code.
-    int Finish(std::chrono::milliseconds timeout = 30s) {
-        const auto end = Clock::now() + timeout;
-        while (!eof_ && Clock::now() < end) Pump(50);
-        int status = 0;
-        if (waitpid(pid_, &status, eof_ ? 0 : WNOHANG) == pid_) exited_ = true;
-        return exited_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill(int sig) {
-        kill(pid_, sig);
-        if (sig == SIGKILL) {
-            waitpid(pid_, nullptr, 0);
-            exited_ = true;
-        }
-    }
-    int Count(const std::string &text) const {
-        int n = 0;
-        for (const std::string &l : lines_) n += l.find(text) != std::string::npos;
-        return n;
-    }
-    const std::vector<std::string> &Lines() const { return lines_; }
-    bool Ended() const { return eof_; }
-    std::string Dump() const {
-        std::string s;
-        for (const std::string &l : lines_)
-            if (l != "check ok") s += l + "\n";
-        return s;
-    }
-    void Pump(int ms) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(fd_, buf, sizeof buf);
-            if (n == 0) eof_ = true;
-            if (n <= 0) break;
-            partial_.append(buf, (size_t)n);
-        }
-        size_t pos;
-        while ((pos = partial_.find('\n')) != std::string::npos) {
-            lines_.push_back(partial_.substr(0, pos));
-            partial_.erase(0, pos + 1);
-        }
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    bool eof_ = false;
-    bool exited_ = false;
-    std::string partial_;
-    std::vector<std::string> lines_;
-};
+using Node = LanNodeProcess;
 
 std::vector<std::string> Args(std::initializer_list<std::string> a) { return a; }
 

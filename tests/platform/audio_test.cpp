@@ -6,6 +6,7 @@
 #include "support/no_audio_device.h"
 #include "platform/platform_audio_limiter.h"
 #include "platform/platform_audio_test.h"
+#include "support/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,6 @@ Wave MakeTone(float seconds, unsigned int rate, unsigned int channels = 1) {
     return w;
 }
 
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return pred();
-}
 
 // ---------------------------------------------------------------- master stage (no device)
 

@@ -4,37 +4,11 @@
 // every malloc/calloc/realloc of the process to see it.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/platform_test.h"
-
-static std::atomic<long> s_allocations{0};
-
-// AddressSanitizer owns malloc itself: a second replacement in the same
-// program breaks the sanitizer's start-up, so that build counts nothing and
-// the test below skips itself.
-#ifndef LATTICE_SANITIZE
-extern "C" void *__libc_malloc(size_t size);
-extern "C" void *__libc_calloc(size_t count, size_t size);
-extern "C" void *__libc_realloc(void *ptr, size_t size);
-
-extern "C" void *malloc(size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(size_t count, size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *ptr, size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(ptr, size);
-}
-#endif
+#include "support/alloc_counter.h"
 
 namespace {
 
@@ -99,9 +73,9 @@ TEST(PlatformAlloc, BuildingAFrameAllocatesNothing) {
     for (int frame = 3; frame < 13; ++frame) {
         BeginDrawing();
         ClearBackground(BLACK);
-        long before = s_allocations.load();
+        long before = AllocationsSoFar();
         DrawBusyFrame(small, big, frame);
-        total += s_allocations.load() - before;
+        total += AllocationsSoFar() - before;
         EndDrawing();
     }
     EXPECT_EQ(total, 0);

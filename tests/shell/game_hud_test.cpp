@@ -10,6 +10,7 @@
 #include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "ui/hud_view.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -28,16 +29,8 @@ struct Frame {
     }
 };
 
-class GameHudTest : public ::testing::Test {
+class GameHudTest : public HeadlessMatch {
 protected:
-    static void SetUpTestSuite() {
-        Game_Init();
-        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
-    }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         ResetGame(false);

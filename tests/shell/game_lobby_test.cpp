@@ -16,6 +16,7 @@
 #include "ui/lobby_input.h"
 #include "ui/lobby_layout.h"
 #include "ui/main_menu.h"
+#include "support/ui_clicks.h"
 
 namespace {
 
@@ -51,26 +52,9 @@ class GameLobbyTest : public ::testing::Test {
 
     static MenuScreen Screen() { return MainMenu_GetScreen(&g_menu); }
 
-    static bool Centre(const char *name, Vector2 *out) {
-        static UiLayoutList list;
-        Game_CollectLayout(&list);
-        const UiNamedRect *r = UiLayout_Find(&list, name);
-        if (!r) return false;
-        *out = {r->rect.x + r->rect.width * 0.5f, r->rect.y + r->rect.height * 0.5f};
-        return true;
-    }
-
-    static bool Click(const char *name) {
-        Vector2 p = {-1.0f, -1.0f};
-        EXPECT_TRUE(Centre(name, &p)) << "no rectangle named " << name;
-        Platform_InjectMouseMove(p.x, p.y);
-        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, true);
-        Platform_PollInput();
-        const bool go = Game_Frame();
-        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
-        Platform_PollInput();
-        return go && Game_Frame();
-    }
+    static bool Centre(const char *name, Vector2 *out) { return ScreenPointOf(name, out); }
+    // A click, and the frame after it (the lobby acts on its network then).
+    static bool Click(const char *name) { return ClickNamed(name) && Game_Frame(); }
 
     // A key as a keyboard gives it: the press, and the character it types.
     static void Key(int key, const char *typed = nullptr) {

@@ -16,6 +16,7 @@
 #include "sim/entity_manager.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
+#include "support/ui_clicks.h"
 
 namespace {
 
@@ -52,29 +53,8 @@ protected:
 
     static MenuScreen Screen() { return MainMenu_GetScreen(&g_menu); }
 
-    // The centre of a named rectangle of the screen on show.
-    static bool Centre(const char *name, Vector2 *out) {
-        static UiLayoutList list;
-        Game_CollectLayout(&list);
-        const UiNamedRect *r = UiLayout_Find(&list, name);
-        if (!r) return false;
-        *out = {r->rect.x + r->rect.width * 0.5f, r->rect.y + r->rect.height * 0.5f};
-        return true;
-    }
-
-    // A left click at @name during one frame; returns that frame's result.
-    static bool Click(const char *name) {
-        Vector2 p = {-1.0f, -1.0f};
-        EXPECT_TRUE(Centre(name, &p)) << "no rectangle named " << name << " on screen "
-                                      << MainMenu_ScreenName(Screen());
-        Platform_InjectMouseMove(p.x, p.y);
-        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, true);
-        Platform_PollInput();
-        const bool go = Game_Frame();
-        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
-        Platform_PollInput();
-        return go;
-    }
+    static bool Centre(const char *name, Vector2 *out) { return ScreenPointOf(name, out); }
+    static bool Click(const char *name) { return ClickNamed(name); }
 
     // A key pressed during one frame.
     static void Press(int key) {

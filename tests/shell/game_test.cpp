@@ -18,20 +18,12 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "support/headless_game.h"
 
 namespace {
 
-class GameTest : public ::testing::Test {
+class GameTest : public HeadlessMatch {
 protected:
-    static void SetUpTestSuite() {
-        Game_Init();
-        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
-    }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
-
     void SetUp() override {
         HUDView_SetGameSpeed(&g_hud, (float)(1));
         Platform_SetFrameTime(0.016f);

@@ -20,6 +20,7 @@
 #include "sim/hq_upgrade.h"
 #include "ui/hud_view.h"
 #include "ui/hud_widgets.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -32,16 +33,8 @@ bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.
 const Color CRIMSON = {255, 45, 65, 255};
 const Color GREEN = {45, 250, 110, 255};
 
-class HqUpgradeGame : public ::testing::Test {
+class HqUpgradeGame : public HeadlessMatch {
 protected:
-    static void SetUpTestSuite() {
-        Game_Init();
-        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
-    }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         Move(800, 450);

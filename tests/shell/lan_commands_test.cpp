@@ -470,7 +470,9 @@ std::vector<LanCommand> SentCommands(void) {
     return out;
 }
 
-TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
+// A hosted room that Ada joined through a fake connection, its match
+// launched; whatever went out before is read away.
+void HostAMatchWithAda() {
     LanTest_HostOpenFake("Room", "Host");
     ASSERT_EQ(LanTest_HostAttachFake(), 1);
     uint8_t join[LAN_JOIN_SIZE];
@@ -480,6 +482,10 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
     LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
     LanCommands_LaunchMatch();
     SentCommands();
+}
+
+TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
+    ASSERT_NO_FATAL_FAILURE(HostAMatchWithAda());
 
     Unit *units[21];
     units[0] = EntityManager_GetUnit(4);  // seat 1's: never listed
@@ -544,15 +550,7 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
 // The world input hands every order it applied to one handler; in a LAN
 // match that handler sends it on as the matching command.
 TEST(LanSenders, WorldOrdersGoOutAsTheirCommands) {
-    LanTest_HostOpenFake("Room", "Host");
-    ASSERT_EQ(LanTest_HostAttachFake(), 1);
-    uint8_t join[LAN_JOIN_SIZE];
-    LanJoin_Encode("Ada", join);
-    uint8_t bytes[LAN_HEADER_SIZE + LAN_JOIN_SIZE];
-    LanPacket_Write(bytes, (int)sizeof bytes, PKT_JOIN, join, LAN_JOIN_SIZE);
-    LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
-    LanCommands_LaunchMatch();
-    SentCommands();
+    ASSERT_NO_FATAL_FAILURE(HostAMatchWithAda());
 
     Unit *a = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
     Unit *b = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 320.0f, 300.0f);

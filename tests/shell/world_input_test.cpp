@@ -22,6 +22,7 @@
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -31,16 +32,8 @@ void RecordOrder(const WorldOrder *o) { s_orders.push_back(*o); }
 std::vector<std::string> s_chatSent;
 void RecordChat(const char *text) { s_chatSent.push_back(text); }
 
-class WorldInputTest : public ::testing::Test {
+class WorldInputTest : public HeadlessMatch {
 protected:
-    static void SetUpTestSuite() {
-        Game_Init();
-        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
-    }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         Move(800, 450);

@@ -22,6 +22,7 @@
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
+#include "support/headless_game.h"
 
 namespace {
 
@@ -69,17 +70,8 @@ int ChangedPixels(const Frame &a, const Frame &b, int x0, int y0, int x1, int y1
     return n;
 }
 
-class WorldViewTest : public ::testing::Test {
+class WorldViewTest : public HeadlessMatch {
 protected:
-    static void SetUpTestSuite() {
-        Game_Init();
-        MainMenu_CloseMenus(&g_menu);  // straight into the match behind the title screen
-    }
-    static void TearDownTestSuite() {
-        Platform_SetFrameTime(-1.0f);
-        Game_Shutdown();
-    }
-
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         HUDView_SetGameSpeed(&g_hud, (float)(1));

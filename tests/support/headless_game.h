@@ -11,6 +11,7 @@
 
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "ui/main_menu.h"
 
 class HeadlessGame : public ::testing::Test {
 protected:
@@ -33,5 +34,15 @@ protected:
         for (int i = 0; i < n; i++)
             if (!Game_Frame()) return false;
         return true;
+    }
+};
+
+// The same game taken straight into the campaign match that the title
+// screen hides at start-up: tests of the match do not click their way in.
+class HeadlessMatch : public HeadlessGame {
+protected:
+    static void SetUpTestSuite() {
+        HeadlessGame::SetUpTestSuite();
+        MainMenu_CloseMenus(&g_menu);
     }
 };

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/lan_node_process.h"
 #include "support/play_script_run.h"
 
 namespace {
@@ -26,91 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// One lan_node process, its output read line by line.
-class Node {
-  public:
-    explicit Node(std::vector<std::string> args) {
-        const char *dir = getenv("LATTICE_BINARY_DIR");
-        std::string path = std::string(dir ? dir : ".") + "/lan_node";
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char *> argv{path.data()};
-            for (std::string &a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        fd_ = fds[0];
-        fcntl(fd_, F_SETFL, O_NONBLOCK);
-    }
-    ~Node() {
-        Stop();
-        if (fd_ >= 0) close(fd_);
-    }
-    void Stop() {
-        if (pid_ > 0 && !stopped_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            stopped_ = true;
-        }
-    }
-    // The index of the first line at or after `from` containing `text`, or
-    // -1 after `timeout`.
-    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = 30s, size_t from = 0) {
-        const auto end = Clock::now() + timeout;
-        for (;;) {
-            for (size_t i = from; i < lines_.size(); i++)
-                if (lines_[i].find(text) != std::string::npos) return (int)i;
-            if (Clock::now() >= end || eof_) return -1;
-            Pump(20);
-        }
-    }
-    // The last line beginning with `prefix`, after reading what is there.
-    std::string Last(const std::string &prefix) {
-        Pump(0);
-        for (size_t i = lines_.size(); i-- > 0;)
-            if (lines_[i].rfind(prefix, 0) == 0) return lines_[i];
-        return "";
-    }
-    std::string Dump() {
-        Pump(0);
-        std::string s;
-        for (const std::string &l : lines_)
-            if (l != "check ok") s += l + "\n";
-        return s;
-    }
-
-  private:
-    void Pump(int ms) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return;
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = read(fd_, buf, sizeof buf);
-            if (n == 0) eof_ = true;
-            if (n <= 0) break;
-            partial_.append(buf, (size_t)n);
-        }
-        size_t pos;
-        while ((pos = partial_.find('\n')) != std::string::npos) {
-            lines_.push_back(partial_.substr(0, pos));
-            partial_.erase(0, pos + 1);
-        }
-    }
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    bool eof_ = false;
-    bool stopped_ = false;
-    std::string partial_;
-    std::vector<std::string> lines_;
-};
+using Node = LanNodeProcess;
 
 // The scripted player on its own thread, so that the test can act on the
 // network while the game plays.

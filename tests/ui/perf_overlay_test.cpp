@@ -6,38 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 #include "platform/platform_test.h"
+#include "support/alloc_counter.h"
 #include "support/frame.h"
-
-static std::atomic<long> s_allocations{0};
-
-// AddressSanitizer owns malloc itself; that build counts nothing and the
-// allocation test skips itself.
-#ifndef LATTICE_SANITIZE
-extern "C" void *__libc_malloc(size_t size);
-extern "C" void *__libc_calloc(size_t count, size_t size);
-extern "C" void *__libc_realloc(void *ptr, size_t size);
-
-extern "C" void *malloc(size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(size_t count, size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *ptr, size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(ptr, size);
-}
-#endif
 
 namespace {
 
@@ -171,10 +146,10 @@ TEST_F(PerfOverlayDraw, RecordingAndDrawingAllocateNothing) {
                                        0.0013f, 0.0047f);
         BeginDrawing();
         ClearBackground(BLACK);
-        const long before = s_allocations.load();
+        const long before = AllocationsSoFar();
         PerfOverlay_Record(&o, &t);
         PerfOverlay_Draw(&o, W, H, 1.0f, "opengl (cpu)  MSAA off  vsync on");
-        if (frame >= 3) total += s_allocations.load() - before;  // the first frames warm the glyphs
+        if (frame >= 3) total += AllocationsSoFar() - before;  // the first frames warm the glyphs
         EndDrawing();
     }
     EXPECT_EQ(total, 0);

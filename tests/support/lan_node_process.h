@@ -1,0 +1,141 @@
+// One tools/lan_node process (the build's, found through
+// LATTICE_BINARY_DIR) with its standard output and error read line by
+// line. Its destructor fails the test when a sanitizer build of the peer
+// reported anything, then kills it if it still runs.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class LanNodeProcess {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    static std::string Path(void) {
+        const char *dir = getenv("LATTICE_BINARY_DIR");
+        return std::string(dir ? dir : ".") + "/lan_node";
+    }
+
+    // `prefix` runs lan_node through another program (nsenter into a second
+    // namespace).
+    explicit LanNodeProcess(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
+        std::string path = Path();
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 1);
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            std::vector<char *> argv;
+            for (std::string &a : prefix) argv.push_back(a.data());
+            argv.push_back(path.data());
+            for (std::string &a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~LanNodeProcess() {
+        Pump(0);
+        EXPECT_EQ(Count("Sanitizer"), 0) << Dump();
+        EXPECT_EQ(Count("runtime error:"), 0) << Dump();
+        Kill(SIGKILL);
+        if (fd_ >= 0) close(fd_);
+    }
+    LanNodeProcess(const LanNodeProcess &) = delete;
+    LanNodeProcess &operator=(const LanNodeProcess &) = delete;
+
+    // Waits until a line containing `text` has been printed (at or after
+    // line `from`); returns its index or -1 after `timeout`. A loaded
+    // machine only makes the wait longer, so the default is generous.
+    int WaitFor(const std::string &text, std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                size_t from = 0) {
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            for (size_t i = from; i < lines_.size(); i++)
+                if (lines_[i].find(text) != std::string::npos) return (int)i;
+            if (Clock::now() >= end || eof_) return -1;
+            Pump(20);
+        }
+    }
+    // Reads until the process ends (at most `timeout`); returns its exit code.
+    int Finish(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        const auto end = Clock::now() + timeout;
+        while (!eof_ && Clock::now() < end) Pump(50);
+        int status = 0;
+        if (!exited_ && waitpid(pid_, &status, eof_ ? 0 : WNOHANG) == pid_) exited_ = true;
+        return exited_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Sends `sig`; after SIGKILL the process is reaped.
+    void Kill(int sig) {
+        if (pid_ <= 0 || exited_) return;
+        kill(pid_, sig);
+        if (sig == SIGKILL) {
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+        }
+    }
+    void Stop() { Kill(SIGKILL); }
+    int Count(const std::string &text) const {
+        int n = 0;
+        for (const std::string &l : lines_) n += l.find(text) != std::string::npos;
+        return n;
+    }
+    // The last line beginning with `prefix`, after reading what is there.
+    std::string Last(const std::string &prefix) {
+        Pump(0);
+        for (size_t i = lines_.size(); i-- > 0;)
+            if (lines_[i].rfind(prefix, 0) == 0) return lines_[i];
+        return "";
+    }
+    const std::vector<std::string> &Lines() const { return lines_; }
+    bool Ended() const { return eof_; }
+    // Every line read so far but the periodic "check ok", for failure
+    // messages.
+    std::string Dump() const {
+        std::string s;
+        for (const std::string &l : lines_)
+            if (l != "check ok") s += l + "\n";
+        return s;
+    }
+    void Pump(int ms) {
+        if (fd_ < 0) return;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n == 0) eof_ = true;
+            if (n <= 0) break;
+            partial_.append(buf, (size_t)n);
+        }
+        size_t pos;
+        while ((pos = partial_.find('\n')) != std::string::npos) {
+            lines_.push_back(partial_.substr(0, pos));
+            partial_.erase(0, pos + 1);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool eof_ = false;
+    bool exited_ = false;
+    std::string partial_;
+    std::vector<std::string> lines_;
+};
