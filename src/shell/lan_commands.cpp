@@ -553,10 +553,19 @@ void LanCommands_SendHqUpgrade(const Building *hq) {
     Lan_SendCommand(&c);
 }
 
+void LanCommands_SendCancel(const Building *factory, int slot) {
+    if (!CanSend() || factory == nullptr || !factory->active || factory->faction != g_localPlayerFaction) return;
+    LanCommand c = NewCommand(LAN_CMD_CANCEL_PRODUCTION);
+    c.targetId = factory->id;
+    c.tileX = slot;
+    Lan_SendCommand(&c);
+}
+
 void LanCommands_SendHudOrder(int kind, int buildingId, int value) {
     const Building *b = EntityManager_GetBuilding(buildingId);
     if (kind == HUD_ORDER_PRODUCE) LanCommands_SendProduce(b, value);
     else if (kind == HUD_ORDER_HQ_UPGRADE) LanCommands_SendHqUpgrade(b);
+    else if (kind == HUD_ORDER_CANCEL) LanCommands_SendCancel(b, value);
 }
 
 void LanCommands_SendWorldOrder(const WorldOrder *order) {

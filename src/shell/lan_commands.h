@@ -87,8 +87,11 @@ void LanCommands_SendBuild(const Building *placed);
 void LanCommands_SendProduce(const Building *factory, int unitType);
 // An upgrade started on an own HQ (kind 4, the HQ's id as the target).
 void LanCommands_SendHqUpgrade(const Building *hq);
+// Kind 7: the entry at `slot` of an own factory's queue is cancelled (and
+// refunded on every machine).
+void LanCommands_SendCancel(const Building *factory, int slot);
 
-// The HUD's order handler: a production or HQ upgrade the deck just applied
+// The HUD's order handler: a production, HQ upgrade or cancel the deck just applied
 // here goes out as its command (HUD_ORDER_* kinds, see ui/hud_input.h).
 void LanCommands_SendHudOrder(int kind, int buildingId, int value);
 

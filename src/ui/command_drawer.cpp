@@ -335,8 +335,7 @@ static void DrawQueue(const HUDLayout *l, const HUDFacts *f, const Building *bui
     snprintf(line, sizeof line, "产线编译队列 (%d/%d)", q, MAX_QUEUE);
     HUDText_Draw(line, p.x + 8 * s, p.y + 6 * s, 12 * s, COLOUR_CYAN);
     for (int j = 0; j < MAX_QUEUE; j++) {
-        // A 32 s step: at 33 s the eighth slot would end 4 s past the panel.
-        const Rectangle slot = {p.x + 8 * s + 32 * s * (float)j, p.y + 26 * s, 29 * s, 24 * s};
+        const Rectangle slot = R(l, HUD_RECT_QUEUE_SLOT_0 + j);
         if (j < q) {
             Box(slot, {0, 80, 130, 200}, 1.0f, COLOUR_CYAN);
             const int t = b.queue[j].unitType;

@@ -41,6 +41,7 @@ static const char *const TOAST_CANNOT_AFFORD = "资源不足！无法生产该�
 static const char *const TOAST_FACTORY_DOWN = "设施停机或产线已满！";
 static const char *const TOAST_QUEUED = "生产任务已加入产线队列";
 static const char *const TOAST_QUEUE_FULL = "产线队列已满！";
+static const char *const TOAST_QUEUE_CANCELLED = "已取消生产：%s，退还 %d 芯片 / %d 算力";
 static const char *const TOAST_PREREQUISITE = "前置科技未满足: 需要先建造并完成 [%s]";
 static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv.%d";
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
@@ -359,6 +360,35 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     return true;
 }
 
+// A click on an occupied slot of the selected factory's queue takes that
+// entry out and gives its whole price back, as a LAN peer's cancel command
+// does; the entry in production restarts the next one from zero. In a
+// lockstep LAN match the cancel happens at the order's tick everywhere.
+static bool CancelQueueRule(const InputFrame &in, int slot) {
+    HUDState *hud = in.hud;
+    if (!in.buildings || in.f->ownSelectedBuilding < 0 || in.f->ownSelectedBuilding >= in.buildingCount) return true;
+    Building &b = in.buildings[in.f->ownSelectedBuilding];
+    if (slot < 0 || slot >= b.queueCount || slot >= MAX_QUEUE) return true;  // an empty slot does nothing
+    const int type = b.queue[slot].unitType;
+    if (!IsValidUnitType(type)) return true;
+    const UnitConfig &cfg = G_UNIT_CFG[type];
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_CANCEL;
+    order.faction = hud->localFaction;
+    order.targetId = b.id;
+    order.value = slot;
+    if (!PlayerOrder_Divert(&order)) {
+        EntityManager_CancelQueue(&b, slot);
+        Economy_Add(in.economy, cfg.costChips, cfg.costCompute, 0.0f);
+        HandOn(HUD_ORDER_CANCEL, b.id, slot);
+    }
+    char text[128];
+    snprintf(text, sizeof text, TOAST_QUEUE_CANCELLED, cfg.nameZh, (int)cfg.costChips, (int)cfg.costCompute);
+    HUDView_ShowToast(hud, text, COLOUR_STEEL);
+    Click();
+    return true;
+}
+
 // The upgrade card: the one upgrade order (HqUpgrade_Apply) with the local
 // faction and its stocks; a refusal is a crimson toast and the denial sound,
 // as the production cards refuse.
@@ -417,6 +447,10 @@ static bool HandleDeck(const InputFrame &in) {
             return true;
         }
         if (Clicked(in, HUD_RECT_STRIKE_BUTTON)) return StrikeRule(hud);
+    }
+    if (l.deck == HUD_DECK_PRODUCTION) {
+        for (int j = 0; j < MAX_QUEUE; j++)
+            if (Clicked(in, HUD_RECT_QUEUE_SLOT_0 + j)) return CancelQueueRule(in, j);
     }
     if (l.deck == HUD_DECK_COMPILER) {
         for (int k = 0; k < 3; k++) {

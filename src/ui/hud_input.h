@@ -28,7 +28,8 @@ const HUDLayout *HUDView_GetLastLayout(void);
 
 // Orders the deck applied here that change the world, for the shell to hand
 // on (a LAN match sends them to the other seats). `value` is the unit type
-// of a production and 0 for an upgrade. Null removes the handler.
-enum HudOrderKind : int { HUD_ORDER_PRODUCE = 0, HUD_ORDER_HQ_UPGRADE = 1 };
+// of a production, 0 for an upgrade and the queue slot of a cancel. Null
+// removes the handler.
+enum HudOrderKind : int { HUD_ORDER_PRODUCE = 0, HUD_ORDER_HQ_UPGRADE = 1, HUD_ORDER_CANCEL = 2 };
 typedef void (*HudOrderHandler)(int kind, int buildingId, int value);
 void HUDView_SetOrderHandler(HudOrderHandler handler);

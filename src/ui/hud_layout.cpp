@@ -12,6 +12,8 @@ static const char *const S_RECT_NAMES[HUD_RECT_COUNT] = {
     "popover",        "radar",          "radar_map",      "radar_base",      "radar_units",   "drawer_handle",
     "drawer",         "drawer_collapse", "deck_tab_0",    "deck_tab_1",      "deck_tab_2",    "deck_tab_3",
     "builder_tab_0",  "builder_tab_1",  "builder_tab_2",  "strike_bar",      "strike_button", "prod_queue",
+    "queue_slot_0",   "queue_slot_1",   "queue_slot_2",   "queue_slot_3",    "queue_slot_4",  "queue_slot_5",
+    "queue_slot_6",   "queue_slot_7",
     "selection_panel", "comms_area",    "comms_tab",      "comms_intel_tab", "comms_chat_tab", "comms_collapse",
     "chat_input",     "chat_send",
 };
@@ -179,7 +181,11 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
                 AddCards(l, S_LIGHT_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
             if (type == BUILDING_HEAVY_WAR_FACTORY)
                 AddCards(l, S_HEAVY_UNITS, HUD_CARD_UNIT, HUD_RULE_FACTORY_PRODUCE, cx, 102 * s, 76 * s, 68 * s, facts);
-            Set(l, HUD_RECT_PROD_QUEUE, cx, 118 * s + 76 * s * l->cardCount, 264 * s, 80 * s, drawn);
+            const float qy = 118 * s + 76 * s * l->cardCount;
+            Set(l, HUD_RECT_PROD_QUEUE, cx, qy, 264 * s, 80 * s, drawn);
+            // A 32 s step: at 33 s the eighth slot would end 4 s past the panel.
+            for (int j = 0; j < MAX_QUEUE; j++)
+                Set(l, HUD_RECT_QUEUE_SLOT_0 + j, cx + 8 * s + 32 * s * (float)j, qy + 26 * s, 29 * s, 24 * s, drawn);
             break;
         }
         default: break;

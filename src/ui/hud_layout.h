@@ -47,6 +47,14 @@ enum HudRectId : int {
     HUD_RECT_STRIKE_BAR,
     HUD_RECT_STRIKE_BUTTON,
     HUD_RECT_PROD_QUEUE,
+    HUD_RECT_QUEUE_SLOT_0,  // the production queue's eight slots; a click on an occupied one cancels it
+    HUD_RECT_QUEUE_SLOT_1,
+    HUD_RECT_QUEUE_SLOT_2,
+    HUD_RECT_QUEUE_SLOT_3,
+    HUD_RECT_QUEUE_SLOT_4,
+    HUD_RECT_QUEUE_SLOT_5,
+    HUD_RECT_QUEUE_SLOT_6,
+    HUD_RECT_QUEUE_SLOT_7,
     // 4. selection panel
     HUD_RECT_SELECTION_PANEL,
     // 5. comms terminal

@@ -523,19 +523,24 @@ TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
     while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
     EXPECT_EQ(own, 3);
 
-    // The HUD's production and upgrade go out through one handler; an
-    // upgrade names only an own HQ.
+    // The HUD's production, upgrade and cancel go out through one handler;
+    // an upgrade or a cancel names only an own building.
     LanCommands_SendHudOrder(HUD_ORDER_PRODUCE, Hq(1)->id, UNIT_COMPILER);
     LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(1)->id, 0);
     LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(2)->id, 0);
     LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, site->id, 0);
     LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, 999999, 0);
+    LanCommands_SendHudOrder(HUD_ORDER_CANCEL, Hq(1)->id, 2);
+    LanCommands_SendHudOrder(HUD_ORDER_CANCEL, Hq(2)->id, 0);
     sent = SentCommands();
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].type, LAN_CMD_PRODUCE);
     EXPECT_EQ(sent[0].targetKind, UNIT_COMPILER);
     EXPECT_EQ(sent[1].type, LAN_CMD_HQ_UPGRADE);
     EXPECT_EQ(sent[1].targetId, Hq(1)->id);
+    EXPECT_EQ(sent[2].type, LAN_CMD_CANCEL_PRODUCTION);
+    EXPECT_EQ(sent[2].targetId, Hq(1)->id);
+    EXPECT_EQ(sent[2].tileX, 2) << "the queue slot";
     while (Lan_PollCommand(&c)) {
     }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/data_model.h"
 #include "support/play_script_run.h"
 
 namespace {
@@ -260,6 +261,40 @@ TEST(HudPlay, ProductionQueues) {
     EXPECT_EQ(q9.Num("selection.buildingQueue"), 8);
     EXPECT_EQ(q9.Num("factions.0.compute"), q9.Num("factions.0.computeCap"));  // nothing paid
     EXPECT_EQ(q9.Str("hud.toast"), "设施停机或产线已满！");
+}
+
+// A click on an occupied slot of the HQ's queue cancels that entry and
+// gives its whole price back; the later entries move up. A click on an
+// empty slot does nothing. The match is paused, so nothing completes.
+TEST(HudPlay, AQueueSlotClickCancelsItsEntryWithAFullRefund) {
+    const std::string out = PlayScriptOutDir("hud_cancel");
+    const std::string script = "wait 2\nclick left @pause\nkey F2\nclick left building 1\nwait 20\n"
+                               "click left @card_unit_6\nclick left @card_unit_0\nclick left @card_unit_6\n"
+                               "state queued\n"
+                               "click left @queue_slot_1\nstate middle\n"
+                               "click left @queue_slot_7\nstate empty\n"
+                               "click left @queue_slot_0\nstate head\n";
+    ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0)
+        << ReadTextFile(out + "/stderr.txt");
+    const Json queued = ReadStateJson(out, "queued"), middle = ReadStateJson(out, "middle");
+    const Json empty = ReadStateJson(out, "empty"), head = ReadStateJson(out, "head");
+    const UnitConfig &scout = G_UNIT_CFG[UNIT_PING_SCOUT], &compiler = G_UNIT_CFG[UNIT_COMPILER];
+    ASSERT_EQ(queued.Num("selection.buildingQueue"), 3);
+    // The scout in the middle: out, and its price back.
+    EXPECT_EQ(middle.Num("selection.buildingQueue"), 2);
+    EXPECT_EQ(middle.Num("factions.0.chips"), queued.Num("factions.0.chips") + scout.costChips);
+    EXPECT_EQ(middle.Num("factions.0.compute"), queued.Num("factions.0.compute") + scout.costCompute);
+    EXPECT_EQ(middle.Str("hud.toast"), std::string("已取消生产：") + scout.nameZh + "，退还 " +
+                                           std::to_string((int)scout.costChips) + " 芯片 / " +
+                                           std::to_string((int)scout.costCompute) + " 算力");
+    // An empty slot: nothing changes.
+    EXPECT_EQ(empty.Num("selection.buildingQueue"), 2);
+    EXPECT_EQ(empty.Num("factions.0.chips"), middle.Num("factions.0.chips"));
+    EXPECT_EQ(empty.Num("factions.0.compute"), middle.Num("factions.0.compute"));
+    // The head: the compiler behind it moves up.
+    EXPECT_EQ(head.Num("selection.buildingQueue"), 1);
+    EXPECT_EQ(head.Num("factions.0.compute"), empty.Num("factions.0.compute") + compiler.costCompute);
+    EXPECT_EQ(head.Num("factions.0.queued"), 1);
 }
 
 // The strike charges on simulation time (4x), is armed from the

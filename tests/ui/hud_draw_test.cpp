@@ -171,6 +171,8 @@ public:
 
 // The fill of each control and of the panel it sits on, as the HUD paints
 // them in its resting look (nothing hovered, drawer open, strike charging).
+constexpr int QUEUED = 3;  // entries in the production case's queue
+
 struct Fill {
     Color fill;
     int parent;  // HudRectId below it, -1 for the world
@@ -215,6 +217,11 @@ Fill FillOf(const HUDState &hud, int id) {
         case HUD_RECT_CHAT_SEND: return {{0, 60, 100, 220}, HUD_RECT_COMMS_AREA};
         default: break;
     }
+    // The production case below queues QUEUED entries: their slots are
+    // filled, the rest empty.
+    if (id >= HUD_RECT_QUEUE_SLOT_0 && id <= HUD_RECT_QUEUE_SLOT_7)
+        return {id - HUD_RECT_QUEUE_SLOT_0 < QUEUED ? Color{0, 80, 130, 200} : Color{8, 14, 22, 200},
+                HUD_RECT_PROD_QUEUE};
     if (id >= HUD_RECT_DECK_TAB_0 && id <= HUD_RECT_DECK_TAB_3)
         return {id - HUD_RECT_DECK_TAB_0 == hud.activeTab ? Color{0, 140, 200, 200} : Color{14, 22, 34, 220},
                 HUD_RECT_DRAWER};
@@ -260,8 +267,8 @@ TEST_F(HudDrawTest, EveryNamedRectangleShowsItsOwnControl) {
              t->OpenDrawer();
              HUDView_SelectBuilding(&t->hud, 1, t->p.buildings, 8);
              Building &f = t->p.buildings[1];
-             f.queueCount = 3;
-             for (int j = 0; j < 3; j++) f.queue[j] = {UNIT_WORM_PROBE, 0.0f, 6.0f};
+             f.queueCount = QUEUED;
+             for (int j = 0; j < QUEUED; j++) f.queue[j] = {UNIT_WORM_PROBE, 0.0f, 6.0f};
          }},
         {"terminal intel", [](HudDrawTest *t) { t->hud.commsMinimized = false, t->hud.commsTab = 0; }},
         {"terminal chat", [](HudDrawTest *t) { t->hud.commsMinimized = false, t->hud.commsTab = 1; }},
