@@ -12,6 +12,8 @@
 // the game takes).
 #include <benchmark/benchmark.h>
 
+#include "thread_cpu.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -27,12 +29,6 @@
 #include "ui/hud_widgets.h"
 
 namespace {
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
-}
 
 void OpenWindow() {
     if (IsWindowReady()) return;

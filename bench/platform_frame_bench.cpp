@@ -15,6 +15,8 @@
 // frame rate held and the share of one core the process used meanwhile.
 #include <benchmark/benchmark.h>
 
+#include "thread_cpu.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -109,12 +111,6 @@ void BuildFrame(int frame) {
         }
     }
     EndMode2D();
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
 // Timed on the game thread's own CPU clock: the machine is shared, and the

@@ -8,6 +8,8 @@
 // takes).
 #include <benchmark/benchmark.h>
 
+#include "thread_cpu.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -28,12 +30,6 @@ void FillPools(void) {
         Unit *u = EntityManager_SpawnUnit(k % UNIT_TYPE_COUNT, faction, x, y);
         if (u) u->selected = (uint8_t)(i % 2 == 0);
     }
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
 void BM_SelectionRings(benchmark::State &state) {

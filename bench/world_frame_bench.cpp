@@ -11,6 +11,8 @@
 // with the software renderer behind it.
 #include <benchmark/benchmark.h>
 
+#include "thread_cpu.h"
+
 #include <cstdlib>
 #include <ctime>
 
@@ -64,12 +66,6 @@ void FillPools(int selectedPercent) {
     for (int i = 0; i < FX_MAX_EXPLOSIONS; i += 3)
         FXManager_SpawnExplosion(300.0f + (i % 16) * 120.0f, 400.0f + (i / 16) * 200.0f, 40.0f, {0, 220, 255, 255});
     FXManager_SpawnSparks(1100.0f, 1100.0f, FX_MAX_PARTICLES, {255, 215, 60, 255});
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
 
 void BM_WorldFrameFullPools(benchmark::State &state) {
