@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/platform_sys.h"
+#include "render/draw_interp.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "shell/match_setup.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -134,5 +136,42 @@ void BM_SimFrameStandardMatch(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SimFrameStandardMatch)->Unit(benchmark::kMicrosecond);
+
+// A whole tick of the match engine at full pools: the state kept for smooth
+// drawing, the tick's orders (none), the world step by 1/30 s, the tutorial
+// check, the hash every 30th tick and the decision.
+void BM_MatchTickFullPools(benchmark::State &state) {
+    long tick = 0;
+    for (auto _ : state) {
+        if (tick % (FRAMES_PER_WORLD / 2) == 0) {
+            state.PauseTiming();
+            BuildWorld();
+            state.ResumeTiming();
+        }
+        // The tick's own calls: the city has no HQ, so the engine would count
+        // the match decided and run nothing.
+        MatchEngine_BeginTick();
+        MatchEngine_EndTick();
+        tick++;
+    }
+}
+BENCHMARK(BM_MatchTickFullPools)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What smooth drawing costs a frame at full pools: the in-between state
+// written into the pools before the world is drawn and the exact state put
+// back after it.
+void BM_DrawInterpFullPools(benchmark::State &state) {
+    BuildWorld();
+    for (int i = 0; i < 2; i++) {
+        MatchEngine_BeginTick();
+        MatchEngine_EndTick();
+    }
+    for (auto _ : state) {
+        DrawInterp_Apply(0.5f);
+        DrawInterp_Restore();
+    }
+    state.counters["units"] = ActiveUnits();
+}
+BENCHMARK(BM_DrawInterpFullPools)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

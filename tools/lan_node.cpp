@@ -13,11 +13,13 @@
 //   lan_node join --ip A [--port P] --name N [--faction F] [--ready]
 //                 [--chat-lines N] [--say TEXT] [--orders FILE] [--seconds S] [--fps F]
 //   lan_node browse [--seconds S]
-// host and join also take --lockstep (the match runs in fixed ticks, orders
-// go out as timed commands and take effect at their tick everywhere) and,
-// test-only, --plant-divergence TICK (nudges a unit after that tick here);
+// A match runs in lockstep: fixed ticks, orders go out as timed commands
+// and take effect at their tick everywhere (--lockstep is accepted and
+// changes nothing). Test-only: --plant-divergence TICK (nudges a unit after
+// that tick here); --record FILE writes the match's record there at the
+// end (tools only: the game writes no files);
 // host --humans N starts (with --start-when-ready) only with N human seats.
-// --fast (lockstep only) runs frames back to back instead of at --fps of
+// --fast runs frames back to back instead of at --fps of
 // real time: each frame still advances the tick clock by 1/fps, and the
 // run ends after --seconds of simulated time (a short linger lets the last
 // reports out), so a ten-minute match takes far less than ten minutes.
@@ -28,10 +30,9 @@
 //   rooms N [NAME@IP:PORT humans=H started=B map=M ...]   (browse)
 //   chat SENDER: TEXT
 //   start seat=S faction=F
-//   sent TYPE ...          an order carried out here and sent
+//   sent TYPE ...          an order sent as a timed command
 //   recv seat=S faction=F TYPE ...   a command polled from the queue
 //   applied ... / skipped ...        what it did to this world
-//   hash T HEX             the world hash every simulated second
 //   tickhash T HEX         lockstep: the shared world hash of tick T (every 30)
 //   desync tick=T local=HEX seat=S remote=HEX   lockstep: a hash mismatch
 //   waiting NAME / dropped seat=S               lockstep: pacing events
@@ -42,8 +43,8 @@
 //   T move X Y ID...          T attack unit|building TARGET ID...
 //   T build TYPE TX TY        T produce FACTORY_ID UNIT_TYPE
 //   T chat TEXT
-// and, in a lockstep match, through the game's own order path (any number
-// of units; 16 per command, one tick):
+// and, through the game's own order path (any number of units; 16 per
+// command, one tick):
 //   T move-all X Y            every own unit, in the square formation
 //   T attack-all F            every own armed unit at faction F's HQ
 //   T strike F                the strike at faction F's HQ
@@ -55,7 +56,7 @@
 //   T repair-hq               every own compiler mends the own HQ
 //   T tactic N                tactic N (1 move, 2 stop, 3 attack, 4 patrol)
 //                             for every own unit
-// In a lockstep match the end prints "result tick=T hq=F1,F2,F3,F4
+// The end of a match prints "result tick=T hq=F1,F2,F3,F4
 // units=U1,U2,U3,U4 over=B winner=F at=T" (1 for a faction whose HQ
 // stands, each faction's units; whether and at which tick the match was
 // decided, and for whom) and "refused N" (timed commands refused).
@@ -77,8 +78,10 @@
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/lan_commands.h"
+#include "shell/match_engine.h"
 #include "shell/match_setup.h"
 #include "shell/world_hash.h"
+#include "support/record_file.h"
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
@@ -127,6 +130,7 @@ struct Options {
     int startHumans = 0;  // --start-when-ready waits for this many human seats
     long plantTick = -1;
     bool fast = false;
+    const char *recordFile = nullptr;  // the match's record is written here at the end
 };
 
 Order s_orders[MAX_ORDERS];
@@ -180,6 +184,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--stop-after") == 0) o->stopAfter = (float)atof(v);
         else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
         else if (strcmp(a, "--plant-divergence") == 0) o->plantTick = atol(v);
+        else if (strcmp(a, "--record") == 0) o->recordFile = v;
         else if (strcmp(a, "--humans") == 0) o->startHumans = atoi(v);
         else if (strcmp(a, "--ai-seat") == 0) {
             if (o->aiCount >= MAX_AI_SEATS || sscanf(v, "%d:%d", &o->aiFaction[o->aiCount],
@@ -357,7 +362,6 @@ void SendTimedOrder(Order &o) {
     }
     PlayerOrder p = {};
     p.faction = g_localPlayerFaction;
-    p.unitIds = s_orderIds;
     p.targetFlag = -1;
     Building *ownHq = HqOf(g_localPlayerFaction);
     for (int i = 0; i < o.idCount; i++)
@@ -418,57 +422,9 @@ void SendTimedOrder(Order &o) {
     const LanLockstep *ls = Lan_GetLockstep();
     const uint32_t given = ls != nullptr ? ls->nextTick : 0;
     const uint32_t at = ls != nullptr ? LanLockstep_LocalCommandTick(ls) : 0;
-    const bool sent = PlayerOrder_Divert(&p);
+    const bool sent = PlayerOrder_SubmitUnits(&p, s_orderIds, p.unitCount);
     printf("sent %s units=%d timed=%d given=%u at=%u ms=%u\n", o.kind, p.unitCount, sent ? 1 : 0, given, at,
            GetTickCount());
-}
-
-// Carries one scripted order out here, as the world input does, then sends it.
-void RunOrder(Order &o) {
-    Unit *units[MAX_ORDER_IDS];
-    int n = 0;
-    for (int i = 0; i < o.idCount; i++) {
-        Unit *u = OwnUnit(o.ids[i]);
-        if (u != nullptr) units[n++] = u;
-    }
-    if (strcmp(o.kind, "move") == 0) {
-        for (int i = 0; i < n; i++) EntityManager_UnitMoveTo(units[i], o.x, o.y);
-        LanCommands_SendMove(units, n, o.x, o.y);
-        printf("sent move units=%d to %.0f,%.0f\n", n, o.x, o.y);
-    } else if (strcmp(o.kind, "attack") == 0) {
-        for (int i = 0; i < n; i++) EntityManager_UnitAttackTarget(units[i], o.b ? -1 : o.a, o.b ? o.a : -1);
-        LanCommands_SendAttack(units, n, o.a, o.b != 0);
-        printf("sent attack units=%d target=%s %d\n", n, o.b ? "building" : "unit", o.a);
-    } else if (strcmp(o.kind, "build") == 0) {
-        const int type = o.a;
-        if (type < 1 || type >= BUILDING_TYPE_COUNT) return;
-        const BuildingConfig &cfg = G_BUILDING_CFG[type];
-        const int mapN = Config_GetMapSizeTiles();
-        if (o.b < 0 || o.c < 0 || o.b > mapN - cfg.widthTiles || o.c > mapN - cfg.heightTiles ||
-            !Pathfinder_IsAreaWalkable(o.b, o.c, cfg.widthTiles, cfg.heightTiles) ||
-            !Economy_Spend(&g_playerEcon, cfg.costChips, cfg.costCompute)) {
-            printf("refused build type=%d at %d,%d\n", type, o.b, o.c);
-            return;
-        }
-        Building *b = EntityManager_SpawnBuilding(type, g_localPlayerFaction, o.b, o.c, false);
-        if (b == nullptr) return;
-        Pathfinder_RegisterBuilding(b, true);
-        Unit *c = EntityManager_FindNearestIdleCompiler(g_localPlayerFaction, (o.b + cfg.widthTiles * 0.5f) * TILE_SIZE,
-                                                        (o.c + cfg.heightTiles * 0.5f) * TILE_SIZE);
-        if (c != nullptr) EntityManager_UnitConstructBuilding(c, b->id);
-        LanCommands_SendBuild(b);
-        printf("sent build type=%d at %d,%d id=%d\n", type, o.b, o.c, b->id);
-    } else if (strcmp(o.kind, "produce") == 0) {
-        Building *f = EntityManager_GetBuilding(o.a);
-        if (f == nullptr || f->faction != g_localPlayerFaction || !EntityManager_QueueUnit(f, o.b)) {
-            printf("refused produce at %d\n", o.a);
-            return;
-        }
-        LanCommands_SendProduce(f, o.b);
-        printf("sent produce factory=%d unit=%d\n", o.a, o.b);
-    } else if (strcmp(o.kind, "chat") == 0) {
-        Lan_SendChat(o.text);
-    }
 }
 
 void PrintReceived(const LanCommand &c) {
@@ -575,7 +531,7 @@ void PrintResult(const LanLockstep *ls) {
         if (u[i].active && u[i].faction >= 0 && u[i].faction < FACTION_COUNT) units[u[i].faction]++;
     int winner = 0;
     uint32_t overTick = 0;
-    const bool over = LanCommands_IsMatchOver(&winner, &overTick);
+    const bool over = MatchEngine_IsDecided(&winner, &overTick, nullptr);
     printf(" units=%d,%d,%d,%d over=%d winner=%d at=%u\n", units[1], units[2], units[3], units[4], over ? 1 : 0,
            winner, overTick);
     printf("refused %d\n", LanCommands_GetRefusedCount());
@@ -649,13 +605,13 @@ int Run(const Options &o) {
     bool wasConnected = false, wasJoined = false, inMatch = false, readyDone = false, factionDone = false;
     int chatsSent = 0;
     bool said = false;
-    float wall = 0.0f, matchTime = 0.0f, nextHash = 1.0f, nextCheck = 1.0f;
+    float wall = 0.0f, nextCheck = 1.0f;
     int seat = -1;
     LockstepSeen lockstepSeen;
 
     const long frames = lroundf(o.seconds * (float)o.fps);
     const uint32_t lastTick = (uint32_t)lroundf(o.seconds * (float)LOCKSTEP_TICKS_PER_SECOND);
-    const bool fast = o.fast && o.lockstep;
+    const bool fast = o.fast;
     const uint32_t wallStart = GetTickCount();
     bool lingering = false, allThere = false;  // fast: the end reached; nobody left to wait for
     uint32_t lingerFrom = 0, allThereFrom = 0;
@@ -670,7 +626,7 @@ int Run(const Options &o) {
         int ran = -1;
         if (fast) {
             const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
-            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || LanCommands_IsMatchOver(nullptr, nullptr));
+            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || MatchEngine_IsDecided(nullptr, nullptr, nullptr));
             // Pumping on after the end: a client for a second, so its last
             // reports leave; the host until every client has gone (it relays
             // their reports to each other), at most 10 s.
@@ -700,10 +656,8 @@ int Run(const Options &o) {
             }
         }
         if (ran == 0) {
-        } else if (inMatch && o.lockstep) {
-            ran = LanCommands_LockstepFrame(dt);
         } else if (inMatch) {
-            LanCommands_MatchFrame(dt);
+            ran = LanCommands_LockstepFrame(dt);
         } else {
             Lan_Update(dt);
             LanCommand c;
@@ -747,15 +701,16 @@ int Run(const Options &o) {
             HumanSeats(Lan_GetRoomState()) >= o.startHumans)
             Lan_StartGame();
         if (!inMatch && Lan_HasGameStarted()) {
-            LanCommands_LaunchMatch();
+            ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+            LanCommands_BeginMatch();
             inMatch = true;
             printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_localPlayerFaction,
                    EntityManager_GetUnitHighWater());
-            if (o.lockstep) LanCommands_TestPlantDivergence(o.plantTick);
+            LanCommands_TestPlantDivergence(o.plantTick);
         }
         PrintNewChat();
 
-        if (inMatch && o.lockstep) {
+        if (inMatch) {
             const LanLockstep *ls = Lan_GetLockstep();
             const float simTime = ls != nullptr ? (float)ls->nextTick / (float)LOCKSTEP_TICKS_PER_SECOND : 0.0f;
             for (int i = 0; i < s_orderCount; i++) {
@@ -764,18 +719,6 @@ int Run(const Options &o) {
                 SendTimedOrder(s_orders[i]);
             }
             PrintLockstep(ls, &lockstepSeen);
-        } else if (inMatch) {
-            for (int i = 0; i < s_orderCount; i++) {
-                if (s_orders[i].done || s_orders[i].time > matchTime) continue;
-                s_orders[i].done = true;
-                RunOrder(s_orders[i]);
-            }
-            Game_StepSimulation(dt);
-            matchTime += dt;
-            if (matchTime + 1e-4f >= nextHash) {
-                printf("hash %.0f %016llx\n", nextHash, (unsigned long long)Game_WorldHash());
-                nextHash += 1.0f;
-            }
             if (strcmp(lastToast, g_hud.toastText) != 0) {
                 LanText_Copy(lastToast, (int)sizeof lastToast, g_hud.toastText);
                 printf("toast %s\n", lastToast);
@@ -793,7 +736,13 @@ int Run(const Options &o) {
         if (!fast) SleepMs(frameMs);
         else if (ran <= 0 && (!inMatch || Lan_GetLockstep() == nullptr || Lan_GetLockstep()->waiting)) SleepMs(1);
     }
-    if (o.lockstep && inMatch) PrintResult(Lan_GetLockstep());
+    if (inMatch) PrintResult(Lan_GetLockstep());
+    if (inMatch && o.recordFile != nullptr) {
+        const MatchRecord *r = MatchEngine_GetRecord();
+        const bool written = RecordFile_Write(o.recordFile, r);
+        printf("record %s orders=%d ticks=%u bytes=%d\n", written ? "written" : "failed", r->orderCount, r->ticks,
+               MatchEngine_RecordBytes(r));
+    }
     PrintChatLog();
     printf("traffic bytes=%llu seconds=%.1f\n", (unsigned long long)Lan_GetBytesSent(), (double)wall);
     Lan_Shutdown();

@@ -1,20 +1,28 @@
 // match_runner: plays a single-player match with no window, at a fixed
-// simulated frame time, through the same match set-up and the same
-// simulation step as the game (ResetGame, Game_StepSimulation), and prints a
+// simulated frame time, through the same match set-up and the same match
+// engine as the game (ResetGame, MatchEngine_RunFrame: 30 ticks a simulated
+// second whatever the frame rate), and prints a
 // timeline every 30 simulated seconds: the computer's buildings and units by
 // type, its stocks, its wave count, the relay-node owners, both HQs' hit
 // points and a hash of the world state, then the result.
 //
 // usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F]
-//                     [--player passive|scripted] [--runs N]
+//                     [--player passive|scripted] [--runs N] [--record FILE]
+//        match_runner --replay FILE
 //
 //   --difficulty  0 standard (default), 1 hardcore
 //   --minutes     simulated match length before giving up (default 40)
-//   --fps         simulated frames per second (default 60)
+//   --fps         simulated frames per second (default 60); the match runs
+//                 the same ticks at any rate, so the output does not change
 //   --player      passive (default): the player gives no orders (its armed
 //                 units still defend themselves, as every idle unit does);
 //                 scripted: the player builds a fusion plant and a robotics
 //                 factory next to its HQ and keeps queueing worms at home
+//   --record FILE writes the record of the (last) match played to FILE
+//   --replay FILE plays the recorded match in FILE again from its set-up,
+//                 comparing the world hash every second, and prints
+//                 "replay ok ticks=T hashes=H orders=N hash=HEX" or
+//                 "replay mismatch tick=T" (exit 1)
 //   --runs        plays the same match N times in one process (default 1),
 //                 restarting the random sequence each time; every run
 //                 prints its own timeline, so equal runs print equal lines
@@ -32,7 +40,10 @@
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/world_hash.h"
+#include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "support/record_file.h"
+#include "core/player_order.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
 #include "ui/main_menu.h"
@@ -48,6 +59,8 @@ struct Options {
     int fps = 60;
     bool scripted = false;
     int runs = 1;
+    const char *recordFile = nullptr;
+    const char *replayFile = nullptr;
 };
 
 const char *const S_UNIT_SHORT[UNIT_TYPE_COUNT] = {"scout", "worm", "swarm", "trojan", "disruptor", "escalator",
@@ -58,7 +71,7 @@ const char *const S_BUILDING_SHORT[BUILDING_TYPE_COUNT] = {"hq",    "relay", "fu
 void Usage(void) {
     fprintf(stderr,
             "usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F] [--player passive|scripted] "
-            "[--runs N]\n");
+            "[--runs N] [--record FILE]\n       match_runner --replay FILE\n");
 }
 
 bool ParseArgs(int argc, char **argv, Options *o) {
@@ -70,6 +83,8 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--minutes") == 0) o->minutes = (float)atof(v);
         else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
         else if (strcmp(a, "--runs") == 0) o->runs = atoi(v);
+        else if (strcmp(a, "--record") == 0) o->recordFile = v;
+        else if (strcmp(a, "--replay") == 0) o->replayFile = v;
         else if (strcmp(a, "--player") == 0) {
             if (strcmp(v, "scripted") == 0) o->scripted = true;
             else if (strcmp(v, "passive") == 0) o->scripted = false;
@@ -174,17 +189,37 @@ void PrintTimeline(float t) {
            (unsigned long long)Game_WorldHash());
 }
 
+uint32_t s_timelineTicks = 900;
+uint32_t s_scriptTicks = 150;
+bool s_scripted = false;
+void ScriptedPlayerThink(void);
+
+// After each tick: the timeline and the scripted player's thinking happen at
+// their exact ticks, however the frames group the ticks, so that every
+// frame rate prints the same match.
+void AfterTick(uint32_t tick) {
+    if ((tick + 1) % s_timelineTicks == 0) PrintTimeline((float)(tick + 1) / (float)MATCH_TICKS_PER_SECOND);
+    if (s_scripted && (tick + 1) % s_scriptTicks == 0) ScriptedPlayerThink();
+}
+
 // ---------------------------------------------------------------- scripted player
 // A defensive player: power first, then a light factory next to the HQ,
 // then worms that stay at home and fight whatever comes.
 
+// The player's orders go through the game's own order path, as a player's
+// clicks do: they take effect at the next tick.
 void SpawnPlayerSite(int type) {
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
     if (!Economy_CanAfford(&g_playerEcon, cfg.costChips, cfg.costCompute)) return;
     int x = 0, y = 0;
     if (!FindClearBuildingLocation(10, 10, cfg.widthTiles, cfg.heightTiles, 2, 6, &x, &y)) return;
-    Economy_Spend(&g_playerEcon, cfg.costChips, cfg.costCompute);
-    EntityManager_SpawnBuilding(type, FACTION_BLUE, x, y, false);
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_BUILD;
+    order.faction = FACTION_BLUE;
+    order.value = type;
+    order.tileX = x;
+    order.tileY = y;
+    PlayerOrder_Submit(&order);
 }
 
 void ScriptedPlayerThink(void) {
@@ -198,9 +233,14 @@ void ScriptedPlayerThink(void) {
     if (fusion == 0) return SpawnPlayerSite(BUILDING_FUSION_PLANT);
     if (robotics == 0) return SpawnPlayerSite(BUILDING_ROBOTICS_FACTORY);
     const UnitConfig &worm = G_UNIT_CFG[UNIT_WORM_PROBE];
-    if (Economy_CanAfford(&g_playerEcon, worm.costChips, worm.costCompute) &&
-        EntityManager_QueueUnitAuto(UNIT_WORM_PROBE, FACTION_BLUE))
-        Economy_Spend(&g_playerEcon, worm.costChips, worm.costCompute);
+    const Building *factory = EntityManager_FindBestFactoryForUnit(UNIT_WORM_PROBE, FACTION_BLUE);
+    if (factory == nullptr || !Economy_CanAfford(&g_playerEcon, worm.costChips, worm.costCompute)) return;
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_PRODUCE;
+    order.faction = FACTION_BLUE;
+    order.targetId = factory->id;
+    order.value = UNIT_WORM_PROBE;
+    PlayerOrder_Submit(&order);
 }
 
 // ---------------------------------------------------------------- match
@@ -210,20 +250,24 @@ void RunMatch(const Options &o, int run) {
     g_menu.difficulty = o.difficulty;
     ResetGame(false);
 
-    printf("run %d: %s, %s player, %d frames per simulated second, up to %.0f min\n", run + 1,
-           o.difficulty == 1 ? "hardcore" : "standard", o.scripted ? "scripted" : "passive", o.fps, o.minutes);
+    printf("run %d: %s, %s player, up to %.0f min\n", run + 1, o.difficulty == 1 ? "hardcore" : "standard",
+           o.scripted ? "scripted" : "passive", o.minutes);
 
     const float dt = 1.0f / (float)o.fps;
-    const long frames = lround(o.minutes * 60.0 * o.fps);
-    const long timelineFrames = lround(TIMELINE_PERIOD * o.fps);
-    const long scriptFrames = lround(SCRIPT_PERIOD * o.fps);
+    const uint32_t lastTick = (uint32_t)lround(o.minutes * 60.0 * MATCH_TICKS_PER_SECOND);
+    const uint32_t timelineTicks = (uint32_t)lround(TIMELINE_PERIOD * MATCH_TICKS_PER_SECOND);
+    const uint32_t scriptTicks = (uint32_t)lround(SCRIPT_PERIOD * MATCH_TICKS_PER_SECOND);
+    s_timelineTicks = timelineTicks;
+    s_scriptTicks = scriptTicks;
+    s_scripted = o.scripted;
+    MatchEngine_SetTickObserver(AfterTick);
+    if (o.scripted) ScriptedPlayerThink();
     bool waveSeen = false, hitSeen = false;
     float lastPlayerHp = PlayerHitPoints();
     int lastWaves = 0;
     int result = 0;  // 1 the player won, 2 the computer won
-    long frame = 0;
 
-    for (; frame < frames; frame++) {
+    while (MatchEngine_GetTick() < lastTick) {
         // Decided by headquarters, before the step, like the game's frame.
         const bool playerHq = FindHq(FACTION_BLUE) != nullptr;
         const bool aiHq = FindHq(FACTION_RED) != nullptr;
@@ -231,11 +275,10 @@ void RunMatch(const Options &o, int run) {
         else if (!aiHq) result = 1;
         if (result) break;
 
-        if (o.scripted && frame % scriptFrames == 0) ScriptedPlayerThink();
         const int candidates = WaveCandidates();
-        Game_StepSimulation(dt);
+        MatchEngine_RunFrame(dt);
 
-        const float t = (float)(frame + 1) * dt;
+        const float t = MatchEngine_GetMatchTime();
         const int waves = AI_GetWaveCount();
         // The computer's wave limits: a wave leaves with at least the
         // minimum of its candidates and takes at most the maximum.
@@ -256,10 +299,10 @@ void RunMatch(const Options &o, int run) {
             printf(" the computer first damages the player\n");
         }
         lastPlayerHp = hp;
-        if ((frame + 1) % timelineFrames == 0) PrintTimeline(t);
     }
+    MatchEngine_SetTickObserver(nullptr);
 
-    const float end = (float)frame * dt;
+    const float end = MatchEngine_GetMatchTime();
     printf("result ");
     PrintClock(end);
     if (result == 2) printf(" the computer wins (%.1f s); its army: ", end);
@@ -267,6 +310,23 @@ void RunMatch(const Options &o, int run) {
     else printf(" undecided after %.1f s; the computer's army: ", end);
     PrintArmy(FACTION_RED);
     printf("; waves %d\n", AI_GetWaveCount());
+}
+
+// A recorded match played again; 0 when every hash matched.
+int Replay(const char *path) {
+    static MatchRecord record;
+    if (!RecordFile_Read(path, &record)) {
+        fprintf(stderr, "match_runner: %s is no match record\n", path);
+        return 2;
+    }
+    const int64_t bad = MatchSetup_Replay(&record, UINT32_MAX);
+    if (bad >= 0) {
+        printf("replay mismatch tick=%lld\n", (long long)bad);
+        return 1;
+    }
+    printf("replay ok ticks=%u hashes=%d orders=%d hash=%016llx\n", MatchEngine_GetTick(), record.hashCount,
+           record.orderCount, (unsigned long long)Game_SharedWorldHash());
+    return 0;
 }
 
 }  // namespace
@@ -277,6 +337,11 @@ int main(int argc, char **argv) {
         Usage();
         return 2;
     }
+    if (o.replayFile != nullptr) return Replay(o.replayFile);
     for (int run = 0; run < o.runs; run++) RunMatch(o, run);
+    if (o.recordFile != nullptr && !RecordFile_Write(o.recordFile, MatchEngine_GetRecord())) {
+        fprintf(stderr, "match_runner: could not write %s\n", o.recordFile);
+        return 2;
+    }
     return 0;
 }

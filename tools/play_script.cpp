@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "shell/world_hash.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -59,6 +60,10 @@ opens the LAN lobby.
 SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   wait N                      run N frames
   wait-seconds S              run frames for S seconds of frame time
+  tick [N]                    run N match ticks (default 1) between frames,
+                              also while the match is paused: an order given
+                              takes effect at the next tick, so a script that
+                              holds the match paused steps it to see it act
   wait-until SCREEN [S]       run frames until the state's screen is SCREEN
                               (e.g. decided); an error after S seconds of
                               frame time (default 900)
@@ -738,6 +743,8 @@ void CheckLine(const Line &l) {
     auto bad = [&](const char *what) { Fail(2, "%s", std::string(what) + " in '" + c + "'", l.number); };
     if (c == "wait") {
         if (w.size() != 2 || !ParseInt(w[1], &n) || n < 0) bad("expected a frame count");
+    } else if (c == "tick") {
+        if (w.size() > 2 || (w.size() == 2 && (!ParseInt(w[1], &n) || n < 0))) bad("expected a tick count");
     } else if (c == "wait-seconds") {
         if (w.size() != 2 || !ParseFloat(w[1], &f) || f < 0.0f) bad("expected seconds");
     } else if (c == "wait-until") {
@@ -800,6 +807,10 @@ void RunLine(const Line &l) {
         long n = 0;
         ParseInt(w[1], &n);
         for (long i = 0; i < n && !s_run.ended; i++) Frame();
+    } else if (c == "tick") {
+        long n = 1;
+        if (w.size() == 2) ParseInt(w[1], &n);
+        MatchEngine_RunTicks((int)n);
     } else if (c == "wait-seconds") {
         float secs = 0.0f;
         ParseFloat(w[1], &secs);

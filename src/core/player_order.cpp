@@ -1,13 +1,49 @@
-// The sink of the local player's world-changing orders.
+// The door of the local player's world-changing orders.
 #include "core/player_order.h"
 
 static PlayerOrderSink s_sink = nullptr;
 
 void PlayerOrder_SetSink(PlayerOrderSink sink) { s_sink = sink; }
 
-bool PlayerOrder_Divert(const PlayerOrder *order) {
+bool PlayerOrder_Submit(const PlayerOrder *order) {
     if (order == nullptr || s_sink == nullptr) return false;
     return s_sink(order);
 }
 
-bool PlayerOrder_HasSink(void) { return s_sink != nullptr; }
+bool PlayerOrder_NeedsUnits(int kind) {
+    switch (kind) {
+    case PLAYER_ORDER_MOVE:
+    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_REPAIR:
+    case PLAYER_ORDER_CONSTRUCT:
+    case PLAYER_ORDER_TACTIC:
+    case PLAYER_ORDER_FORMATION: return true;
+    default: return false;
+    }
+}
+
+bool PlayerOrder_SubmitUnits(const PlayerOrder *order, const int *ids, int count) {
+    if (order == nullptr) return false;
+    if (ids == nullptr || count < 0) count = 0;
+    if (count == 0) {
+        if (PlayerOrder_NeedsUnits(order->kind)) return false;
+        PlayerOrder one = *order;
+        one.unitCount = 0;
+        return PlayerOrder_Submit(&one);
+    }
+    // A build names its builders but is one site: only its first record
+    // carries the order, the rest would place the site again.
+    const int limit = order->kind == PLAYER_ORDER_BUILD && count > PLAYER_ORDER_MAX_UNITS ? PLAYER_ORDER_MAX_UNITS : count;
+    bool all = true;
+    for (int first = 0; first < limit; first += PLAYER_ORDER_MAX_UNITS) {
+        PlayerOrder part = *order;
+        part.unitCount = 0;
+        for (int i = first; i < limit && part.unitCount < PLAYER_ORDER_MAX_UNITS; i++) part.unitIds[part.unitCount++] = ids[i];
+        if (order->kind == PLAYER_ORDER_FORMATION) {
+            part.groupFirst = first;
+            part.groupSize = count;
+        }
+        if (!PlayerOrder_Submit(&part)) all = false;
+    }
+    return all;
+}

@@ -1,53 +1,84 @@
-// A world-changing order of the local player as one record, and the one
-// place where such an order may be taken away from the local world.
+// A world-changing order as one record, and the one door through which the
+// world input and the HUD hand such an order over.
 //
-// In a lockstep LAN match an order must not change this machine's world
-// when it is given: it travels as a timed command and takes effect at its
-// tick on every machine, this one included. The world input and the HUD
-// describe each order here and offer it to the sink first; only when no
-// sink takes it (single player, or a LAN match without lockstep) do they
-// carry it out at once as before.
+// Nothing above the simulation changes the world itself: a click becomes a
+// PlayerOrder, the order is submitted here, and the match engine carries it
+// out at a tick (the next one in single player, the command's tick on every
+// machine of a LAN match) through the one applier (sim/order_apply.h). The
+// same records, with the tick and the seat that gave them, are the match's
+// record, from which it can be played again bit for bit.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/platform.h"
 
-enum PlayerOrderKind : int {
-    PLAYER_ORDER_MOVE,        // every unit to `point`
-    PLAYER_ORDER_FORMATION,   // the k-th of the units to its square-grid spot around `point`
-    PLAYER_ORDER_ATTACK,      // targetId, targetFlag (-1 unit, 1 building)
-    PLAYER_ORDER_BUILD,       // value = building type at tileX, tileY; the units are its builders
-    PLAYER_ORDER_PRODUCE,     // targetId = factory, value = unit type
-    PLAYER_ORDER_CANCEL,      // targetId = factory, value = queue slot
-    PLAYER_ORDER_REPAIR,      // targetId, targetFlag (-1 unit, 1 building)
-    PLAYER_ORDER_CONSTRUCT,   // targetId = the unfinished building
-    PLAYER_ORDER_TACTIC,      // value = tactic (1 move, 2 stop, 3 attack, 4 patrol)
-    PLAYER_ORDER_STRIKE,      // point
-    PLAYER_ORDER_HQ_UPGRADE,  // targetId = the HQ
+constexpr int PLAYER_ORDER_MAX_UNITS = 16;  // ids one record carries; larger groups take several
+
+// The kinds up to PLAYER_ORDER_WIRE_KIND_COUNT travel between machines with
+// these very numbers (the LAN command types). The others exist only in a
+// single-player match and its record.
+enum PlayerOrderKind : int32_t {
+    PLAYER_ORDER_MOVE = 0,         // every unit to `point`
+    PLAYER_ORDER_ATTACK = 1,       // targetId, targetFlag (-1 unit, 1 building)
+    PLAYER_ORDER_BUILD = 2,        // value = building type at tileX, tileY; the units are its builders
+    PLAYER_ORDER_PRODUCE = 3,      // targetId = factory, value = unit type
+    PLAYER_ORDER_HQ_UPGRADE = 4,   // targetId = the HQ
+    PLAYER_ORDER_REPAIR = 5,       // targetId, targetFlag (-1 unit, 1 building)
+    PLAYER_ORDER_CONSTRUCT = 6,    // targetId = the unfinished building
+    PLAYER_ORDER_CANCEL = 7,       // targetId = factory, value = queue slot
+    PLAYER_ORDER_TACTIC = 8,       // value = tactic (1 move, 2 stop, 3 attack, 4 patrol)
+    PLAYER_ORDER_STRIKE = 9,       // point
+    PLAYER_ORDER_FORMATION = 10,   // unit k of the record is place groupFirst + k of a groupSize grid around `point`
+    PLAYER_ORDER_WIRE_KIND_COUNT = 11,
+    PLAYER_ORDER_INJECT = 12,      // the F2 emergency resources (single player)
+    PLAYER_ORDER_TUTORIAL = 13,    // value = a tutorial event (see TutorialEvent)
+    PLAYER_ORDER_KIND_COUNT = 14,
 };
 
-// The unit ids are the caller's array (any length, pool order); the record
-// only borrows it for the call.
+// What the tutorial hears through PLAYER_ORDER_TUTORIAL: the player's
+// actions it waits for. The step they complete may change the world (the
+// training drone appears), so they take effect at a tick like any order.
+enum TutorialEvent : int32_t {
+    TUTORIAL_EVENT_SELECTED = 1,  // own units selected
+    TUTORIAL_EVENT_MOVED = 2,     // a move order or the stop tactic
+    TUTORIAL_EVENT_ATTACKED = 3,  // an attack order
+    TUTORIAL_EVENT_PATROL = 4,    // the patrol tactic
+    TUTORIAL_EVENT_REPAIR = 5,    // a compiler sent to repair
+};
+
+// The tactic keys' orders (M S A P), the value of PLAYER_ORDER_TACTIC.
+enum HudTactic : int32_t { TACTIC_MOVE = 1, TACTIC_STOP = 2, TACTIC_ATTACK = 3, TACTIC_PATROL = 4 };
+
 struct PlayerOrder {
-    int kind;  // PlayerOrderKind
-    int faction;
-    int unitCount;
-    const int *unitIds;
-    int targetId;
-    int targetFlag;
-    int value;
-    int tileX, tileY;
+    int32_t kind;  // PlayerOrderKind
+    int32_t faction;
+    int32_t unitCount;
+    int32_t unitIds[PLAYER_ORDER_MAX_UNITS];
+    int32_t targetId;
+    int32_t targetFlag;
+    int32_t value;
+    int32_t tileX, tileY;
+    int32_t groupFirst, groupSize;  // a formation's share of its whole group
     Vector2 point;
 };
 
-// True when the sink took the order (it will be applied later, everywhere);
-// false when the caller is to apply it itself now.
+// Takes a submitted order; false when it was not taken (no match is running).
 typedef bool (*PlayerOrderSink)(const PlayerOrder *order);
 
-// Installs the sink (null removes it).
+// Installs the sink (the match engine); null removes it.
 void PlayerOrder_SetSink(PlayerOrderSink sink);
 
-// True while a sink is installed (a lockstep LAN match).
-bool PlayerOrder_HasSink(void);
+// Submits one record of at most 16 units. False for a null order or when
+// nobody took it.
+bool PlayerOrder_Submit(const PlayerOrder *order);
 
-// Offers an order to the sink. False without a sink or for a null order.
-bool PlayerOrder_Divert(const PlayerOrder *order);
+// Submits `order` for the units `ids` (any length, pool order): one record
+// per 16 ids, all given together; a formation's records carry their share
+// of the grid. An order that needs units and names none is not submitted.
+// False when any record was not taken.
+bool PlayerOrder_SubmitUnits(const PlayerOrder *order, const int *ids, int count);
+
+// True for the kinds that act on the units they name (move, attack,
+// repair, construct, tactic, formation); false for the others.
+bool PlayerOrder_NeedsUnits(int kind);

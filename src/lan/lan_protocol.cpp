@@ -328,3 +328,72 @@ bool LanPong_Decode(const uint8_t *in, int length, uint32_t *tick) {
     *tick = Get32(in + 4);
     return true;
 }
+
+int LanRoom_SeatFaction(const LanRoomState *room, int seat) {
+    if (room == nullptr || seat < 0 || seat >= LAN_MAX_SEATS) return 0;
+    const int f = room->slots[seat].faction;
+    if (f >= 1 && f <= 4) return f;
+    return seat == 0 ? 1 : 2;
+}
+
+bool LanCommand_FromOrder(const PlayerOrder *o, LanCommand *c) {
+    if (o == nullptr || c == nullptr) return false;
+    if (o->kind < 0 || o->kind >= PLAYER_ORDER_WIRE_KIND_COUNT) return false;
+    if (o->unitCount < 0 || o->unitCount > LAN_MAX_COMMAND_UNITS) return false;
+    LanCommand out;
+    memset(&out, 0, sizeof out);
+    out.type = (uint8_t)o->kind;
+    out.senderFaction = (uint8_t)o->faction;
+    out.unitCount = (uint8_t)o->unitCount;
+    for (int i = 0; i < o->unitCount; i++) out.unitIds[i] = o->unitIds[i];
+    out.targetId = o->targetId;
+    // The one "kind" field of the wire: the target's flag, or the type.
+    switch (o->kind) {
+    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_REPAIR: out.targetKind = o->targetFlag; break;
+    case PLAYER_ORDER_BUILD:
+    case PLAYER_ORDER_PRODUCE:
+    case PLAYER_ORDER_TACTIC: out.targetKind = o->value; break;
+    default: break;
+    }
+    out.tileX = o->tileX;
+    out.tileY = o->tileY;
+    if (o->kind == PLAYER_ORDER_CANCEL) out.tileX = o->value;  // the queue slot
+    if (o->kind == PLAYER_ORDER_FORMATION) {
+        out.tileX = o->groupFirst;
+        out.tileY = o->groupSize;
+    }
+    out.x = o->point.x;
+    out.y = o->point.y;
+    *c = out;
+    return true;
+}
+
+bool LanCommand_ToOrder(const LanCommand *c, int faction, PlayerOrder *o) {
+    if (c == nullptr || o == nullptr) return false;
+    if (c->type >= PLAYER_ORDER_WIRE_KIND_COUNT || c->unitCount > LAN_MAX_COMMAND_UNITS) return false;
+    PlayerOrder out = {};
+    out.kind = c->type;
+    out.faction = faction;
+    out.unitCount = c->unitCount;
+    for (int i = 0; i < c->unitCount; i++) out.unitIds[i] = c->unitIds[i];
+    out.targetId = c->targetId;
+    out.point = {c->x, c->y};
+    out.tileX = c->tileX;
+    out.tileY = c->tileY;
+    switch (c->type) {
+    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_REPAIR: out.targetFlag = c->targetKind; break;
+    case PLAYER_ORDER_BUILD:
+    case PLAYER_ORDER_PRODUCE:
+    case PLAYER_ORDER_TACTIC: out.value = c->targetKind; break;
+    case PLAYER_ORDER_CANCEL: out.value = c->tileX; break;
+    case PLAYER_ORDER_FORMATION:
+        out.groupFirst = c->tileX;
+        out.groupSize = c->tileY;
+        break;
+    default: break;
+    }
+    *o = out;
+    return true;
+}

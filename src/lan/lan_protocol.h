@@ -104,6 +104,7 @@
 // nearest idle compiler builds.
 #pragma once
 
+#include "core/player_order.h"
 #include <cstdint>
 
 constexpr uint32_t LAN_MAGIC = 0x51424d48u;  // "HMBQ" read as little-endian
@@ -202,6 +203,22 @@ struct LanCommand {
     float x;
     float y;
 };
+
+// The faction a seat plays in a LAN match: its own faction when it is 1..4,
+// otherwise 1 for seat 0 and 2 for any other seat. The set-up and the
+// command checks use this one value. Null room or a seat outside 0..3: 0.
+int LanRoom_SeatFaction(const LanRoomState *room, int seat);
+
+// A player's order as it travels (the kinds below PLAYER_ORDER_WIRE_KIND_COUNT
+// have the command type's number): the units, the target, the building type
+// or unit type, the tile, and a formation's place in its group in the tile
+// fields. False (and *cmd untouched) for a null record, another kind or
+// more than 16 units.
+bool LanCommand_FromOrder(const PlayerOrder *order, LanCommand *cmd);
+
+// The order a command carries, for `faction` (the sender's, checked by the
+// caller). False for a null record, an unknown type or more than 16 units.
+bool LanCommand_ToOrder(const LanCommand *cmd, int faction, PlayerOrder *order);
 
 static_assert(sizeof(LanSlot) == 44, "LanSlot is 44 bytes on the wire");
 static_assert(sizeof(LanRoomState) == 280, "LanRoomState is 280 bytes on the wire");

@@ -30,6 +30,8 @@ void GameRand_Reset(void) { s_randState = 1u; }
 
 void GameRand_Seed(uint32_t seed) { s_randState = seed; }
 
+uint32_t GameRand_GetState(void) { return s_randState; }
+
 int PresentRand(void) { return Next15(&s_presentRandState); }
 
 void PresentRand_Reset(void) { s_presentRandState = 1u; }

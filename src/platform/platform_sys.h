@@ -56,6 +56,9 @@ int GameRand(void);
 void GameRand_Reset(void);
 // Restarts it from `seed` (a LAN match seeds every machine alike).
 void GameRand_Seed(uint32_t seed);
+// The sequence's state now: seeding with it later draws the same numbers
+// again from here (a match record keeps it).
+uint32_t GameRand_GetState(void);
 
 // The presentation's own sequence, same generator and range: effects
 // scatter, sound synthesis and any other look or sound variation draw here,

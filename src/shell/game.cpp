@@ -16,12 +16,14 @@
 #include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
+#include "render/draw_interp.h"
 #include "render/fx_manager.h"
 #include "render/range_rings.h"
 #include "render/sprite_sheet.h"
 #include "core/config.h"
 #include "render/terrain_draw.h"
 #include "shell/lan_commands.h"
+#include "shell/match_engine.h"
 #include "shell/match_setup.h"
 #include "shell/startup_screen.h"
 #include "shell/world_input.h"
@@ -152,9 +154,6 @@ void Game_Init(void) {
     // The match set-up wires the simulation's effect callbacks.
     HUDView_SetChatSource({Lan_GetChatCount, ChatLineForHud});
     HUDView_SetTutorialTextSource(TutorialTextForHud);
-    // Orders the local player gives travel to the other seats of a LAN match.
-    WorldInput_SetOrderHandler(LanCommands_SendWorldOrder);
-    HUDView_SetOrderHandler(LanCommands_SendHudOrder);
     // A match stands behind the title screen; the player's start replaces it.
     StartSinglePlayerMatch(false);
     MainMenu_OpenMainMenu(&g_menu);
@@ -181,8 +180,14 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     const MatchOutcome outcome = Victory_Evaluate(buildings, buildingCount);
     const bool ownHq = Victory_IsStanding(&outcome, g_localPlayerFaction);
     const bool enemyHq = (outcome.standing & ~Victory_FactionBit(g_localPlayerFaction)) != 0;
+    bool desync = false;
+    MatchEngine_IsDecided(nullptr, nullptr, &desync);
     if (!g_gameOver) {
-        if (!ownHq) {
+        if (desync) {
+            // The machines went apart (told by the LAN glue): nobody wins.
+            g_gameOver = true;
+            g_playerWon = false;
+        } else if (!ownHq) {
             g_gameOver = true;
             g_playerWon = false;
             HUDView_ShowToast(&g_hud, TOAST_DEFEAT, COLOUR_DEFEAT);
@@ -204,26 +209,7 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     }
 }
 
-void Game_StepSimulation(float sdt) {
-    int unitCount = 0;
-    int buildingCount = 0;
-    Unit *units = EntityManager_GetAllUnits(&unitCount);
-    Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
-    int nodeCount = 0;
-    RelayNode *nodes = Territory_GetNodes(&nodeCount);
-    Territory_Update(sdt, units, unitCount);
-    // Every faction's economy, in faction order, whichever faction is local.
-    Economy_UpdateAll(sdt, buildings, buildingCount, units, unitCount);
-    Strike_Update(sdt);
-    // The computer opponents the set-up started (single player: faction 2;
-    // LAN: one per computer seat), on every machine alike, so that every
-    // machine of a LAN match computes the same orders.
-    AI_UpdateAll(sdt, nodes, nodeCount);
-    EntityManager_Update(sdt);
-    Combat_Update(sdt, units, unitCount, buildings, buildingCount);
-    TerrainGrid_UpdateFog(units, unitCount, buildings, buildingCount);
-    FXManager_Update(sdt);
-}
+void Game_StepSimulation(float sdt) { MatchEngine_StepWorld(sdt); }
 
 // The match picture: the world with its overlays, the HUD, and over a
 // decided match the result panel.
@@ -239,7 +225,11 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
                                                                 units, unitCount, screenWidth, screenHeight);
     const WorldViewHud hud = {selected, ghost, g_hud.placingType, g_hud.strikeTargeting};
     const double worldStart = GetTime();
+    // What moves is drawn between the last two ticks; the HUD reads the
+    // last tick's own state.
+    DrawInterp_Apply(MatchEngine_GetAlpha());
     WorldView_DrawWorld(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount, &hud);
+    DrawInterp_Restore();
     const double hudStart = GetTime();
     s_perfFrame.world = static_cast<float>(hudStart - worldStart);
     HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
@@ -275,8 +265,10 @@ static bool ApplyMenuAction(int action) {
         MainMenu_CloseMenus(&g_menu);
         break;
     case MENU_ACTION_START_LAN:
-        // Only the lobby returns this, once its room has started.
-        LanCommands_LaunchMatch();
+        // Only the lobby returns this, once its room has started: the match
+        // is built from the room, then its orders start to travel.
+        ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+        LanCommands_BeginMatch();
         MainMenu_CloseMenus(&g_menu);
         break;
     case MENU_ACTION_START_TUTORIAL:
@@ -370,36 +362,28 @@ static void MatchFrame(float dt) {
     //    offset at half the screen.
     WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
 
-    // 3. During a LAN match: the connection, and the other seats' commands.
-    //    A lockstep match instead runs its fixed ticks here, each applying
-    //    that tick's commands of every seat and stepping the simulation by
-    //    1/30 s (steps 4 and 6 in one); the picture shows the last tick.
-    const bool lockstep = g_isMultiplayerActive && Lan_LockstepActive();
-    float lockstepTime = 0.0f;
-    if (lockstep) {
-        const double simStart = GetTime();
-        lockstepTime = (float)LanCommands_LockstepFrame(dt) / (float)LOCKSTEP_TICKS_PER_SECOND;
-        s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
-    } else if (g_isMultiplayerActive) {
-        LanCommands_MatchFrame(dt);
-    }
+    // 3. The ticks. Single player runs the ticks the frame's time at the
+    //    game speed asks for (none while paused or once decided); a LAN match
+    //    pumps its connection and runs the ticks its lockstep allows. Each
+    //    tick applies its orders and steps the world by 1/30 s.
+    const double simStart = GetTime();
+    const int ticks = g_isMultiplayerActive ? LanCommands_LockstepFrame(dt)
+                                            : MatchEngine_RunFrame(g_hud.paused ? 0.0f : dt * g_hud.gameSpeed);
+    s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
     // 4. Victory and defeat.
     CheckVictoryAndDefeat(buildings, buildingCount, dt);
     // 5. Audio runs on wall time, also while the match stands still.
     AudioSystem_Update(dt);
-    // 6. The simulation, frozen while the HUD's pause is on and once the
-    //    match is decided. The speed is read here, after a restart by R has
-    //    set it back. A lockstep match stepped it in 3.
-    const bool running = !g_gameOver && !g_hud.paused;
-    const float sdt = lockstep ? lockstepTime : running ? dt * g_hud.gameSpeed : 0.0f;
-    if (running && !lockstep) {
-        const double simStart = GetTime();
-        Game_StepSimulation(sdt);
-        s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
-    }
-    //    The HUD runs every match frame: its clock, strike and tutorial on
-    //    simulation time, its drawer, toast and pings on real time.
-    HUDView_Update(&g_hud, sdt, dt, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount);
+    // 6. Effects run on frame time at the game's speed, and stand still with
+    //    the world. They draw from their own random sequence, so they never
+    //    change the match.
+    const bool worldRuns = !g_hud.paused && !MatchEngine_IsDecided(nullptr, nullptr, nullptr);
+    if (worldRuns) FXManager_Update(dt * g_hud.gameSpeed);
+    //    The HUD runs every match frame: its drawer, toast and pings on real
+    //    time; the match clock is the engine's tick count.
+    HUDView_Update(&g_hud, (float)ticks * MATCH_TICK_SECONDS, dt, &g_playerEcon, buildings, buildingCount, units,
+                   unitCount, nodes, nodeCount);
+    g_hud.matchTime = MatchEngine_GetMatchTime();
 
     // 7. HUD input, then its settings button, then the world's mouse.
     const bool hudConsumed = HUDView_HandleInput(
@@ -412,7 +396,7 @@ static void MatchFrame(float dt) {
     WorldInput_HandleMouse(hudConsumed);
     // Every machine of a lockstep match runs the same clock: speed and pause
     // are refused there.
-    if (lockstep) LanCommands_RefuseSpeedAndPause();
+    if (g_isMultiplayerActive) LanCommands_RefuseSpeedAndPause();
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
 }

@@ -17,7 +17,7 @@
 #include "lan/lan_protocol.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
-#include "shell/lan_commands.h"
+#include "shell/match_engine.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/entity_update.h"
@@ -97,6 +97,7 @@ static void CommonReset(int mapSizeTiles) {
     Combat_SetUnitKilledCallback(OnCombatUnitKilled);
     EntityManager_SetConstructionWorkCallback(OnConstructionWork);
     HqUpgrade_SetCompletedCallback(OnHqUpgraded);
+    Strike_SetFiredCallback(OnStrikeFired);
     Territory_Init();
     Strike_Reset();
     AI_Init();
@@ -117,6 +118,9 @@ static void RegisterAllFootprints(void) {
 }
 
 void ResetGame(bool tutorial) {
+    // The random state before anything of the set-up draws from it: with the
+    // set-up, the seed of the match's record.
+    const uint32_t seed = GameRand_GetState();
     g_isMultiplayerActive = false;
     g_localPlayerFaction = FACTION_BLUE;
     TerrainGrid_SetFogFaction(FACTION_BLUE);
@@ -162,6 +166,11 @@ void ResetGame(bool tutorial) {
         Tutorial_SetActive(&g_hud.tutorial, false);
         HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, COLOUR_CYAN);
     }
+    MatchSetup setup = {};
+    setup.kind = tutorial ? MATCH_KIND_TUTORIAL : MATCH_KIND_SINGLE;
+    setup.difficulty = difficulty;
+    setup.seed = seed;
+    MatchEngine_Begin(&setup);
 }
 
 // ---------------------------------------------------------------- LAN
@@ -182,6 +191,9 @@ static void SeatCorner(int seat, int n, int *x, int *y) {
 
 void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     if (room == nullptr) return;
+    // Every machine of the match draws the same sequence, from the room's
+    // start tick on.
+    GameRand_Seed(room->startTick);
     g_isMultiplayerActive = true;
     const int n = room->mapSize == 0 ? 32 : room->mapSize == 2 ? 64 : 48;
     CommonReset(n);
@@ -190,7 +202,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     AI_SetTutorialMode(false);
 
     const int s = localSeat >= 0 && localSeat < LAN_MAX_SEATS ? localSeat : 0;
-    g_localPlayerFaction = LanCommands_SeatFaction(room, s);
+    g_localPlayerFaction = LanRoom_SeatFaction(room, s);
     // The HUD's own units (facts, decks, control groups) are the seat's.
     HUDView_SetLocalFaction(&g_hud, g_localPlayerFaction);
     TerrainGrid_SetFogFaction(g_localPlayerFaction);
@@ -206,7 +218,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
         if (seat.kind != 2 && seat.kind != 3) continue;
-        const int f = LanCommands_SeatFaction(room, i);
+        const int f = LanRoom_SeatFaction(room, i);
         inPlay |= 1u << f;
         if (seat.kind == 3 && seat.aiDifficulty == 1) Economy_SetHardcoreFaction(f, true);
     }
@@ -216,7 +228,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
         if (seat.kind != 2 && seat.kind != 3) continue;
-        const int f = LanCommands_SeatFaction(room, i);
+        const int f = LanRoom_SeatFaction(room, i);
         int x = 0, y = 0;
         SeatCorner(i, n, &x, &y);
         EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, f, x, y, true);
@@ -246,6 +258,27 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     snprintf(toast, sizeof toast, "局域网战役启动！席位 #%d · 出生点: %s · 阵营: %s", s + 1, S_CORNER_NAMES[s],
              S_FACTION_NAMES[g_localPlayerFaction % FACTION_COUNT]);
     HUDView_ShowToast(&g_hud, toast, COLOUR_CYAN);
+    MatchSetup setup = {};
+    setup.kind = MATCH_KIND_LAN;
+    setup.seed = room->startTick;
+    setup.localSeat = s;
+    setup.room = *room;
+    MatchEngine_Begin(&setup);
+}
+
+int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
+    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
+    const MatchSetup &setup = record->setup;
+    if (setup.kind == MATCH_KIND_LAN) {
+        ResetGameMultiplayer(&setup.room, setup.localSeat);
+    } else {
+        GameRand_Seed(setup.seed);
+        const int difficulty = g_menu.difficulty;
+        g_menu.difficulty = setup.difficulty;
+        ResetGame(setup.kind == MATCH_KIND_TUTORIAL);
+        g_menu.difficulty = difficulty;
+    }
+    return MatchEngine_ReplayTicks(record, untilTick);
 }
 
 void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {
@@ -286,6 +319,12 @@ void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
 
 void OnConstructionWork(Vector2 point) {
     if (PresentRand() % 3 == 0) FXManager_SpawnConstructionSparks(point.x, point.y);
+}
+
+void OnStrikeFired(int faction, Vector2 aim) {
+    (void)faction;
+    (void)aim;
+    AudioSystem_PlaySFX(SFX_EXPLOSION);
 }
 
 void OnHqUpgraded(int buildingId, int faction, int newLevel) {

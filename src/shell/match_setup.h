@@ -32,6 +32,15 @@ struct LanRoomState;
 // null room does nothing; a local seat outside 0..3 plays seat 0.
 void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
 
+struct MatchRecord;
+// Plays a recorded match again: rebuilds it from the record's set-up and
+// seed (a LAN match as the record's own seat saw it), then runs its ticks
+// with its orders (MatchEngine_ReplayTicks) up to `untilTick`, comparing the
+// world hash every second. Returns -1 when all matched, else the first tick
+// whose hash differs; 0 for a null or full record or the engine's own
+// record (copy it first).
+int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick);
+
 // The simulation's effect callbacks (installed by every set-up).
 // A muzzle flash with its sound by projectile kind.
 void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);
@@ -45,6 +54,8 @@ void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
 // sparks there about one frame in three (the presentation's own dice).
 void OnConstructionWork(Vector2 point);
 
+// A strike was fired (by anybody): its sound.
+void OnStrikeFired(int faction, Vector2 aim);
 // A headquarters finished an upgrade: the local player's gets the green
 // toast naming the level and what it unlocks, with the placement chime.
 void OnHqUpgraded(int buildingId, int faction, int newLevel);

@@ -4,6 +4,7 @@
 
 #include "ai/ai_director.h"
 #include "sim/economy.h"
+#include "sim/strike.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
 
@@ -86,6 +87,7 @@ static uint64_t HashWorld(void) {
         h.F(e->chips);
         h.F(e->compute);
         h.F(e->power);
+        h.F(Strike_GetCharge(f));
     }
     // Every computer opponent's wave count, in faction order.
     for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)

@@ -1,8 +1,8 @@
 // A fingerprint of the match: FNV-1a over every field that makes up the
-// world (units, buildings with their queues, relay nodes, the economy of
-// every faction in play, every computer opponent's wave count). Two runs
-// that diverge anywhere show it within a step; tools and tests compare it,
-// LAN peers exchange it.
+// world (units, buildings with their queues, relay nodes, the economy and
+// the strike charge of every faction in play, every computer opponent's
+// wave count). Two runs that diverge anywhere show it within a step; tools
+// and tests compare it, LAN peers exchange it.
 #pragma once
 
 #include <cstdint>

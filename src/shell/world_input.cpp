@@ -1,8 +1,10 @@
 // World input: selection, orders, placement and the strike.
 //
-// Orders are applied to the local world at once; the three kinds the LAN
-// relays (move, attack, place) then leave through DispatchOrder, the one
-// place where an order goes out to other machines.
+// An order never changes the world here: it is described as a PlayerOrder
+// and submitted (core/player_order.h); the match engine carries it out at a
+// tick through the one applier. What this file does at once is what the
+// player sees and hears of a given order, and the refusals it can judge
+// from here (a blocked site, stocks that do not cover a price).
 #include "shell/world_input.h"
 
 #include <cmath>
@@ -18,10 +20,10 @@
 #include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
+#include "sim/order_apply.h"
+#include "sim/strike.h"
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
-
-static WorldOrderHandler s_orderHandler = nullptr;
 
 static const Color COLOUR_CYAN = {0, 220, 255, 255};
 static const Color COLOUR_GREEN = {45, 250, 110, 255};
@@ -36,31 +38,20 @@ static const float UNIT_PICK_MIN = 28.0f;
 static const float ENEMY_PICK_MARGIN = 10.0f;
 static const float BUILDING_PICK_MARGIN = 4.0f;
 static const float MOVE_MARKER_TIME = 0.6f;
-static const Vector2 STRIKE_FROM_OFFSET = {-40.0f, -450.0f};
-static const int STRIKE_PROJECTILE_KIND = 4;
-static const float STRIKE_DAMAGE = 850.0f;
-static const float STRIKE_SPLASH = 160.0f;
 
 static const char *const TOAST_STRIKE_CANCELLED = "战略奇点打击引导已取消";
 static const char *const TOAST_SITE_BLOCKED = "部署位置受阻：存在地形障碍或网元干涉";
 static const char *const TOAST_OVER_CAP = "资源储量上限不足！需先建造晶圆厂/量子路由提升容量！";
 static const char *const TOAST_CANNOT_AFFORD = "资源不足！无法部署该网元";
 static const char *const TOAST_PLACED = "网元部署启动：工程纳米机械阵列开始构建";
-// Refusals of cases that earlier builds did not catch.
 static const char *const TOAST_POOL_FULL = "部署失败：网元编制已满，无法新建设施";
+// Refusals of cases that earlier builds did not catch.
 static const char *const TOAST_LOCKED = "前置科技未满足: 需要先建造并完成 [%s]";
 static const char *const TOAST_STRIKE_BUSY = "天基打击通道拥塞：请稍后重新引导";
 static const char *const TOAST_STRIKE_FIRED = "天基零日奇点打击已注入目标坐标！";
 static const char *const TOAST_ATTACK = "指令下发：锁定敌方目标全功率泛洪交战！";
 static const char *const TOAST_CONSTRUCT = "纳米编译器已部署前往扩建施工！";
 static const char *const TOAST_REPAIR = "纳米编译器已指派战地工程抢修！";
-
-void WorldInput_SetOrderHandler(WorldOrderHandler handler) { s_orderHandler = handler; }
-
-// The one exit of relayed orders.
-static void DispatchOrder(const WorldOrder &order) {
-    if (s_orderHandler) s_orderHandler(&order);
-}
 
 static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
 
@@ -90,40 +81,39 @@ static void DeselectAllUnits(Unit *units, int count) {
     for (int i = 0; i < count; i++) units[i].selected = 0;
 }
 
-bool WorldInput_ClampMoveTarget(Vector2 p, Vector2 *out) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    const float edge = (float)(Config_GetMapSizeTiles() * TILE_SIZE);
-    // Just inside the last tile: the edge itself belongs to no tile.
-    const float hi = edge - 1.0f;
-    p.x = p.x < 0.0f ? 0.0f : (p.x > hi ? hi : p.x);
-    p.y = p.y < 0.0f ? 0.0f : (p.y > hi ? hi : p.y);
-    if (out) *out = p;
-    return true;
-}
+bool WorldInput_ClampMoveTarget(Vector2 p, Vector2 *out) { return OrderApply_ClampMoveTarget(p, out); }
 
-static void MoveUnitTo(Unit *u, Vector2 p) {
-    Vector2 target;
-    if (WorldInput_ClampMoveTarget(p, &target)) EntityManager_UnitMoveTo(u, target.x, target.y);
-}
-
-// The first 16 own selected units' ids, in pool order.
-static void CollectOrderIds(WorldOrder *o, const Unit *units, int count) {
-    o->unitCount = 0;
-    for (int i = 0; i < count && o->unitCount < WORLD_ORDER_MAX_IDS; i++)
-        if (IsOwnSelected(units[i])) o->unitIds[o->unitCount++] = units[i].id;
-}
+// Submits `order` for every own selected unit (only the compilers when
+// asked), in pool order.
+static void SubmitForSelection(PlayerOrder *order, const Unit *units, int count, bool compilersOnly);
 
 // Every own selected unit's id in pool order (only the compilers when
 // asked), for an order that travels whole: the ids live in a module array
 // the order borrows until the next call.
 static int s_selectedIds[MAX_UNITS];
-static int s_otherIds[MAX_UNITS];  // a second list for an order given with the first
 static const int *CollectSelectedIds(const Unit *units, int count, bool compilersOnly, int *outCount) {
     int n = 0;
     for (int i = 0; i < count && n < MAX_UNITS; i++)
         if (IsOwnSelected(units[i]) && (!compilersOnly || units[i].type == UNIT_COMPILER)) s_selectedIds[n++] = units[i].id;
     *outCount = n;
     return s_selectedIds;
+}
+
+static void SubmitForSelection(PlayerOrder *order, const Unit *units, int count, bool compilersOnly) {
+    int n = 0;
+    const int *ids = CollectSelectedIds(units, count, compilersOnly, &n);
+    order->faction = g_localPlayerFaction;
+    PlayerOrder_SubmitUnits(order, ids, n);
+}
+
+// The tutorial hears of the player's actions at the next tick, as the world does.
+static void TellTutorial(int event) {
+    if (!Tutorial_IsActive(&g_hud.tutorial)) return;
+    PlayerOrder order = {};
+    order.kind = PLAYER_ORDER_TUTORIAL;
+    order.faction = g_localPlayerFaction;
+    order.value = event;
+    PlayerOrder_Submit(&order);
 }
 
 // ---------------------------------------------------------------- Escape
@@ -169,8 +159,7 @@ static void RefusePlacement(const char *text, Color colour) {
 }
 
 // The feedback of a placement that was given.
-static void PlacementDone(HUDState *hud, int type) {
-    Tutorial_NotifyBuildingPlaced(&hud->tutorial, type);
+static void PlacementDone(HUDState *hud) {
     AudioSystem_PlaySFX(SFX_PLACE);
     HUDView_ShowToast(hud, TOAST_PLACED, COLOUR_GREEN);
     HUDView_CancelPlacement(hud);
@@ -210,52 +199,21 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
         RefusePlacement(TOAST_CANNOT_AFFORD, COLOUR_RED);
         return false;
     }
-    // In a lockstep match the site is taken at the order's tick on every
-    // machine, paid there, and built by the selected compilers (or the
-    // nearest idle one).
-    PlayerOrder placeOrder = {};
-    placeOrder.kind = PLAYER_ORDER_BUILD;
-    placeOrder.faction = g_localPlayerFaction;
-    placeOrder.value = type;
-    placeOrder.tileX = tx;
-    placeOrder.tileY = ty;
-    placeOrder.unitIds = CollectSelectedIds(units, unitCount, true, &placeOrder.unitCount);
-    if (PlayerOrder_Divert(&placeOrder)) {
-        PlacementDone(hud, type);
-        return true;
-    }
-    // Spawn first, pay only for a building that exists.
-    Building *b = EntityManager_SpawnBuilding(type, g_localPlayerFaction, tx, ty, false);
-    if (!b) {
+    int active = 0;
+    for (int i = 0; i < buildingCount; i++) active += buildings[i].active ? 1 : 0;
+    if (active >= MAX_BUILDINGS) {
         RefusePlacement(TOAST_POOL_FULL, COLOUR_AMBER);
         return false;
     }
-    Economy_Spend(&g_playerEcon, cfg.costChips, cfg.costCompute);
-
-    WorldOrder order = {};
-    order.kind = WORLD_ORDER_PLACE;
-    order.faction = g_localPlayerFaction;
-    order.buildingType = type;
-    order.tileX = tx;
-    order.tileY = ty;
-    order.targetFlag = -1;
-    DispatchOrder(order);
-
-    // Builders: the selected compilers, else the nearest idle one.
-    bool anyBuilder = false;
-    for (int i = 0; i < unitCount; i++) {
-        Unit &u = units[i];
-        if (!IsOwnSelected(u) || u.type != UNIT_COMPILER) continue;
-        EntityManager_UnitConstructBuilding(&u, b->id);
-        anyBuilder = true;
-    }
-    if (!anyBuilder) {
-        const Vector2 centre = BuildingCentre(b);
-        Unit *c = EntityManager_FindNearestIdleCompiler(g_localPlayerFaction, centre.x, centre.y);
-        if (c) EntityManager_UnitConstructBuilding(c, b->id);
-    }
-
-    PlacementDone(hud, type);
+    // The site is taken and paid at the order's tick (on every machine of a
+    // LAN match), built by the selected compilers or the nearest idle one.
+    PlayerOrder placeOrder = {};
+    placeOrder.kind = PLAYER_ORDER_BUILD;
+    placeOrder.value = type;
+    placeOrder.tileX = tx;
+    placeOrder.tileY = ty;
+    SubmitForSelection(&placeOrder, units, unitCount, true);
+    PlacementDone(hud);
     return true;
 }
 
@@ -269,31 +227,29 @@ static bool HasFreeProjectileSlot(void) {
     return false;
 }
 
-bool WorldInput_SpawnStrike(int faction, Vector2 world) {
-    if (!HasFreeProjectileSlot()) return false;
-    const Vector2 from = {world.x + STRIKE_FROM_OFFSET.x, world.y + STRIKE_FROM_OFFSET.y};
-    Combat_SpawnProjectile(from, world, STRIKE_PROJECTILE_KIND, faction, STRIKE_DAMAGE, STRIKE_SPLASH);
-    AudioSystem_PlaySFX(SFX_EXPLOSION);
-    return true;
-}
-
 bool WorldInput_FireStrike(Vector2 world) {
     HUDState *hud = &g_hud;
     if (!hud->strikeTargeting) return false;
+    if (!Strike_IsReady(g_localPlayerFaction)) {
+        hud->strikeTargeting = false;
+        return false;
+    }
+    // With every shot slot in flight the strike could not fall: the aiming
+    // and the charge are kept for another try.
+    if (!HasFreeProjectileSlot()) {
+        RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
+        return false;
+    }
+    // The shot flies at the order's tick (on every machine of a LAN match);
+    // the charge is the simulation's and empties there.
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_STRIKE;
     order.faction = g_localPlayerFaction;
     order.point = world;
-    // In a lockstep match the shot flies at its tick on every machine.
-    if (!PlayerOrder_Divert(&order)) {
-        // The charge is spent only on a shot that flies.
-        if (!WorldInput_SpawnStrike(g_localPlayerFaction, world)) {
-            RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
-            return false;
-        }
-    }
-    hud->strikeCharge = 0.0f;
+    PlayerOrder_Submit(&order);
     hud->strikeReady = false;
+    hud->strikeAwaitingShot = true;
+    hud->strikeAwaitTime = 0.0f;
     hud->strikeTargeting = false;
     HUDView_ShowToast(hud, TOAST_STRIKE_FIRED, COLOUR_CYAN);
     return true;
@@ -311,7 +267,7 @@ static void AfterOwnSelection(void) {
     hud->sidebarClosed = false;
     hud->masterDeck = false;
     AudioSystem_PlaySFX(SFX_CLICK);
-    Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+    TellTutorial(TUTORIAL_EVENT_SELECTED);
 }
 
 // Keeps only own units selected: an addition never mixes in a foreign unit
@@ -411,7 +367,7 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
         hud->masterDeck = false;
         if (u.faction == g_localPlayerFaction) {
             hud->sidebarClosed = false;
-            Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+            TellTutorial(TUTORIAL_EVENT_SELECTED);
         } else {
             hud->sidebarClosed = true;
         }
@@ -473,30 +429,13 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         }
     }
     if (targetUnit >= 0 || targetBuilding >= 0) {
-        const int id = targetUnit >= 0 ? units[targetUnit].id : buildings[targetBuilding].id;
         PlayerOrder attack = {};
         attack.kind = PLAYER_ORDER_ATTACK;
-        attack.faction = g_localPlayerFaction;
-        attack.targetId = id;
+        attack.targetId = targetUnit >= 0 ? units[targetUnit].id : buildings[targetBuilding].id;
         attack.targetFlag = targetUnit >= 0 ? -1 : 1;
-        attack.unitIds = CollectSelectedIds(units, unitCount, false, &attack.unitCount);
-        const bool diverted = PlayerOrder_Divert(&attack);
-        for (int i = 0; i < unitCount && !diverted; i++) {
-            if (!IsOwnSelected(units[i])) continue;
-            if (targetUnit >= 0)
-                EntityManager_UnitAttackTarget(&units[i], id, -1);
-            else
-                EntityManager_UnitAttackTarget(&units[i], -1, id);
-        }
-        WorldOrder order = {};
-        order.kind = WORLD_ORDER_ATTACK;
-        order.faction = g_localPlayerFaction;
-        order.targetId = id;
-        order.targetFlag = targetUnit >= 0 ? -1 : 1;
-        CollectOrderIds(&order, units, unitCount);
-        if (order.unitCount > 0 && !diverted) DispatchOrder(order);
+        SubmitForSelection(&attack, units, unitCount, false);
         AudioSystem_PlaySFX(SFX_ORDER);
-        Tutorial_NotifyActionExecuted(&hud->tutorial, 3);
+        TellTutorial(TUTORIAL_EVENT_ATTACKED);
         HUDView_ShowToast(hud, TOAST_ATTACK, COLOUR_CRIMSON);
         return;
     }
@@ -513,92 +452,53 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         if (f.active && f.faction == g_localPlayerFaction && FootprintContains(f, w, 0.0f)) friendBuilding = i;
     }
     if (friendUnit >= 0 || friendBuilding >= 0) {
-        const int friendUnitId = friendUnit >= 0 ? units[friendUnit].id : -1;
-        const int friendBuildingId = friendBuilding >= 0 ? buildings[friendBuilding].id : -1;
         const bool unfinished = friendBuilding >= 0 && buildings[friendBuilding].underConstruction;
-        // In a lockstep match: the compilers' repair or construction and the
-        // others' move travel as two orders for the same tick.
+        // The compilers repair or construct; the others walk there: two
+        // orders for the same tick.
         PlayerOrder mend = {};
         mend.kind = friendUnit < 0 && unfinished ? PLAYER_ORDER_CONSTRUCT : PLAYER_ORDER_REPAIR;
-        mend.faction = g_localPlayerFaction;
-        mend.targetId = friendUnit >= 0 ? friendUnitId : friendBuildingId;
+        mend.targetId = friendUnit >= 0 ? units[friendUnit].id : buildings[friendBuilding].id;
         mend.targetFlag = friendUnit >= 0 ? -1 : 1;
-        mend.unitIds = CollectSelectedIds(units, unitCount, true, &mend.unitCount);
-        const bool anyCompiler = mend.unitCount > 0;
-        const bool diverted = PlayerOrder_Divert(&mend);
-        if (diverted) {
-            int others = 0;
-            for (int i = 0; i < unitCount && others < MAX_UNITS; i++)
-                if (IsOwnSelected(units[i]) && units[i].type != UNIT_COMPILER) s_otherIds[others++] = units[i].id;
-            Vector2 target;
-            if (WorldInput_ClampMoveTarget(w, &target)) {
-                PlayerOrder move = {};
-                move.kind = PLAYER_ORDER_MOVE;
-                move.faction = g_localPlayerFaction;
-                move.unitIds = s_otherIds;
-                move.unitCount = others;
-                move.point = target;
-                PlayerOrder_Divert(&move);
-            }
-        }
-        for (int i = 0; i < unitCount && !diverted; i++) {
-            Unit &u = units[i];
-            if (!IsOwnSelected(u)) continue;
-            if (u.type != UNIT_COMPILER) {
-                MoveUnitTo(&u, w);
-                continue;
-            }
-            if (friendUnit >= 0)
-                EntityManager_UnitRepairTarget(&u, friendUnitId, -1);
-            else if (unfinished)
-                EntityManager_UnitConstructBuilding(&u, friendBuildingId);
-            else
-                EntityManager_UnitRepairTarget(&u, -1, friendBuildingId);
+        int compilers = 0;
+        CollectSelectedIds(units, unitCount, true, &compilers);
+        SubmitForSelection(&mend, units, unitCount, true);
+        int others = 0;
+        for (int i = 0; i < unitCount && others < MAX_UNITS; i++)
+            if (IsOwnSelected(units[i]) && units[i].type != UNIT_COMPILER) s_selectedIds[others++] = units[i].id;
+        Vector2 target;
+        if (others > 0 && WorldInput_ClampMoveTarget(w, &target)) {
+            PlayerOrder move = {};
+            move.kind = PLAYER_ORDER_MOVE;
+            move.faction = g_localPlayerFaction;
+            move.point = target;
+            PlayerOrder_SubmitUnits(&move, s_selectedIds, others);
         }
         AudioSystem_PlaySFX(SFX_ORDER);
-        if (anyCompiler) {
+        if (compilers > 0) {
             if (unfinished) {
                 HUDView_ShowToast(hud, TOAST_CONSTRUCT, COLOUR_CYAN);
             } else {
                 HUDView_ShowToast(hud, TOAST_REPAIR, COLOUR_GREEN);
-                Tutorial_NotifyActionExecuted(&hud->tutorial, 5);
+                TellTutorial(TUTORIAL_EVENT_REPAIR);
             }
         }
         return;
     }
 
     // Ground move in a square grid centred on the click: P columns, the
-    // k-th unit at column k mod P and row k div P, 36 units apart.
-    const int p = (int)ceilf(sqrtf((float)n));
-    const float centre = (float)(p - 1) * 0.5f;
-    int k = 0;
-    // In a lockstep match every machine works out the same spots at the
-    // order's tick from the centre and each unit's place in the grid.
-    PlayerOrder formation = {};
-    formation.kind = PLAYER_ORDER_FORMATION;
-    formation.faction = g_localPlayerFaction;
-    formation.point = w;
-    formation.unitIds = CollectSelectedIds(units, unitCount, false, &formation.unitCount);
-    const bool diverted = std::isfinite(w.x) && std::isfinite(w.y) && PlayerOrder_Divert(&formation);
-    for (int i = 0; i < unitCount && !diverted; i++) {
-        Unit &u = units[i];
-        if (!IsOwnSelected(u)) continue;
-        const Vector2 spot = {w.x + ((float)(k % p) - centre) * WORLD_INPUT_FORMATION_SPACING,
-                              w.y + ((float)(k / p) - centre) * WORLD_INPUT_FORMATION_SPACING};
-        MoveUnitTo(&u, spot);
-        k++;
+    // k-th unit at column k mod P and row k div P, 36 units apart; every
+    // machine works out the spots at the order's tick from the centre and
+    // each unit's place in the grid.
+    if (std::isfinite(w.x) && std::isfinite(w.y)) {
+        PlayerOrder formation = {};
+        formation.kind = PLAYER_ORDER_FORMATION;
+        formation.point = w;
+        SubmitForSelection(&formation, units, unitCount, false);
     }
-    WorldOrder order = {};
-    order.kind = WORLD_ORDER_MOVE;
-    order.faction = g_localPlayerFaction;
-    order.targetFlag = -1;
-    order.point = w;
-    CollectOrderIds(&order, units, unitCount);
-    if (order.unitCount > 0 && !diverted) DispatchOrder(order);
     g_moveMarkerTimer = MOVE_MARKER_TIME;
     g_moveMarkerPos = w;
     AudioSystem_PlaySFX(SFX_ORDER);
-    Tutorial_NotifyActionExecuted(&hud->tutorial, 2);
+    TellTutorial(TUTORIAL_EVENT_MOVED);
 }
 
 // ---------------------------------------------------------------- the frame

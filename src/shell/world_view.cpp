@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/player_order.h"
+
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
 #include "render/range_rings.h"
@@ -36,10 +38,6 @@ static const float EDGE_SCROLL_BAND = 18.0f;  // pixels at each window edge
 static const float WHEEL_ZOOM_STEP = 0.12f;
 static const float MAP_MARGIN = 50.0f;  // world units the view may look past the map
 
-// F2's injection: chips, compute, power.
-static const float INJECT_CHIPS = 800.0f;
-static const float INJECT_COMPUTE = 800.0f;
-static const float INJECT_POWER = 500.0f;
 
 static const float MOVE_MARKER_TIME = 0.6f;
 static const float STRIKE_RETICLE_RADIUS = 180.0f;
@@ -93,7 +91,11 @@ static void HandleCheatKeys(void) {
         HUDView_ShowToast(&g_hud, TerrainGrid_IsRevealedAll() ? TOAST_REVEAL_ON : TOAST_REVEAL_OFF, COLOUR_CYAN);
     }
     if (IsKeyPressed(KEY_F2)) {
-        Economy_Add(&g_playerEcon, INJECT_CHIPS, INJECT_COMPUTE, INJECT_POWER);
+        // Even a cheat takes effect at a tick, so the match's record holds it.
+        PlayerOrder order = {};
+        order.kind = PLAYER_ORDER_INJECT;
+        order.faction = g_localPlayerFaction;
+        PlayerOrder_Submit(&order);
         HUDView_ShowToast(&g_hud, TOAST_INJECT, COLOUR_AMBER);
     }
 }

@@ -5,31 +5,33 @@
 
 #include "sim/combat.h"
 
-static float s_charge[FACTION_COUNT];
+// Kept in double: 3600 ticks of 1/30 s must add up to the full 120 s, or a
+// strike ordered exactly one recharge after the last would be refused.
+static double s_charge[FACTION_COUNT];
 static StrikeFiredFn s_fired = nullptr;
 
 static bool IsPlayerFaction(int f) { return f >= FACTION_BLUE && f < FACTION_COUNT; }
 
 void Strike_Reset(void) {
-    for (float &c : s_charge) c = STRIKE_FIRST_CHARGE;
+    for (double &c : s_charge) c = STRIKE_FIRST_CHARGE;
 }
 
 void Strike_Update(float dt) {
     if (!(dt > 0.0f)) return;
     for (int f = FACTION_BLUE; f < FACTION_COUNT; f++) {
-        s_charge[f] += dt;
+        s_charge[f] += (double)dt;
         if (s_charge[f] > STRIKE_FULL_CHARGE) s_charge[f] = STRIKE_FULL_CHARGE;
     }
 }
 
-float Strike_GetCharge(int faction) { return IsPlayerFaction(faction) ? s_charge[faction] : 0.0f; }
+float Strike_GetCharge(int faction) { return IsPlayerFaction(faction) ? (float)s_charge[faction] : 0.0f; }
 
 bool Strike_IsReady(int faction) { return IsPlayerFaction(faction) && s_charge[faction] >= STRIKE_FULL_CHARGE; }
 
 void Strike_SetCharge(int faction, float seconds) {
     if (!IsPlayerFaction(faction)) return;
     if (!(seconds > 0.0f)) seconds = 0.0f;
-    s_charge[faction] = seconds > STRIKE_FULL_CHARGE ? STRIKE_FULL_CHARGE : seconds;
+    s_charge[faction] = seconds > STRIKE_FULL_CHARGE ? STRIKE_FULL_CHARGE : (double)seconds;
 }
 
 static bool HasFreeProjectileSlot(void) {

@@ -220,17 +220,15 @@ static const int *CollectSelectedIds(const InputFrame &in, int *outCount) {
     return s_orderIds;
 }
 
-// Whether the last DivertProduction sent the order away (then nothing is
-// queued or paid here; the factory takes it at the order's tick everywhere).
-static bool s_diverted = false;
-static bool DivertProduction(const InputFrame &in, const Building *factory, int unitType) {
+// A production order for the next tick: the factory queues the unit and
+// its faction pays at that tick (on every machine of a LAN match).
+static void SubmitProduction(const InputFrame &in, const Building *factory, int unitType) {
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_PRODUCE;
     order.faction = in.hud->localFaction;
     order.targetId = factory->id;
     order.value = unitType;
-    s_diverted = PlayerOrder_Divert(&order);
-    return s_diverted;
+    PlayerOrder_Submit(&order);
 }
 
 static bool IssueTactic(const InputFrame &in, int t) {
@@ -238,22 +236,22 @@ static bool IssueTactic(const InputFrame &in, int t) {
     HUDState *hud = in.hud;
     hud->tacticFlash = t;
     hud->tacticFlashTime = 1.0f;
-    // In a lockstep LAN match the tactic reaches the units at its tick.
+    // The tactic reaches the units at the order's tick.
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_TACTIC;
     order.faction = hud->localFaction;
     order.value = t;
-    order.unitIds = CollectSelectedIds(in, &order.unitCount);
-    const bool diverted = PlayerOrder_Divert(&order);
-    for (int i = 0; in.units && i < in.unitCount && !diverted; i++) {
-        Unit &u = in.units[i];
-        if (!u.active || !u.selected || u.faction != hud->localFaction) continue;
-        if (t == TACTIC_STOP) EntityManager_UnitStop(&u);
-        if (u.type == UNIT_COMPILER) continue;
-        if (t == TACTIC_ATTACK) u.order = ORDER_ATTACK;
-        if (t == TACTIC_PATROL) u.order = ORDER_PATROL;
+    int n = 0;
+    const int *ids = CollectSelectedIds(in, &n);
+    PlayerOrder_SubmitUnits(&order, ids, n);
+    // The tutorial waits for the stop (as a move) and the patrol tactic.
+    if (Tutorial_IsActive(&hud->tutorial)) {
+        PlayerOrder news = {};
+        news.kind = PLAYER_ORDER_TUTORIAL;
+        news.faction = hud->localFaction;
+        news.value = t;
+        PlayerOrder_Submit(&news);
     }
-    Tutorial_NotifyActionExecuted(&hud->tutorial, t);
     Click();
     HUDView_ShowToast(hud, TOAST_TACTIC[t], TACTIC_COLOUR[t]);
     return true;
@@ -300,14 +298,6 @@ static Building *FindFactoryWithRoom(const InputFrame &in, int unitType) {
     return best;
 }
 
-static HudOrderHandler s_orderHandler = nullptr;
-
-void HUDView_SetOrderHandler(HudOrderHandler handler) { s_orderHandler = handler; }
-
-static void HandOn(int kind, int buildingId, int value) {
-    if (s_orderHandler != nullptr) s_orderHandler(kind, buildingId, value);
-}
-
 static bool AutoProductionRule(const InputFrame &in, int u) {
     HUDState *hud = in.hud;
     if (!IsValidUnitType(u)) return true;
@@ -318,12 +308,8 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
         return true;
     }
     Building *factory = FindFactoryWithRoom(in, u);
-    if (factory && (DivertProduction(in, factory, u) || EntityManager_QueueUnit(factory, u))) {
-        if (!s_diverted) {
-            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
-            HandOn(HUD_ORDER_PRODUCE, factory->id, u);
-        }
-        Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
+    if (factory) {
+        SubmitProduction(in, factory, u);
         HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
         Click();
     } else {
@@ -346,12 +332,9 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
         HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, COLOUR_AMBER);
         return true;
     }
-    if (DivertProduction(in, &f, u) || EntityManager_QueueUnit(&f, u)) {
-        if (!s_diverted) {
-            Economy_Spend(in.economy, cfg.costChips, cfg.costCompute);
-            HandOn(HUD_ORDER_PRODUCE, f.id, u);
-        }
-        Tutorial_NotifyUnitCompiled(&hud->tutorial, u);
+    // The wrong factory for the type never offers its card.
+    if (G_UNIT_CFG[u].factoryType == f.type) {
+        SubmitProduction(in, &f, u);
         HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
         Click();
     } else {
@@ -361,9 +344,8 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
 }
 
 // A click on an occupied slot of the selected factory's queue takes that
-// entry out and gives its whole price back, as a LAN peer's cancel command
-// does; the entry in production restarts the next one from zero. In a
-// lockstep LAN match the cancel happens at the order's tick everywhere.
+// entry out and gives its whole price back at the order's tick; the entry
+// in production restarts the next one from zero.
 static bool CancelQueueRule(const InputFrame &in, int slot) {
     HUDState *hud = in.hud;
     if (!in.buildings || in.f->ownSelectedBuilding < 0 || in.f->ownSelectedBuilding >= in.buildingCount) return true;
@@ -377,11 +359,7 @@ static bool CancelQueueRule(const InputFrame &in, int slot) {
     order.faction = hud->localFaction;
     order.targetId = b.id;
     order.value = slot;
-    if (!PlayerOrder_Divert(&order)) {
-        EntityManager_CancelQueue(&b, slot);
-        Economy_Add(in.economy, cfg.costChips, cfg.costCompute, 0.0f);
-        HandOn(HUD_ORDER_CANCEL, b.id, slot);
-    }
+    PlayerOrder_Submit(&order);
     char text[128];
     snprintf(text, sizeof text, TOAST_QUEUE_CANCELLED, cfg.nameZh, (int)cfg.costChips, (int)cfg.costCompute);
     HUDView_ShowToast(hud, text, COLOUR_STEEL);
@@ -395,27 +373,26 @@ static bool CancelQueueRule(const InputFrame &in, int slot) {
 static bool HqUpgradeRule(const InputFrame &in, int index) {
     HUDState *hud = in.hud;
     Building *hq = in.buildings && index >= 0 && index < in.buildingCount ? &in.buildings[index] : nullptr;
-    // In a lockstep LAN match the checks run here on a copy (for the
-    // refusal toast) and the upgrade itself starts at the order's tick.
+    // The checks run here on copies (for the refusal toast); the upgrade
+    // itself starts at the order's tick.
     int result = HQ_UPGRADE_NOT_READY;
-    bool diverted = false;
-    if (hq && in.economy && PlayerOrder_HasSink()) {
+    if (hq && in.economy) {
         Building probe = *hq;
         Economy stocks = *in.economy;
         result = HqUpgrade_Apply(&probe, hud->localFaction, &stocks);
+    }
+    if (result == HQ_UPGRADE_STARTED) {
         PlayerOrder order = {};
         order.kind = PLAYER_ORDER_HQ_UPGRADE;
         order.faction = hud->localFaction;
         order.targetId = hq->id;
-        diverted = result == HQ_UPGRADE_STARTED && PlayerOrder_Divert(&order);
+        PlayerOrder_Submit(&order);
     }
-    if (!diverted) result = HqUpgrade_Apply(hq, hud->localFaction, in.economy);
     if (result != HQ_UPGRADE_STARTED) {
         HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
-    if (!diverted) HandOn(HUD_ORDER_HQ_UPGRADE, hq->id, 0);
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
     HUDView_ShowToast(hud, text, COLOUR_CYAN);
@@ -565,7 +542,13 @@ static void RecallGroupKey(const InputFrame &in, int group) {
     }
     hud->sidebarClosed = false;
     hud->masterDeck = false;
-    Tutorial_NotifyActionExecuted(&hud->tutorial, 1);
+    if (Tutorial_IsActive(&hud->tutorial)) {
+        PlayerOrder news = {};
+        news.kind = PLAYER_ORDER_TUTORIAL;
+        news.faction = hud->localFaction;
+        news.value = TUTORIAL_EVENT_SELECTED;
+        PlayerOrder_Submit(&news);
+    }
     Click();
 }
 

@@ -26,10 +26,3 @@ bool HUDView_IsMouseOverHUD(const HUDState *hud, Vector2 mouse, const Building *
 // scripted player of the same frame).
 const HUDLayout *HUDView_GetLastLayout(void);
 
-// Orders the deck applied here that change the world, for the shell to hand
-// on (a LAN match sends them to the other seats). `value` is the unit type
-// of a production, 0 for an upgrade and the queue slot of a cancel. Null
-// removes the handler.
-enum HudOrderKind : int { HUD_ORDER_PRODUCE = 0, HUD_ORDER_HQ_UPGRADE = 1, HUD_ORDER_CANCEL = 2 };
-typedef void (*HudOrderHandler)(int kind, int buildingId, int value);
-void HUDView_SetOrderHandler(HudOrderHandler handler);

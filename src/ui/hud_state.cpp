@@ -3,6 +3,9 @@
 // handed in; nothing reads input or draws.
 #include "ui/hud_state.h"
 
+#include "sim/strike.h"
+#include "sim/tech_rules.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +18,6 @@ static HUDChatLink s_chatLink = {nullptr, nullptr};
 
 static const Color COLOUR_CYAN = {0, 220, 255, 255};
 static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const float STRIKE_START_CHARGE = 45.0f;
-static const float STRIKE_MAX_CHARGE = 120.0f;
 static const float DRAWER_EASE_RATE = 12.0f;
 static const float DRAWER_SNAP = 0.002f;
 static const float SPIN_RATE = 140.0f;  // degrees per second
@@ -26,6 +27,9 @@ static const char *const TOAST_HQ_NOT_READY = "大本营未就绪，无法升级
 static const char *const TOAST_HQ_BUSY = "大本营正在升级中";
 static const char *const TOAST_HQ_MAX = "大本营已达最高等级 Lv.3";
 static const char *const TOAST_HQ_CANNOT_AFFORD = "资源不足！无法升级大本营";
+// Seconds a fired strike may wait for its tick (a LAN match's input delay at
+// its longest) before the HUD believes the charge it is shown again.
+static const float STRIKE_AWAIT_GIVE_UP = 3.0f;
 static const char *const TOAST_STRIKE_READY = "⚡ 战略超武【APT零日天基算力奇点】充能就绪！";
 
 const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT] = {
@@ -86,8 +90,8 @@ void HUDView_Init(HUDState *hud) {
     hud->sidebarClosed = true;
     hud->selectedBuilding = -1;
     hud->selectedBuildingId = -1;
-    hud->strikeCharge = STRIKE_START_CHARGE;
-    hud->strikeChargeMax = STRIKE_MAX_CHARGE;
+    hud->strikeCharge = STRIKE_FIRST_CHARGE;
+    hud->strikeChargeMax = STRIKE_FULL_CHARGE;
     hud->gameSpeed = 1.0f;
     hud->commsMinimized = true;
     hud->lastClickUnitId = -1;
@@ -186,60 +190,21 @@ const Building *HUDView_GetSelectedBuilding(const HUDState *hud, const Building 
 // ---------------------------------------------------------------- tech rules
 
 int HUDView_GetPlayerHqLevel(const Building *buildings, int count, int faction) {
-    if (!buildings || count <= 0) return 0;
-    int level = 0;
-    for (int i = 0; i < count; i++) {
-        const Building &b = buildings[i];
-        if (!b.active || b.underConstruction || b.faction != faction || b.type != BUILDING_SUPERCOMPUTE_HQ) continue;
-        const int l = b.hqLevel < 1 ? 1 : b.hqLevel;
-        if (l > level) level = l;
-    }
-    return level;
+    return TechRules_GetHqLevel(buildings, count, faction);
 }
 
-int HUDView_GetBuildingRequiredHqLevel(int type) {
-    if (!IsValidBuildingType(type)) return 1;
-    const int l = G_BUILDING_CFG[type].requiredHqLevel;
-    return l < 1 ? 1 : l;
-}
-
-// The unlock rule of one building type, given the HQ level.
-static bool BuildingUnlockedAt(int type, int hqLevel) {
-    if (type == BUILDING_SUPERCOMPUTE_HQ) return true;
-    if (!IsValidBuildingType(type)) return false;
-    return hqLevel >= HUDView_GetBuildingRequiredHqLevel(type);
-}
+int HUDView_GetBuildingRequiredHqLevel(int type) { return TechRules_GetBuildingRequiredHqLevel(type); }
 
 bool HUDView_IsBuildingUnlocked(int type, const Building *buildings, int count, int faction) {
-    if (type == BUILDING_SUPERCOMPUTE_HQ) return true;
-    if (!IsValidBuildingType(type)) return false;
-    return BuildingUnlockedAt(type, HUDView_GetPlayerHqLevel(buildings, count, faction));
+    return TechRules_IsBuildingUnlocked(type, buildings, count, faction);
 }
 
 int HUDView_GetBuildingPrerequisite(int type) { return type == BUILDING_SUPERCOMPUTE_HQ ? -1 : 0; }
 
-int HUDView_GetUnitPrerequisite(int unitType) {
-    switch (unitType) {
-        case UNIT_PING_SCOUT:
-        case UNIT_COMPILER: return BUILDING_SUPERCOMPUTE_HQ;
-        case UNIT_WORM_PROBE:
-        case UNIT_BOTNET_SWARM: return BUILDING_ROBOTICS_FACTORY;
-        case UNIT_TROJAN_INJECTOR:
-        case UNIT_OVERFLOW_DISRUPTOR:
-        case UNIT_ROOT_ESCALATOR: return BUILDING_HEAVY_WAR_FACTORY;
-        default: return -1;
-    }
-}
+int HUDView_GetUnitPrerequisite(int unitType) { return TechRules_GetUnitPrerequisite(unitType); }
 
 bool HUDView_IsUnitUnlocked(int unitType, const Building *buildings, int count, int faction) {
-    if (!IsValidUnitType(unitType)) return true;
-    if (!buildings || count <= 0) return false;
-    const int need = HUDView_GetUnitPrerequisite(unitType);
-    for (int i = 0; i < count; i++) {
-        const Building &b = buildings[i];
-        if (b.active && !b.underConstruction && b.faction == faction && b.type == need) return true;
-    }
-    return false;
+    return TechRules_IsUnitUnlocked(unitType, buildings, count, faction);
 }
 
 const char *HUDView_GetPrerequisiteFullName(int type) {
@@ -295,7 +260,7 @@ void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int bui
             }
         }
     }
-    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) f.buildingUnlocked[t] = BuildingUnlockedAt(t, f.hqLevel);
+    for (int t = 0; t < BUILDING_TYPE_COUNT; t++) f.buildingUnlocked[t] = TechRules_IsBuildingUnlockedAt(t, f.hqLevel);
     for (int u = 0; u < UNIT_TYPE_COUNT; u++) f.unitUnlocked[u] = complete[HUDView_GetUnitPrerequisite(u)];
     if (units) {
         for (int i = 0; i < unitCount; i++) {
@@ -331,7 +296,10 @@ static float FiniteOrZero(float v) { return std::isfinite(v) && v > 0.0f ? v : 0
 
 void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, Building *buildings,
                     int buildingCount, Unit *units, int unitCount, RelayNode *nodes, int nodeCount) {
+    // The relay nodes were the tutorial's, whose step check runs in the ticks.
     (void)economy;
+    (void)nodes;
+    (void)nodeCount;
     if (!hud) return;
     simDt = FiniteOrZero(simDt);
     realDt = FiniteOrZero(realDt);
@@ -388,24 +356,27 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
         }
     }
 
-    // 6. The strike charges on simulation time.
-    if (hud->strikeCharge < hud->strikeChargeMax) {
-        hud->strikeCharge += simDt;
-        if (hud->strikeCharge >= hud->strikeChargeMax) {
-            hud->strikeCharge = hud->strikeChargeMax;
-            hud->strikeReady = true;
-            HUDView_ShowToast(hud, TOAST_STRIKE_READY, COLOUR_CYAN);
+    // 6. The strike's charge is the simulation's (one per faction); the HUD
+    //    shows the local faction's and says once when it is full.
+    //    A fired strike shows spent until its tick empties the charge (or, for
+    //    an order the tick refused, a few seconds later).
+    hud->strikeChargeMax = STRIKE_FULL_CHARGE;
+    hud->strikeCharge = Strike_GetCharge(hud->localFaction);
+    if (hud->strikeAwaitingShot) {
+        hud->strikeAwaitTime += realDt;
+        if (hud->strikeCharge < STRIKE_FULL_CHARGE || hud->strikeAwaitTime > STRIKE_AWAIT_GIVE_UP) {
+            hud->strikeAwaitingShot = false;
+            hud->strikeAwaitTime = 0.0f;
         }
     }
+    const bool ready = Strike_IsReady(hud->localFaction) && !hud->strikeAwaitingShot;
+    if (ready && !hud->strikeReady) HUDView_ShowToast(hud, TOAST_STRIKE_READY, COLOUR_CYAN);
+    hud->strikeReady = ready;
 
     // 7. Toast and tactic flash on real time: a toast reads as long at 4x.
     if (hud->toastTime > 0.0f) hud->toastTime -= realDt;
     if (hud->tacticFlashTime > 0.0f) hud->tacticFlashTime -= realDt;
 
-    // 8. The tutorial's step check runs on simulated frames only: a paused
-    //    or decided match completes nothing and spawns no drone.
-    if (simDt > 0.0f)
-        Tutorial_Update(&hud->tutorial, simDt, buildings, buildingCount, units, unitCount, nodes, nodeCount);
     // 9. The tutorial's news becomes the toast.
     if (hud->tutorial.justAdvanced) {
         HUDView_ShowToast(hud, hud->tutorial.message, COLOUR_GREEN);

@@ -8,6 +8,7 @@
 // these operations, hud_layout turns the record into rectangles.
 #pragma once
 
+#include "core/player_order.h"
 #include <cstdint>
 
 #include "core/data_model.h"
@@ -28,7 +29,6 @@ constexpr int HUD_GROUP_COUNT = 9;          // control groups 1..9
 constexpr float HUD_DOUBLE_PRESS_TIME = 0.35f;
 
 // Tactic numbers, as the tactic keys M, S, A, P and the buttons issue them.
-enum HudTactic : int32_t { TACTIC_MOVE = 1, TACTIC_STOP = 2, TACTIC_ATTACK = 3, TACTIC_PATROL = 4 };
 
 // Card values of `hoverCard`: a building type 0..9, or this plus a unit type.
 constexpr int HUD_UNIT_CARD_BASE = 100;
@@ -46,6 +46,10 @@ struct HUDState {
     float strikeCharge;
     float strikeChargeMax;
     bool strikeReady;
+    // A strike was ordered and its tick has not yet emptied the charge: the
+    // HUD shows it spent meanwhile (seconds waited, given up after a few).
+    bool strikeAwaitingShot;
+    float strikeAwaitTime;
     bool strikeTargeting;
     float gameSpeed;  // 1, 2 or 4
     bool paused;
@@ -191,9 +195,11 @@ int HUDView_GetUnitGroups(const HUDState *hud, const Unit *units, int unitCount,
 
 // ---------------------------------------------------------------- per frame
 
-// The frame's HUD step. `simDt` is simulation time (real time times the
-// game speed; 0 while paused or once the match is decided): the match clock,
-// the strike charge and the tutorial run on it. `realDt` is the clamped
+// The frame's HUD step. `simDt` is the simulation time the frame ran (0
+// while paused or once the match is decided): the match clock advances by
+// it (a shell with a tick clock sets matchTime from that afterwards). The
+// strike charge shown is the simulation's (sim/strike.h); the tutorial's
+// step check runs in the match's ticks, and only its news becomes a toast here. `realDt` is the clamped
 // frame time: the drawer, the spin, the pings, the toast and the tactic
 // flash run on it, so they keep moving while paused and once the match is
 // decided, and last as long at 4x as at 1x. The shell calls it every match

@@ -89,20 +89,35 @@ TEST(MatchRunner, TheSameMatchReplaysIdentically) {
     }
 }
 
+// Every match runs 30 ticks a simulated second whatever the frame rate, and
+// the scripted player gives its orders at the same ticks: the runner prints
+// the same match at 20, 60 and 144 frames a second.
+TEST(MatchRunner, AnyFrameRatePrintsTheSameMatch) {
+    const std::string base = RunRunner("--difficulty 0 --minutes 4 --player scripted --fps 60");
+    ASSERT_GE(Lines(base, "[").size(), 8u) << base;
+    for (const char *fps : {"20", "144"}) {
+        const std::string other = RunRunner(std::string("--difficulty 0 --minutes 4 --player scripted --fps ") + fps);
+        EXPECT_EQ(Lines(other, "["), Lines(base, "[")) << fps << " fps";
+        EXPECT_EQ(Lines(other, "result "), Lines(base, "result ")) << fps << " fps";
+    }
+}
+
 // The passive matches of both difficulties, pinned: the first wave, the
 // first damage and the win at exactly these simulated times. Only what the
 // simulation itself does may move them (its rules, the computer's choices,
 // the draws it takes from its own sequence); drawing, effects and sound
-// never can. A deliberate change to the simulation re-pins them here.
+// never can. A deliberate change to the simulation re-pins them here. (The
+// fixed 1/30 s tick re-pinned them once: before it, the runner stepped
+// 1/60 s frames and the matches ended at 06:52 (411.6 s) and 04:29 (269.3 s).)
 TEST(MatchRunner, PassiveMatchesKeepTheirPinnedTimeline) {
     struct Pin {
         int difficulty;
         const char *wave, *damage, *result;
     } pins[] = {
         {0, "event 01:52 first wave leaves with 2 units (wave 4)", "event 02:07 the computer first damages the player",
-         "result 06:52 the computer wins (411.6 s)"},
+         "result 06:53 the computer wins (413.2 s)"},
         {1, "event 00:18 first wave leaves with 7 units (wave 1)", "event 00:27 the computer first damages the player",
-         "result 04:29 the computer wins (269.3 s)"},
+         "result 03:09 the computer wins (189.3 s)"},
     };
     for (const Pin &p : pins) {
         SCOPED_TRACE(p.difficulty == 1 ? "hardcore" : "standard");

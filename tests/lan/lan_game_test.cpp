@@ -13,6 +13,7 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "shell/lan_commands.h"
+#include "shell/match_setup.h"
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "support/headless_game.h"
@@ -30,7 +31,8 @@ protected:
         ASSERT_TRUE(Lan_CanStartGame());
         Lan_StartGame();
         ASSERT_TRUE(Lan_HasGameStarted());
-        LanCommands_LaunchMatch();
+        ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+        LanCommands_BeginMatch();
         MainMenu_CloseMenus(&g_menu);
         ASSERT_TRUE(Lan_LockstepActive());
         ASSERT_TRUE(g_isMultiplayerActive);
@@ -108,10 +110,8 @@ TEST_F(LanGame, ALargeSelectionLeavesAsSeveralCommandsForOneTickAndKeepsItsForma
     PlayerOrder o = {};
     o.kind = PLAYER_ORDER_FORMATION;
     o.faction = g_localPlayerFaction;
-    o.unitIds = ids;
-    o.unitCount = 40;
     o.point = {900.0f, 800.0f};
-    ASSERT_TRUE(PlayerOrder_Divert(&o));
+    ASSERT_TRUE(PlayerOrder_SubmitUnits(&o, ids, 40));
     const LanLockstep *ls = Lan_GetLockstep();
     ASSERT_EQ(ls->pendingCount, 3);
     for (int c = 0; c < 3; c++) {

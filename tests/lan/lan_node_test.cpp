@@ -387,13 +387,16 @@ TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
     EXPECT_GE(client.WaitFor("unitTarget=6"), 0) << client.Dump();
     EXPECT_GE(client.WaitFor("type=2 faction=1 at 14,7 site=1"), 0) << client.Dump();
     EXPECT_GE(client.WaitFor("applied produce factory=1 faction=1 queue=1"), 0) << client.Dump();
-    // Nobody applies its own order a second time.
+    // Every machine applies its own orders too, at their tick, exactly once:
+    // two moves and an attack each.
     ASSERT_EQ(host.Finish(), 0);
     client.Finish();
-    EXPECT_EQ(host.Count("faction=1 order"), 0) << host.Dump();
-    EXPECT_EQ(client.Count("faction=2 order"), 0) << client.Dump();
+    EXPECT_EQ(host.Count("faction=1 order"), 3) << host.Dump();
+    EXPECT_EQ(client.Count("faction=2 order"), 3) << client.Dump();
+    EXPECT_EQ(host.Count("faction=2 order"), 3) << host.Dump();
+    EXPECT_EQ(client.Count("faction=1 order"), 3) << client.Dump();
     EXPECT_EQ(host.Count("skipped"), 0) << host.Dump();
-    EXPECT_GE(host.Count("hash "), 4);
+    EXPECT_GE(host.Count("tickhash "), 4);
 }
 
 }  // namespace
@@ -570,6 +573,21 @@ Outcome ResultOf(const Node &n) {
     return o;
 }
 
+// match_runner --replay on a record file: its whole output, "" when it
+// could not run.
+std::string ReplayRecord(const std::string &path) {
+    const char *dir = getenv("LATTICE_BINARY_DIR");
+    const std::string cmd = std::string(dir ? dir : ".") + "/match_runner --replay " + path + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 // A host and two clients (at 60, 30 and 144 frames per second of frame
 // time, stepping as fast as they can) plus a computer seat play ten
 // simulated minutes on one map size, until the simulation decides the
@@ -586,14 +604,16 @@ Outcome PlayTenMinutes(int map, int port) {
     std::ofstream(oa) << SeatScript(3, 0.3, 330, middle, {{245.5, 4}, {365.5, 3}});
     std::ofstream(ob) << SeatScript(1, 0.6, 330, middle, {{245.5, 4}, {365.5, 2}, {485.5, 2}, {605.5, 2}});
     const std::string p = std::to_string(port), m = std::to_string(map), seconds = "615";
+    const std::string rh = dir + "/ten_host.rec", ra = dir + "/ten_a.rec", rb = dir + "/ten_b.rec";
     Node host(Args({"host", "--room", "Ten", "--port", p, "--map", m, "--ai-seat", "4:0", "--start-when-ready",
-                    "--humans", "3", "--lockstep", "--fast", "--orders", oh, "--seconds", seconds, "--fps", "60"}));
+                    "--humans", "3", "--lockstep", "--fast", "--orders", oh, "--seconds", seconds, "--fps", "60",
+                    "--record", rh}));
     EXPECT_GE(host.WaitFor("hosting"), 0) << host.Dump();
     Node a(Args({"join", "--port", p, "--name", "Ada", "--faction", "2", "--ready", "--lockstep", "--fast",
-                 "--orders", oa, "--seconds", seconds, "--fps", "30"}));
+                 "--orders", oa, "--seconds", seconds, "--fps", "30", "--record", ra}));
     EXPECT_GE(a.WaitFor("joined"), 0) << a.Dump();
     Node b(Args({"join", "--port", p, "--name", "Bo", "--faction", "3", "--ready", "--lockstep", "--fast", "--orders",
-                 ob, "--seconds", seconds, "--fps", "144"}));
+                 ob, "--seconds", seconds, "--fps", "144", "--record", rb}));
     // Read every peer's output while waiting: a peer whose pipe fills up
     // would block in its printing and fall silent for the others.
     const auto end = Clock::now() + 300s;
@@ -620,6 +640,17 @@ Outcome PlayTenMinutes(int map, int port) {
     for (const char *kind : {"applied formation unit", "applied attack unit", "applied build id", "applied produce",
                              "applied upgrade factory", "applied cancel factory", "applied tactic", "applied repair"})
         EXPECT_GE(host.Count(kind), 1) << kind;
+    // Each seat's record plays the whole match again, every second's hash
+    // checked, to the same end.
+    std::string ends;
+    for (const std::string &rec : {rh, ra, rb}) {
+        const std::string replay = ReplayRecord(rec);
+        EXPECT_EQ(replay.rfind("replay ok", 0), 0u) << rec << ": " << replay;
+        const size_t at = replay.find("hash=");
+        const std::string end = at == std::string::npos ? "none" : replay.substr(at);
+        if (ends.empty()) ends = end;
+        EXPECT_EQ(end, ends) << rec;
+    }
     return o;
 }
 

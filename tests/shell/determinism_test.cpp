@@ -1,9 +1,8 @@
-// Drawing never changes the world: the same single-player match, stepped
-// with the same fixed frame time, reaches the same world hash at every
-// 30-second mark whether it runs through Game_Frame (camera, audio, the whole
-// world drawn by the headless renderer, effects and projectile trails
-// spawned while drawing) or through the simulation step alone, and wherever
-// the camera looks.
+// Drawing never changes the world: the same single-player match reaches the
+// same world hash at every 30-second mark (every 900th tick) whether it runs
+// through Game_Frame (camera, audio, the whole world drawn by the headless
+// renderer, effects and projectile trails spawned while drawing) or through
+// the match engine's ticks alone, and wherever the camera looks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "platform/platform_sys.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "shell/match_setup.h"
 #include "shell/world_hash.h"
 #include "sim/entity_manager.h"
@@ -25,7 +25,15 @@ namespace {
 // The longest frame the shell accepts: the fewest frames for ten minutes.
 constexpr float FRAME = 0.05f;
 constexpr int FRAMES_PER_MARK = 600;  // 30 simulated seconds
+constexpr int TICKS_PER_MARK = 900;
 constexpr int MARKS = 20;             // 10 simulated minutes
+
+// The hash after every 900th tick, taken at that very tick however the
+// frames group the ticks.
+std::vector<uint64_t> s_tickMarks;
+void MarkTick(uint32_t tick) {
+    if ((tick + 1) % TICKS_PER_MARK == 0) s_tickMarks.push_back(Game_WorldHash());
+}
 
 bool BothHqsStand() {
     bool own = false, enemy = false;
@@ -55,9 +63,8 @@ std::vector<uint64_t> StepAlone(int *decidedMark) {
     std::vector<uint64_t> marks;
     *decidedMark = MARKS;
     for (int m = 0; m < MARKS; m++) {
-        for (int f = 0; f < FRAMES_PER_MARK; f++) {
-            if (BothHqsStand()) Game_StepSimulation(FRAME);
-        }
+        // A decided match runs no more ticks.
+        MatchEngine_RunTicks(TICKS_PER_MARK);
         if (!BothHqsStand() && *decidedMark == MARKS) *decidedMark = m;
         marks.push_back(Game_WorldHash());
     }
@@ -72,17 +79,22 @@ std::vector<uint64_t> PlayFrames(Vector2 target, float zoom, std::string *why) {
     g_cam.target = target;
     g_cam.zoom = zoom;
     std::vector<uint64_t> marks;
+    s_tickMarks.clear();
+    MatchEngine_SetTickObserver(MarkTick);
     for (int m = 0; m < MARKS; m++) {
         for (int f = 0; f < FRAMES_PER_MARK; f++) {
-            if (!Game_Frame()) return marks;
+            if (!Game_Frame()) break;
         }
-        marks.push_back(Game_WorldHash());
+        // Once decided the world stands still: the marks it never reached
+        // show that world.
+        marks.push_back((size_t)m < s_tickMarks.size() ? s_tickMarks[(size_t)m] : Game_WorldHash());
         char line[160];
         snprintf(line, sizeof line, "mark %d: over %d paused %d menu %d/%d speed %.1f frame %.3f time %.1f\n", m,
                  (int)g_gameOver, (int)g_hud.paused, (int)g_menu.mainMenuOpen, (int)g_menu.paused, g_hud.gameSpeed,
                  GetFrameTime(), g_hud.matchTime);
         *why += line;
     }
+    MatchEngine_SetTickObserver(nullptr);
     return marks;
 }
 

@@ -51,7 +51,7 @@ struct FactionRecord {
     int outside = 0;            // buildings seen with a footprint off the map
 };
 
-struct MatchRecord {
+struct FactionMatchRecord {
     FactionRecord factions[5];
     std::vector<uint64_t> hashes;  // every 30 simulated seconds
     MatchOutcome outcome{};
@@ -65,12 +65,12 @@ const Building *FirstHq(int faction) {
     return nullptr;
 }
 
-MatchRecord Play(int mapSetting, int tiles) {
+FactionMatchRecord Play(int mapSetting, int tiles) {
     GameRand_Reset();
     const LanRoomState room = FourSeatRoom(mapSetting);
     ResetGameMultiplayer(&room, 0);
     EXPECT_EQ(Config_GetMapSizeTiles(), tiles);
-    MatchRecord rec;
+    FactionMatchRecord rec;
     const int startingUnits = 4 * 3;  // ids 1..12, three per seat
     for (int s = 0; s < SECONDS; s++) {
         for (int k = 0; k < STEPS_PER_SECOND; k++) Game_StepSimulation(STEP);
@@ -104,7 +104,7 @@ TEST(FourFactionMatch, EveryComputerSeatBuildsProducesAndAttacksOnEveryMapSize) 
     } sizes[] = {{0, 32}, {1, 48}, {2, 64}};
     for (const Size &size : sizes) {
         SCOPED_TRACE(size.tiles);
-        const MatchRecord rec = Play(size.setting, size.tiles);
+        const FactionMatchRecord rec = Play(size.setting, size.tiles);
 
         // The set-up: one economy per faction, all four in play, the local
         // (blue) one shown by the HUD; directors for the computer seats only.
@@ -130,7 +130,7 @@ TEST(FourFactionMatch, EveryComputerSeatBuildsProducesAndAttacksOnEveryMapSize) 
             EXPECT_EQ(Victory_IsStanding(&rec.outcome, f), FirstHq(f) != nullptr) << f;
 
         // The same room from the same sequence is the same match.
-        const MatchRecord again = Play(size.setting, size.tiles);
+        const FactionMatchRecord again = Play(size.setting, size.tiles);
         ASSERT_EQ(rec.hashes.size(), 20u);
         EXPECT_EQ(again.hashes, rec.hashes);
         // Not a world standing still.

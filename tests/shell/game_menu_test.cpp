@@ -144,8 +144,9 @@ TEST_F(GameMenuTest, RestartGivesAFreshMatchAtNormalSpeed) {
     EXPECT_EQ(g_hud.gameSpeed, 1.0f);
     EXPECT_EQ(g_hud.matchTime, 0.0f);
     EXPECT_FALSE(g_hud.tutorial.active);
-    Frames(1);
-    EXPECT_NEAR(g_hud.matchTime, 0.016f, 1e-4f) << "the restarted match does not run at 1x";
+    // 30 frames of 0.016 s: 0.48 s at 1x, 1.92 s at the old 4x.
+    Frames(30);
+    EXPECT_NEAR(g_hud.matchTime, 0.48f, 1.0f / 30.0f + 1e-4f) << "the restarted match does not run at 1x";
 }
 
 TEST_F(GameMenuTest, SettingsFromThePausePanelTakeEffect) {

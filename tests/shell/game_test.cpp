@@ -11,6 +11,7 @@
 #include "platform/platform_query.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "ui/main_menu.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -85,6 +86,10 @@ TEST_F(GameTest, WindowOpensWithTitleSizeAndLimits) {
     EXPECT_EQ(GetScreenHeight(), 900);
 }
 
+// The clamped frame time drives the animation clock and the move marker;
+// times the game speed it feeds the match's clock, which runs whole ticks of
+// 1/30 s (at most eight a frame): over a run of frames the match advances by
+// the frames' time at that speed, to within a tick.
 TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
     SpawnBothHqs();
     struct Case {
@@ -97,18 +102,23 @@ TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
         {0.2f, 1, 0.05f, 0.05f},  {0.2f, 2, 0.05f, 0.10f},   {0.2f, 4, 0.05f, 0.20f},
         {0.016f, 1, 0.016f, 0.016f}, {0.016f, 4, 0.016f, 0.064f}, {0.05f, 2, 0.05f, 0.10f},
     };
+    const int frames = 12;
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "frame " << c.frameTime << " s at speed " << c.speed);
         HUDView_SetGameSpeed(&g_hud, (float)(c.speed));
         Platform_SetFrameTime(c.frameTime);
         g_moveMarkerTimer = 0.6f;
         float anim0 = g_globalAnimTime;
-        float sim0 = g_hud.matchTime;
         ASSERT_TRUE(Game_Frame());
-        ASSERT_FALSE(g_gameOver);
         EXPECT_NEAR(g_globalAnimTime - anim0, c.animStep, 1e-5f);
-        EXPECT_NEAR(g_hud.matchTime - sim0, c.simStep, 1e-5f);
         EXPECT_NEAR(g_moveMarkerTimer, 0.6f - c.animStep, 1e-5f);  // wall time, not game speed
+        const uint32_t tick0 = MatchEngine_GetTick();
+        const float sim0 = g_hud.matchTime;
+        for (int f = 0; f < frames; f++) ASSERT_TRUE(Game_Frame());
+        ASSERT_FALSE(g_gameOver);
+        const float ran = (float)(MatchEngine_GetTick() - tick0) / 30.0f;
+        EXPECT_NEAR(ran, c.simStep * frames, 1.0f / 30.0f + 1e-4f);
+        EXPECT_NEAR(g_hud.matchTime - sim0, ran, 1e-4f) << "the match clock is the tick count";
     }
     // The camera's offset follows the screen centre.
     EXPECT_EQ(g_cam.offset.x, 800.0f);
@@ -136,9 +146,13 @@ TEST_F(GameTest, AShotInFlightMovesBySimulationTime) {
         const Projectile *shot = TheShot();
         ASSERT_NE(shot, nullptr);
         HUDView_SetGameSpeed(&g_hud, (float)(speed));
+        const uint32_t tick0 = MatchEngine_GetTick();
         ASSERT_TRUE(Game_Frame());
         ASSERT_TRUE(shot->active);
-        EXPECT_NEAR(shot->pos.x - 100.0f, shot->speed * 0.05f * speed, 1e-3f);
+        // 0.05 s at the speed, in whole ticks.
+        const int ticks = (int)(MatchEngine_GetTick() - tick0);
+        EXPECT_NEAR(ticks, 1.5f * (float)speed, 1.0f);
+        EXPECT_NEAR(shot->pos.x - 100.0f, shot->speed * (float)ticks / 30.0f, 1e-2f);
     }
     const Projectile *shot = TheShot();
     float x = shot->pos.x;
@@ -160,8 +174,11 @@ TEST_F(GameTest, AUnitWalksBySimulationTime) {
         ASSERT_NE(u, nullptr);
         EntityManager_UnitMoveTo(u, 2000.0f, y);
         HUDView_SetGameSpeed(&g_hud, (float)(speed));
+        const uint32_t tick0 = MatchEngine_GetTick();
         ASSERT_TRUE(Game_Frame());
-        EXPECT_NEAR(u->pos.x - 200.0f, 100.0f * 0.05f * speed, 1e-3f);
+        const int ticks = (int)(MatchEngine_GetTick() - tick0);
+        EXPECT_NEAR(ticks, 1.5f * (float)speed, 1.0f);
+        EXPECT_NEAR(u->pos.x - 200.0f, 100.0f * (float)ticks / 30.0f, 1e-2f);
         EXPECT_NEAR(u->pos.y, y, 1e-3f);
         EntityManager_DestroyUnit(u->id);
         y += 96.0f;
@@ -289,7 +306,7 @@ TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
 }
 
 // A new match starts at normal speed, whatever the last one was played at:
-// the first 0.2 s frame after R advances it by 0.05 s.
+// three 0.2 s frames after R advance it by 0.15 s (whole ticks: within one).
 TEST_F(GameTest, RestartReturnsToNormalSpeed) {
     SpawnBothHqs();
     HUDView_SetGameSpeed(&g_hud, (float)(4));
@@ -300,10 +317,10 @@ TEST_F(GameTest, RestartReturnsToNormalSpeed) {
     FrameWithR();
     ASSERT_FALSE(g_gameOver);
     EXPECT_EQ(g_hud.gameSpeed, 1);
-    EXPECT_NEAR(g_hud.matchTime, 0.05f, 1e-6f);
     const float t0 = g_hud.matchTime;
-    ASSERT_TRUE(Game_Frame());
-    EXPECT_NEAR(g_hud.matchTime - t0, 0.05f, 1e-6f);
+    EXPECT_LT(t0, 0.1f);
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(Game_Frame());
+    EXPECT_NEAR(g_hud.matchTime - t0, 0.15f, 1.0f / 30.0f + 1e-5f);
 }
 
 TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
@@ -327,9 +344,9 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     EXPECT_EQ(g_gameOverTimer, 0.0f);
     EXPECT_FALSE(g_isMultiplayerActive);
     EXPECT_EQ(g_localPlayerFaction, 1);
-    // The restart happens at the victory check; the new match then runs the
-    // rest of that frame, so its clock holds exactly one step.
-    EXPECT_NEAR(g_hud.matchTime, 0.016f, 1e-6f);
+    // The restart happens at the victory check, after the frame's ticks: the
+    // new match has run none yet.
+    EXPECT_EQ(g_hud.matchTime, 0.0f);
     EXPECT_EQ(g_cam.zoom, 1.0f);
     EXPECT_STREQ(g_hud.toastText, "战役已就绪：夺取量子中继网关，摧毁敌方AI核心超算中心！");
     // The starting bases, with ids from 1 again: the player's HQ at (8, 8)
@@ -524,7 +541,8 @@ TEST_F(GameDrawTest, HiddenEnemyUnitsAreNotDrawn) {
     Unit *scout = EntityManager_SpawnUnit(UNIT_PING_SCOUT, 1, 1400.0f, 400.0f);
     ASSERT_TRUE(Game_Frame());
     scout->pos = {200.0f, 2200.0f};
-    ASSERT_TRUE(Game_Frame());
+    // The fog follows at the next tick.
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(Game_Frame());
     ASSERT_FALSE(TerrainGrid_IsPosVisible(1400.0f, 400.0f));
     ASSERT_TRUE(TerrainGrid_IsTileExplored(1400 / 48, 400 / 48));
     Frame empty;

@@ -20,13 +20,20 @@
 #include "sim/hq_upgrade.h"
 #include "ui/hud_view.h"
 #include "ui/hud_widgets.h"
+#include "shell/match_engine.h"
 #include "support/headless_game.h"
 
 namespace {
 
 std::set<std::string> s_drawn;
-std::vector<std::pair<int, int>> s_handedOn;  // (kind, building id) the HUD handed to the shell
-void RecordOrder(int kind, int buildingId, int) { s_handedOn.push_back({kind, buildingId}); }
+// The match record's orders of one kind since `from`, with their targets.
+std::vector<int> RecordedTargets(int kind, int from) {
+    std::vector<int> out;
+    const MatchRecord *r = MatchEngine_GetRecord();
+    for (int i = from; i < r->orderCount; i++)
+        if (r->orders[i].kind == kind) out.push_back(r->orders[i].targetId);
+    return out;
+}
 void Collect(const char *text) { s_drawn.insert(text); }
 
 bool SameColour(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -70,6 +77,9 @@ protected:
         Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
         Platform_PollInput();
         Frame();
+        // An order given takes effect at the next tick; the test holds the
+        // match paused, so it runs that tick itself.
+        if (MatchEngine_PendingOrders() > 0) MatchEngine_RunTicks(1);
     }
     static bool Has(const char *name) {
         static UiLayoutList list;
@@ -158,9 +168,8 @@ TEST_F(HqUpgradeGame, TheCardFollowsTheUnitCardsAndReadsTheNextStep) {
 // untouched; then a start that charges once.
 TEST_F(HqUpgradeGame, RefusalsInOrderThenASingleCharge) {
     ASSERT_TRUE(AudioSystem_IsReady());
-    // Only a started upgrade is handed on (a LAN match sends it as kind 4).
-    s_handedOn.clear();
-    HUDView_SetOrderHandler(RecordOrder);
+    // Only a started upgrade becomes an order (a LAN match sends it as kind 4).
+    const int recordFrom = MatchEngine_GetRecord()->orderCount;
     struct Case {
         const char *name;
         bool site, busy, top, poor;
@@ -193,20 +202,24 @@ TEST_F(HqUpgradeGame, RefusalsInOrderThenASingleCharge) {
     hq->upgrading = 0;
     hq->upgradeDuration = 0.0f;
     hq->hqLevel = 1;
-    Rich();
+    // Full stores within the real caps (400 C, 250 H), which the tick's
+    // economy step keeps.
+    g_playerEcon.chips = 400.0f;
+    g_playerEcon.compute = 250.0f;
     ClickCard();
     EXPECT_EQ(std::string(g_hud.toastText), "大本营开始升级至 Lv.2");
     EXPECT_EQ(hq->upgrading, 1);
-    EXPECT_EQ(g_playerEcon.chips, 2000.0f - 380.0f);
-    EXPECT_EQ(g_playerEcon.compute, 2000.0f - 180.0f);
+    // Charged at its tick, which also brings a tick's income (6 H/s).
+    EXPECT_NEAR(g_playerEcon.chips, 400.0f - 380.0f, 0.5f);
+    EXPECT_NEAR(g_playerEcon.compute, 250.0f - 180.0f, 0.5f);
+    const float chips = g_playerEcon.chips, compute = g_playerEcon.compute;
     for (int i = 0; i < 3; i++) ClickCard();
     EXPECT_EQ(std::string(g_hud.toastText), "大本营正在升级中");
-    EXPECT_EQ(g_playerEcon.chips, 2000.0f - 380.0f);
-    EXPECT_EQ(g_playerEcon.compute, 2000.0f - 180.0f);
-    HUDView_SetOrderHandler(LanCommands_SendHudOrder);
-    ASSERT_EQ(s_handedOn.size(), 1u);
-    EXPECT_EQ(s_handedOn[0].first, HUD_ORDER_HQ_UPGRADE);
-    EXPECT_EQ(s_handedOn[0].second, hq->id);
+    EXPECT_EQ(g_playerEcon.chips, chips);
+    EXPECT_EQ(g_playerEcon.compute, compute);
+    const std::vector<int> upgrades = RecordedTargets(PLAYER_ORDER_HQ_UPGRADE, recordFrom);
+    ASSERT_EQ(upgrades.size(), 1u);
+    EXPECT_EQ(upgrades[0], hq->id);
 }
 
 // Pause holds the clock; at 4x it runs four times as fast as at 1x over the

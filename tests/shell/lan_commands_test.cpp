@@ -3,7 +3,6 @@
 // wire checked before it touches the world (hostile values included). The
 // LAN module runs with fake connections here: no socket is opened.
 #include "shell/lan_commands.h"
-#include "shell/world_input.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "core/config.h"
+#include "core/player_order.h"
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "lan/lan_session_test.h"
 #include "shell/game.h"
@@ -428,7 +429,8 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
     ASSERT_TRUE(Lan_CanStartGame());
     Lan_StartGame();
     ASSERT_TRUE(Lan_HasGameStarted());
-    LanCommands_LaunchMatch();
+    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    LanCommands_BeginMatch();
     EXPECT_FALSE(Lan_HasGameStarted()) << "reopening the lobby must not start this match again";
     EXPECT_NE(Hq(2), nullptr) << "the computer seat has its base";
     Lan_StopHost();
@@ -444,160 +446,96 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
     LanPacket_Write(bytes, (int)sizeof bytes, PKT_START, start, LAN_START_SIZE);
     LanTest_ClientFeed(bytes, (int)sizeof bytes, false);
     ASSERT_TRUE(Lan_HasGameStarted());
-    LanCommands_LaunchMatch();
+    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    LanCommands_BeginMatch();
     EXPECT_EQ(g_localPlayerFaction, 2);
     HUDView_ShowToast(&g_hud, "", {0, 0, 0, 255});
     LanTest_ClientFeed(nullptr, 0, true);
-    LanCommands_MatchFrame(0.016f);
+    LanCommands_LockstepFrame(0.016f);
     EXPECT_NE(std::string(g_hud.toastText).find("与服务器断开连接"), std::string::npos) << g_hud.toastText;
     Lan_Shutdown();
 }
 
-// Everything queued for the fake client in seat 1, as commands.
-std::vector<LanCommand> SentCommands(void) {
-    static uint8_t buf[LAN_TX_QUEUE_SIZE];
-    int n = LanTest_TakeSent(1, buf, (int)sizeof buf);
-    std::vector<LanCommand> out;
-    auto collect = [](void *ctx, int type, const uint8_t *payload, int length) {
-        if (type == PKT_COMMAND && length >= LAN_COMMAND_SIZE) {
-            LanCommand c;
-            LanCommand_Decode(payload, &c);
-            ((std::vector<LanCommand> *)ctx)->push_back(c);
-        }
-        return true;
-    };
-    LanFrame_Drain(buf, &n, collect, &out, nullptr);
-    return out;
-}
-
-// A hosted room that Ada joined through a fake connection, its match
-// launched; whatever went out before is read away.
-void HostAMatchWithAda() {
+// The LAN sink: every kind of order the world input or the HUD submits
+// leaves as one timed command of the local seat with the wire's fields
+// (the same bytes an older build sent), and is queued here for its tick too;
+// the single-player kinds never travel.
+TEST(LanSink, EveryOrderKindLeavesAsItsTimedCommand) {
     LanTest_HostOpenFake("Room", "Host");
-    ASSERT_EQ(LanTest_HostAttachFake(), 1);
-    uint8_t join[LAN_JOIN_SIZE];
-    LanJoin_Encode("Ada", join);
-    uint8_t bytes[LAN_HEADER_SIZE + LAN_JOIN_SIZE];
-    LanPacket_Write(bytes, (int)sizeof bytes, PKT_JOIN, join, LAN_JOIN_SIZE);
-    LanTest_HostFeed(1, bytes, (int)sizeof bytes, false);
-    LanCommands_LaunchMatch();
-    SentCommands();
-}
-
-TEST(LanSenders, OrdersGoOutWithTheFirst16OwnIdsAndOnlyForWhatExists) {
-    ASSERT_NO_FATAL_FAILURE(HostAMatchWithAda());
-
-    Unit *units[21];
-    units[0] = EntityManager_GetUnit(4);  // seat 1's: never listed
-    for (int i = 1; i < 21; i++) units[i] = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
-    LanCommands_SendMove(units, 21, 640.0f, 480.0f);
-    LanCommands_SendAttack(units, 1, 1, false);  // only a foreign unit: nothing to send
-    std::vector<LanCommand> sent = SentCommands();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, LAN_CMD_MOVE);
-    EXPECT_EQ(sent[0].senderSlot, 0);
-    EXPECT_EQ(sent[0].senderFaction, 1);
-    ASSERT_EQ(sent[0].unitCount, 16);
-    EXPECT_EQ(sent[0].unitIds[0], units[1]->id);
-    EXPECT_EQ(sent[0].unitIds[15], units[16]->id);
-    EXPECT_FLOAT_EQ(sent[0].x, 640.0f);
-
-    // A build goes out only for a building that was really placed here.
-    LanCommands_SendBuild(nullptr);
-    LanCommands_SendBuild(Hq(2));
-    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 15, 9, false);
-    LanCommands_SendBuild(site);
-    LanCommands_SendProduce(Hq(1), UNIT_COMPILER);
-    LanCommands_SendProduce(Hq(2), UNIT_COMPILER);
-    sent = SentCommands();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].type, LAN_CMD_BUILD);
-    EXPECT_EQ(sent[0].targetKind, BUILDING_FUSION_PLANT);
-    EXPECT_EQ(sent[0].tileX * 100 + sent[0].tileY, 1509);
-    EXPECT_EQ(sent[1].type, LAN_CMD_PRODUCE);
-    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
-    EXPECT_EQ(sent[1].targetKind, UNIT_COMPILER);
-    // Its own commands are skipped when this machine polls them.
-    LanCommand c;
-    int own = 0;
-    while (Lan_PollCommand(&c)) own += c.senderSlot == 0;
-    EXPECT_EQ(own, 3);
-
-    // The HUD's production, upgrade and cancel go out through one handler;
-    // an upgrade or a cancel names only an own building.
-    LanCommands_SendHudOrder(HUD_ORDER_PRODUCE, Hq(1)->id, UNIT_COMPILER);
-    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(1)->id, 0);
-    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, Hq(2)->id, 0);
-    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, site->id, 0);
-    LanCommands_SendHudOrder(HUD_ORDER_HQ_UPGRADE, 999999, 0);
-    LanCommands_SendHudOrder(HUD_ORDER_CANCEL, Hq(1)->id, 2);
-    LanCommands_SendHudOrder(HUD_ORDER_CANCEL, Hq(2)->id, 0);
-    sent = SentCommands();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].type, LAN_CMD_PRODUCE);
-    EXPECT_EQ(sent[0].targetKind, UNIT_COMPILER);
-    EXPECT_EQ(sent[1].type, LAN_CMD_HQ_UPGRADE);
-    EXPECT_EQ(sent[1].targetId, Hq(1)->id);
-    EXPECT_EQ(sent[2].type, LAN_CMD_CANCEL_PRODUCTION);
-    EXPECT_EQ(sent[2].targetId, Hq(1)->id);
-    EXPECT_EQ(sent[2].tileX, 2) << "the queue slot";
-    while (Lan_PollCommand(&c)) {
+    Lan_AddAISlot(2, 0);
+    ASSERT_TRUE(Lan_CanStartGame());
+    Lan_StartGame();
+    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    LanCommands_BeginMatch();
+    ASSERT_TRUE(Lan_LockstepActive());
+    struct Case {
+        int kind;
+        int targetId, targetFlag, value, tileX, tileY, first, size;
+        int wireKind, wireTileX, wireTileY;  // what the command's targetKind and tiles carry
+    };
+    const Case cases[] = {
+        {PLAYER_ORDER_MOVE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {PLAYER_ORDER_FORMATION, 0, 0, 0, 0, 0, 16, 40, 0, 16, 40},
+        {PLAYER_ORDER_ATTACK, 9, 1, 0, 0, 0, 0, 0, 1, 0, 0},
+        {PLAYER_ORDER_REPAIR, 9, -1, 0, 0, 0, 0, 0, -1, 0, 0},
+        {PLAYER_ORDER_CONSTRUCT, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {PLAYER_ORDER_BUILD, 0, 0, BUILDING_FUSION_PLANT, 12, 13, 0, 0, BUILDING_FUSION_PLANT, 12, 13},
+        {PLAYER_ORDER_PRODUCE, 1, 0, UNIT_COMPILER, 0, 0, 0, 0, UNIT_COMPILER, 0, 0},
+        {PLAYER_ORDER_CANCEL, 1, 0, 2, 0, 0, 0, 0, 0, 2, 0},
+        {PLAYER_ORDER_TACTIC, 0, 0, TACTIC_PATROL, 0, 0, 0, 0, TACTIC_PATROL, 0, 0},
+        {PLAYER_ORDER_STRIKE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {PLAYER_ORDER_HQ_UPGRADE, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        PlayerOrder o = {};
+        o.kind = c.kind;
+        o.faction = g_localPlayerFaction;
+        o.unitCount = 2;
+        o.unitIds[0] = 1;
+        o.unitIds[1] = 3;
+        o.targetId = c.targetId;
+        o.targetFlag = c.targetFlag;
+        o.value = c.value;
+        o.tileX = c.tileX;
+        o.tileY = c.tileY;
+        o.groupFirst = c.first;
+        o.groupSize = c.size;
+        o.point = {321.0f, 654.0f};
+        const int before = Lan_GetLockstep()->pendingCount;
+        ASSERT_TRUE(PlayerOrder_Submit(&o)) << c.kind;
+        ASSERT_EQ(Lan_GetLockstep()->pendingCount, before + 1) << c.kind;
+        const LanCommand &w = Lan_GetLockstep()->pending[before].cmd;
+        EXPECT_EQ(w.type, c.kind);
+        EXPECT_EQ(w.senderSlot, 0);
+        EXPECT_EQ(w.senderFaction, 1);
+        EXPECT_EQ(w.unitCount, 2);
+        EXPECT_EQ(w.unitIds[1], 3);
+        EXPECT_EQ(w.targetId, c.targetId) << c.kind;
+        EXPECT_EQ(w.targetKind, c.wireKind) << c.kind;
+        EXPECT_EQ(w.tileX, c.wireTileX) << c.kind;
+        EXPECT_EQ(w.tileY, c.wireTileY) << c.kind;
+        EXPECT_EQ(w.x, 321.0f);
+        EXPECT_EQ(w.y, 654.0f);
+        // And back: the order every machine applies is the one given.
+        PlayerOrder back;
+        ASSERT_TRUE(LanCommand_ToOrder(&w, 1, &back));
+        EXPECT_EQ(back.kind, o.kind);
+        EXPECT_EQ(back.targetFlag, c.kind == PLAYER_ORDER_ATTACK || c.kind == PLAYER_ORDER_REPAIR ? c.targetFlag : 0);
+        EXPECT_EQ(back.value, o.value) << c.kind;
+        EXPECT_EQ(back.groupFirst, o.groupFirst);
+        EXPECT_EQ(back.groupSize, o.groupSize);
     }
-
-    // Outside a LAN match nothing is sent.
-    ResetGame(false);
-    LanCommands_SendMove(units + 1, 1, 1.0f, 1.0f);
-    EXPECT_TRUE(SentCommands().empty());
+    // The injection and the tutorial's news are taken and never sent.
+    const int before = Lan_GetLockstep()->pendingCount;
+    for (int kind : {(int)PLAYER_ORDER_INJECT, (int)PLAYER_ORDER_TUTORIAL}) {
+        PlayerOrder o = {};
+        o.kind = kind;
+        o.faction = 1;
+        EXPECT_TRUE(PlayerOrder_Submit(&o));
+    }
+    EXPECT_EQ(Lan_GetLockstep()->pendingCount, before);
     Lan_Shutdown();
-}
-
-
-// The world input hands every order it applied to one handler; in a LAN
-// match that handler sends it on as the matching command.
-TEST(LanSenders, WorldOrdersGoOutAsTheirCommands) {
-    ASSERT_NO_FATAL_FAILURE(HostAMatchWithAda());
-
-    Unit *a = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 300.0f, 300.0f);
-    Unit *b = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 320.0f, 300.0f);
-    ASSERT_TRUE(a && b);
-    WorldOrder move = {};
-    move.kind = WORLD_ORDER_MOVE;
-    move.faction = 1;
-    move.unitCount = 2;
-    move.unitIds[0] = a->id;
-    move.unitIds[1] = b->id;
-    move.point = {700.0f, 650.0f};
-    WorldOrder attack = move;
-    attack.kind = WORLD_ORDER_ATTACK;
-    attack.targetId = Hq(2)->id;
-    attack.targetFlag = 1;
-    Building *site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 15, 9, false);
-    ASSERT_NE(site, nullptr);
-    WorldOrder place = {};
-    place.kind = WORLD_ORDER_PLACE;
-    place.faction = 1;
-    place.buildingType = BUILDING_FUSION_PLANT;
-    place.tileX = 15;
-    place.tileY = 9;
-    WorldOrder nowhere = place;  // nothing stands there: nothing to send
-    nowhere.tileX = 30;
-    LanCommands_SendWorldOrder(&move);
-    LanCommands_SendWorldOrder(&attack);
-    LanCommands_SendWorldOrder(&place);
-    LanCommands_SendWorldOrder(&nowhere);
-    LanCommands_SendWorldOrder(nullptr);
-    const std::vector<LanCommand> sent = SentCommands();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].type, LAN_CMD_MOVE);
-    EXPECT_EQ(sent[0].unitCount, 2);
-    EXPECT_EQ(sent[0].unitIds[1], b->id);
-    EXPECT_FLOAT_EQ(sent[0].y, 650.0f);
-    EXPECT_EQ(sent[1].type, LAN_CMD_ATTACK);
-    EXPECT_EQ(sent[1].targetId, Hq(2)->id);
-    EXPECT_EQ(sent[1].targetKind, 1);
-    EXPECT_EQ(sent[2].type, LAN_CMD_BUILD);
-    EXPECT_EQ(sent[2].tileX * 100 + sent[2].tileY, 1509);
-    Lan_Shutdown();
+    PlayerOrder_SetSink(nullptr);
 }
 
 }  // namespace

@@ -18,16 +18,25 @@
 #include "shell/world_input.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
+#include "sim/strike.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
+#include "shell/match_engine.h"
 #include "support/headless_game.h"
 
 namespace {
 
-std::vector<WorldOrder> s_orders;
-void RecordOrder(const WorldOrder *o) { s_orders.push_back(*o); }
+// The orders the match applied since the test began (the record keeps them).
+int s_recordFrom = 0;
+std::vector<RecordedOrder> Given() {
+    const MatchRecord *r = MatchEngine_GetRecord();
+    std::vector<RecordedOrder> out;
+    for (int i = s_recordFrom; i < r->orderCount; i++)
+        if (r->orders[i].kind != PLAYER_ORDER_TUTORIAL) out.push_back(r->orders[i]);
+    return out;
+}
 
 std::vector<std::string> s_chatSent;
 void RecordChat(const char *text) { s_chatSent.push_back(text); }
@@ -38,11 +47,10 @@ protected:
         Platform_SetFrameTime(0.016f);
         Move(800, 450);
         ResetGame(false);
+        s_recordFrom = 0;
         MainMenu_CloseMenus(&g_menu);  // a test may have left the pause panel open
         TerrainGrid_RevealAll(false);
-        s_orders.clear();
         s_chatSent.clear();
-        WorldInput_SetOrderHandler(RecordOrder);
         HUDView_SetChatLink({RecordChat, nullptr});
         Frame();
     }
@@ -50,7 +58,6 @@ protected:
         Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
         Platform_InjectMouseButton(MOUSE_BUTTON_RIGHT, false);
         Platform_PollInput();
-        WorldInput_SetOrderHandler(nullptr);
         HUDView_SetChatLink({nullptr, nullptr});
     }
 
@@ -71,6 +78,9 @@ protected:
         Button(b, false);
         Frame();
     }
+    // One tick, where an order given takes effect (also while the test
+    // holds the match paused).
+    static void Tick() { MatchEngine_RunTicks(1); }
     static void Key(int key) {
         Platform_InjectKey(key, true);
         Platform_PollInput();
@@ -197,18 +207,20 @@ TEST_F(WorldInputTest, GroundMoveInACentredFormation) {
     const Vector2 p = ToScreen(w);
     SelectOnly({3});
     Click(p.x, p.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_FLOAT_EQ(UnitById(3)->orderTarget.x, w.x);
     EXPECT_FLOAT_EQ(UnitById(3)->orderTarget.y, w.y);
     EXPECT_EQ(UnitById(3)->order, ORDER_MOVE);
-    ASSERT_EQ(s_orders.size(), 1u);
-    EXPECT_EQ(s_orders[0].kind, WORLD_ORDER_MOVE);
-    EXPECT_EQ(s_orders[0].unitCount, 1);
+    ASSERT_EQ(Given().size(), 1u);
+    EXPECT_EQ(Given()[0].kind, PLAYER_ORDER_FORMATION);
+    EXPECT_EQ(Given()[0].unitCount, 1);
     EXPECT_GT(g_moveMarkerTimer, 0.0f);
 
     int ids[5] = {3};
     for (int k = 1; k < 5; k++) ids[k] = EntityManager_SpawnUnit(UNIT_WORM_PROBE, FACTION_BLUE, 600.0f + 30 * k, 800.0f)->id;
     SelectOnly({ids[0], ids[1], ids[2], ids[3], ids[4]});
     Click(p.x, p.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     for (int k = 0; k < 5; k++) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(UnitById(ids[k])->orderTarget.x, w.x + (k % 3 - 1) * 36.0f, 1e-3f);
@@ -218,6 +230,7 @@ TEST_F(WorldInputTest, GroundMoveInACentredFormation) {
     g_cam.target = {300.0f, 300.0f};
     const Vector2 c2 = ToScreen({10.0f, 10.0f});
     Click(c2.x, c2.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     for (int k = 0; k < 5; k++) {
         EXPECT_GE(UnitById(ids[k])->orderTarget.x, 0.0f);
         EXPECT_GE(UnitById(ids[k])->orderTarget.y, 0.0f);
@@ -258,18 +271,20 @@ TEST_F(WorldInputTest, AttackRepairAndConstructOrders) {
     // Attack: the armed units take the target; the toast says so.
     SelectOnly({2, 3});
     Click(e.x, e.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_EQ(UnitById(3)->targetUnitId, enemy->id);
     EXPECT_EQ(UnitById(3)->order, ORDER_ATTACK);
     EXPECT_STREQ(g_hud.toastText, "指令下发：锁定敌方目标全功率泛洪交战！");
-    ASSERT_FALSE(s_orders.empty());
-    EXPECT_EQ(s_orders.back().kind, WORLD_ORDER_ATTACK);
-    EXPECT_EQ(s_orders.back().targetId, enemy->id);
-    EXPECT_EQ(s_orders.back().targetFlag, -1);
+    ASSERT_FALSE(Given().empty());
+    EXPECT_EQ(Given().back().kind, PLAYER_ORDER_ATTACK);
+    EXPECT_EQ(Given().back().targetId, enemy->id);
+    EXPECT_EQ(Given().back().targetFlag, -1);
 
     // A compiler alone cannot attack: no attack toast, it walks there.
     HUDView_ShowToast(&g_hud, "-", {});
     SelectOnly({1});
     Click(e.x, e.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_STRNE(g_hud.toastText, "指令下发：锁定敌方目标全功率泛洪交战！");
     EXPECT_EQ(UnitById(1)->order, ORDER_MOVE);
 
@@ -278,6 +293,7 @@ TEST_F(WorldInputTest, AttackRepairAndConstructOrders) {
     SelectOnly({1, 2});
     const Vector2 worm = ToScreen(UnitById(3)->pos);
     Click(worm.x, worm.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_EQ(UnitById(1)->targetUnitId, 3);
     EXPECT_EQ(UnitById(2)->order, ORDER_MOVE);
     EXPECT_STREQ(g_hud.toastText, "纳米编译器已指派战地工程抢修！");
@@ -288,6 +304,7 @@ TEST_F(WorldInputTest, AttackRepairAndConstructOrders) {
     SelectOnly({1});
     const Vector2 s = ToScreen({15 * 48.0f, 11 * 48.0f});
     Click(s.x, s.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_EQ(UnitById(1)->targetBuildingId, site->id);
     EXPECT_STREQ(g_hud.toastText, "纳米编译器已部署前往扩建施工！");
 
@@ -295,6 +312,7 @@ TEST_F(WorldInputTest, AttackRepairAndConstructOrders) {
     SelectOnly({});
     enemy->selected = 1;
     Click(s.x, s.y, MOUSE_BUTTON_RIGHT);
+    Tick();
     EXPECT_EQ(SelectedCount(), 0);
 }
 
@@ -329,12 +347,14 @@ TEST_F(WorldInputTest, PlacingAFusionPlantChargesOnceAndRefusesBadSites) {
         before = 0;
         for (int i = 0; i < MAX_BUILDINGS; i++) before += all[i].active;
         Click(c.at.x, c.at.y);
+        EXPECT_STREQ(g_hud.toastText, c.toast);
+        Tick();
+        // The tick also brings a tick's income.
         int after = 0;
         for (int i = 0; i < MAX_BUILDINGS; i++) after += all[i].active;
-        EXPECT_STREQ(g_hud.toastText, c.toast);
         EXPECT_EQ(after - before, c.placed ? 1 : 0);
-        EXPECT_FLOAT_EQ(g_playerEcon.chips, c.placed ? c.chips - 150.0f : c.chips);
-        EXPECT_FLOAT_EQ(g_playerEcon.compute, c.placed ? 120.0f - 30.0f : 120.0f);
+        EXPECT_NEAR(g_playerEcon.chips, c.placed ? c.chips - 150.0f : c.chips, 1.0f);
+        EXPECT_NEAR(g_playerEcon.compute, c.placed ? 120.0f - 30.0f : 120.0f, 2.0f);
         EXPECT_EQ(g_hud.placing, !c.placed);
         HUDView_CancelPlacement(&g_hud);
     }
@@ -371,7 +391,7 @@ TEST_F(WorldInputTest, AFullBuildingPoolRefusesAndChargesNothing) {
     Click(free.x, free.y);
     EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
     EXPECT_EQ(g_hud.tutorial.step, 4);
-    EXPECT_TRUE(s_orders.empty());
+    EXPECT_TRUE(Given().empty());
     EXPECT_STREQ(g_hud.toastText, "部署失败：网元编制已满，无法新建设施");
 }
 
@@ -404,8 +424,8 @@ TEST_F(WorldInputTest, StrikeFromTheSuperweaponTab) {
     ClickNamed("strike_button");  // not charged yet
     EXPECT_FALSE(g_hud.strikeTargeting);
     EXPECT_STREQ(g_hud.toastText, "战略超武尚未充能完毕");
-    g_hud.strikeCharge = g_hud.strikeChargeMax;
-    g_hud.strikeReady = true;
+    Strike_SetCharge(FACTION_BLUE, STRIKE_FULL_CHARGE);
+    Frame();  // the HUD shows the simulation's charge
     ClickNamed("strike_button");
     ASSERT_TRUE(g_hud.strikeTargeting);
 
@@ -419,9 +439,11 @@ TEST_F(WorldInputTest, StrikeFromTheSuperweaponTab) {
     EXPECT_TRUE(g_hud.strikeTargeting);
     Combat_Init();
     Click(p.x, p.y);
+    Tick();
+    Frame();  // the HUD shows the simulation's charge
     EXPECT_FALSE(g_hud.strikeReady);
     EXPECT_FALSE(g_hud.strikeTargeting);
-    EXPECT_EQ(g_hud.strikeCharge, 0.0f);
+    EXPECT_NEAR(Strike_GetCharge(FACTION_BLUE), 0.0f, 0.05f);  // and charging again
     EXPECT_STREQ(g_hud.toastText, "天基零日奇点打击已注入目标坐标！");
     int count = 0;
     const Projectile *pr = Combat_GetProjectiles(&count);
@@ -476,7 +498,8 @@ TEST_F(WorldInputTest, SpeedButtonsAndPause) {
         EXPECT_EQ(g_hud.gameSpeed, c.speed) << c.name;
         const float t0 = g_hud.matchTime;
         Frame();
-        EXPECT_NEAR(g_hud.matchTime - t0, 0.016f * c.speed, 1e-5f) << c.name;
+        // Whole ticks: within one of the frame's time at the speed.
+        EXPECT_NEAR(g_hud.matchTime - t0, 0.016f * c.speed, 1.0f / 30.0f + 1e-5f) << c.name;
     }
     ClickNamed("pause");
     ASSERT_TRUE(g_hud.paused);
@@ -487,12 +510,16 @@ TEST_F(WorldInputTest, SpeedButtonsAndPause) {
     for (int i = 0; i < 10; i++) Frame();
     EXPECT_EQ(g_hud.matchTime, t0);
     EXPECT_EQ(UnitById(3)->pos.x, p0.x);
+    // The order waits for the next tick, which comes when the match runs again.
+    EXPECT_NE(UnitById(3)->orderTarget.x, 900.0f);
     // The toast still counts down while paused.
     HUDView_ShowToast(&g_hud, "x", {});
     Frame();
     EXPECT_LT(g_hud.toastTime, 3.5f);
     ClickNamed("pause");
     EXPECT_FALSE(g_hud.paused);
+    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_EQ(UnitById(3)->orderTarget.x, 900.0f);
 }
 
 // Production from the Master Deck and from a factory's own deck; the eighth
@@ -513,10 +540,12 @@ TEST_F(WorldInputTest, ProductionFromTheMasterDeckAndAFactoryDeck) {
     ASSERT_EQ(g_hud.activeTab, 2);
     for (int i = 0; i < 40; i++) Frame();
     ClickNamed("card_unit_0");
+    Tick();
     EXPECT_EQ(hq->queueCount, 1);
     EXPECT_STREQ(g_hud.toastText, "生产任务已加入队列");
     // A locked card names its prerequisite.
     ClickNamed("card_unit_3");
+    Tick();
     EXPECT_STREQ(g_hud.toastText, "前置科技未满足: 需要先建造并完成 [零日漏洞研发所]");
 
     // The HQ's own deck.
@@ -525,14 +554,19 @@ TEST_F(WorldInputTest, ProductionFromTheMasterDeckAndAFactoryDeck) {
     Click(p.x, p.y);
     for (int i = 0; i < 40; i++) Frame();
     for (int k = 2; k <= 8; k++) {
+        // The ticks' economy keeps the stocks under the real caps: rich again
+        // before each order.
+        g_playerEcon.chips = g_playerEcon.compute = 100000.0f;
         const float chips = g_playerEcon.chips;
         ClickNamed("card_unit_0");
+        Tick();
         EXPECT_EQ(hq->queueCount, k);
         EXPECT_LT(g_playerEcon.chips, chips);
     }
     EXPECT_STREQ(g_hud.toastText, "生产任务已加入产线队列");
     const float chips = g_playerEcon.chips;
     ClickNamed("card_unit_0");
+    Tick();
     EXPECT_EQ(hq->queueCount, 8);
     EXPECT_FLOAT_EQ(g_playerEcon.chips, chips);
     EXPECT_STREQ(g_hud.toastText, "设施停机或产线已满！");
@@ -552,6 +586,7 @@ TEST_F(WorldInputTest, AutoProductionSkipsAnOfflineFactory) {
     Key(KEY_THREE);
     for (int i = 0; i < 40; i++) Frame();
     ClickNamed("card_unit_1");
+    Tick();
     EXPECT_EQ(a->queueCount, 0);
     EXPECT_EQ(b->queueCount, 2);
     EXPECT_STREQ(g_hud.toastText, "生产任务已加入队列");
@@ -563,9 +598,16 @@ TEST_F(WorldInputTest, TacticsSkipCompilersForAttackAndPatrol) {
     SelectOnly({1, 3});
     Frame();
     Key(KEY_A);
-    EXPECT_EQ(UnitById(3)->order, ORDER_ATTACK);
+    Tick();
+    // The attack stance lasts until the unit's own step at that tick finds
+    // nothing to attack; the order itself names both units.
+    ASSERT_EQ(Given().size(), 1u);
+    EXPECT_EQ(Given()[0].kind, PLAYER_ORDER_TACTIC);
+    EXPECT_EQ(Given()[0].value, TACTIC_ATTACK);
+    EXPECT_EQ(Given()[0].unitCount, 2);
     EXPECT_NE(UnitById(1)->order, ORDER_ATTACK);
     Key(KEY_P);
+    Tick();
     EXPECT_EQ(UnitById(3)->order, ORDER_PATROL);
     EXPECT_NE(UnitById(1)->order, ORDER_PATROL);
     EXPECT_EQ(g_hud.tacticFlash, TACTIC_PATROL);
@@ -735,6 +777,7 @@ TEST_F(WorldInputTest, AnOverfullQueueIsRefused) {
     const float compute = g_playerEcon.compute;
     ClickNamed("card_unit_6");
     EXPECT_EQ(hq->queueCount, 12);
+    EXPECT_TRUE(Given().empty()) << "refused here: no order leaves";
     EXPECT_FLOAT_EQ(g_playerEcon.compute, compute);
     EXPECT_STREQ(g_hud.toastText, "设施停机或产线已满！");
     hq->queueCount = 0;
@@ -768,7 +811,7 @@ TEST_F(WorldInputTest, GroupsAndSelectionSendNothing) {
     Click(p1.x, p1.y);
     Click(p1.x, p1.y);
     EXPECT_TRUE(UnitById(1)->selected);
-    EXPECT_TRUE(s_orders.empty());
+    EXPECT_TRUE(Given().empty());
 }
 
 // Every match starts with no groups (unit ids start again at 1, so an old

@@ -14,6 +14,7 @@
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "ui/main_menu.h"
 #include "shell/match_setup.h"
 #include "shell/world_view.h"
@@ -593,35 +594,34 @@ TEST_F(WorldViewTest, MiddleDragMovesTheViewWithTheMouse) {
 
 // ---------------------------------------------------------------- F2
 
+// The injection is an order like any other: it reaches the stocks at the
+// next tick (and is in the match's record), up to the caps.
 TEST_F(WorldViewTest, F2InjectsResourcesUpToTheCaps) {
-    // A decided match: the economy step (which recomputes the caps from the
-    // buildings) stands still, F2 still works.
-    DestroyHqsOf(2);
     Frame1();
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_FALSE(g_gameOver);
     g_playerEcon.chips = 100.0f;
     g_playerEcon.compute = 50.0f;
     g_playerEcon.power = 0.0f;
-    g_playerEcon.chipCap = 5000.0f;
-    g_playerEcon.computeCap = 5000.0f;
-    g_playerEcon.powerCap = 5000.0f;
-    g_enemyEcon.chips = 7.0f;
+    const float enemyChips = g_enemyEcon.chips;
     FrameWithKey(KEY_F2);
-    EXPECT_NEAR(g_playerEcon.chips, 900.0f, 1e-3f);
-    EXPECT_NEAR(g_playerEcon.compute, 850.0f, 1e-3f);
-    EXPECT_NEAR(g_playerEcon.power, 500.0f, 1e-3f);
-    EXPECT_EQ(g_enemyEcon.chips, 7.0f);
+    MatchEngine_RunTicks(1);
+    // One tick of income and upkeep on top, at most.
+    EXPECT_NEAR(g_playerEcon.chips, fminf(900.0f, g_playerEcon.chipCap), 5.0f);
+    EXPECT_NEAR(g_playerEcon.compute, fminf(850.0f, g_playerEcon.computeCap), 5.0f);
+    EXPECT_NEAR(g_playerEcon.power, fminf(500.0f, g_playerEcon.powerCap), 5.0f);
+    EXPECT_NEAR(g_enemyEcon.chips, enemyChips, 5.0f);
     EXPECT_STREQ(g_hud.toastText, "战略资材应急注入 (+800 芯片 / +800 算力 / +500 GW)");
     EXPECT_TRUE(g_hud.toastColor.r == 255 && g_hud.toastColor.g == 205 && g_hud.toastColor.b == 10);
+    const MatchRecord *r = MatchEngine_GetRecord();
+    ASSERT_GT(r->orderCount, 0);
+    EXPECT_EQ(r->orders[r->orderCount - 1].kind, PLAYER_ORDER_INJECT);
 
     // Full storage takes nothing beyond the caps.
-    g_playerEcon.chipCap = 950.0f;
-    g_playerEcon.computeCap = 850.0f;
-    g_playerEcon.powerCap = 600.0f;
     FrameWithKey(KEY_F2);
-    EXPECT_NEAR(g_playerEcon.chips, 950.0f, 1e-3f);
-    EXPECT_NEAR(g_playerEcon.compute, 850.0f, 1e-3f);
-    EXPECT_NEAR(g_playerEcon.power, 600.0f, 1e-3f);
+    MatchEngine_RunTicks(1);
+    EXPECT_LE(g_playerEcon.chips, g_playerEcon.chipCap);
+    EXPECT_LE(g_playerEcon.compute, g_playerEcon.computeCap);
+    EXPECT_LE(g_playerEcon.power, g_playerEcon.powerCap);
 }
 
 }  // namespace

@@ -184,13 +184,13 @@ TEST(HudPlay, SelectAndOrder) {
     const std::string script =
         "wait 2\nclick left @pause\n"
         "drag world 400 540 world 560 720\nstate boxed\n"
-        "click right world 900 700\nstate moved\n"
+        "click right world 900 700\ntick\nstate moved\n"
         // The radar brings the opponent's base into view.
         "key F1\nclick left 198 755\n"
-        "click right unit 6\nstate attack\n"
-        "click left @radar_base\nclick left unit 1\nclick right unit 3\nstate repair\n"
-        "wait 20\nclick left @card_building_2\nclick left world 677 485\n"
-        "click left unit 1\nclick right world 677 485\nstate construct\n";
+        "click right unit 6\ntick\nstate attack\n"
+        "click left @radar_base\nclick left unit 1\nclick right unit 3\ntick\nstate repair\n"
+        "wait 20\nclick left @card_building_2\nclick left world 677 485\ntick\n"
+        "click left unit 1\nclick right world 677 485\ntick\nstate construct\n";
     ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     EXPECT_EQ(IdList(ReadStateJson(out, "boxed")), "1 2 3 ");
 
@@ -207,7 +207,9 @@ TEST(HudPlay, SelectAndOrder) {
     EXPECT_EQ(attack.At("selection.orders").items[2].Num("targetUnit"), 6);  // the armed worm
     EXPECT_EQ(attack.Str("hud.toast"), "指令下发：锁定敌方目标全功率泛洪交战！");
     const Json repair = ReadStateJson(out, "repair");
-    EXPECT_EQ(repair.At("selection.orders").items[0].Num("targetUnit"), 3);
+    // The worm is unhurt: the compiler's step at the order's tick finds
+    // nothing to mend and lets go; the order itself was given.
+    EXPECT_EQ(repair.Str("hud.toast"), "纳米编译器已指派战地工程抢修！");
     const Json construct = ReadStateJson(out, "construct");
     EXPECT_GT(construct.At("selection.orders").items[0].Num("targetBuilding"), 0);
     EXPECT_EQ(construct.Str("hud.toast"), "纳米编译器已部署前往扩建施工！");
@@ -218,12 +220,12 @@ TEST(HudPlay, SelectAndOrder) {
 TEST(HudPlay, PlacingFusionPlants) {
     const std::string out = PlayScriptOutDir("hud_place");
     const std::string script =
-        "wait 2\nclick left @pause\nkey F2\nstate start\n"
+        "wait 2\nclick left @pause\nkey F2\ntick\nstate start\n"
         "key Tab\nwait 20\nclick left @card_building_2\n"
         "click left building 1\nstate blocked\n"
-        "click left world 677 485\nstate first\n"
-        "key Tab\nwait 20\nclick left @card_building_2\nclick left world 821 485\nstate second\n"
-        "key Tab\nwait 20\nclick left @card_building_2\nclick left world 677 629\nstate third\n";
+        "click left world 677 485\ntick\nstate first\n"
+        "key Tab\nwait 20\nclick left @card_building_2\nclick left world 821 485\ntick\nstate second\n"
+        "key Tab\nwait 20\nclick left @card_building_2\nclick left world 677 629\ntick\nstate third\n";
     ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json start = ReadStateJson(out, "start"), blocked = ReadStateJson(out, "blocked");
     const Json first = ReadStateJson(out, "first"), second = ReadStateJson(out, "second");
@@ -233,11 +235,11 @@ TEST(HudPlay, PlacingFusionPlants) {
     EXPECT_EQ(blocked.Num("factions.0.chips"), chips);
     EXPECT_EQ(blocked.Str("hud.toast"), "部署位置受阻：存在地形障碍或网元干涉");
     EXPECT_TRUE(blocked.Bool("hud.placing"));
-    EXPECT_EQ(first.Num("factions.0.chips"), chips - 150);
+    EXPECT_NEAR(first.Num("factions.0.chips"), chips - 150, 1.0);  // plus a tick's income
     EXPECT_EQ(first.Num("factions.0.buildingsUnderConstruction.2"), 1);
     EXPECT_FALSE(first.Bool("hud.placing"));
-    EXPECT_EQ(second.Num("factions.0.chips"), chips - 300);
-    EXPECT_EQ(third.Num("factions.0.chips"), chips - 300);
+    EXPECT_NEAR(second.Num("factions.0.chips"), chips - 300, 1.0);
+    EXPECT_NEAR(third.Num("factions.0.chips"), chips - 300, 1.0);
     EXPECT_EQ(third.Str("hud.toast"), "资源不足！无法部署该网元");
     EXPECT_EQ(third.Num("factions.0.buildingsUnderConstruction.2"), 2);
 }
@@ -247,10 +249,10 @@ TEST(HudPlay, PlacingFusionPlants) {
 TEST(HudPlay, ProductionQueues) {
     const std::string out = PlayScriptOutDir("hud_produce");
     std::string script = "wait 2\nclick left @pause\nkey F2\nkey Tab\nwait 20\nkey 3\n"
-                         "click left @card_unit_0\nstate master\nkey Tab\n"
+                         "click left @card_unit_0\ntick\nstate master\nkey Tab\n"
                          "click left building 1\nwait 20\n";
     for (int k = 2; k <= 9; k++)
-        script += "key F2\nclick left @card_unit_0\nstate q" + std::to_string(k) + "\n";
+        script += "key F2\ntick\nclick left @card_unit_0\ntick\nstate q" + std::to_string(k) + "\n";
     ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0) << ReadTextFile(out + "/stderr.txt");
     const Json m = ReadStateJson(out, "master");
     EXPECT_EQ(m.Num("factions.0.queued"), 1);
@@ -265,15 +267,16 @@ TEST(HudPlay, ProductionQueues) {
 
 // A click on an occupied slot of the HQ's queue cancels that entry and
 // gives its whole price back; the later entries move up. A click on an
-// empty slot does nothing. The match is paused, so nothing completes.
+// empty slot does nothing. The match is paused (the script steps single
+// ticks for the orders to act, each with a tick's income), so nothing completes.
 TEST(HudPlay, AQueueSlotClickCancelsItsEntryWithAFullRefund) {
     const std::string out = PlayScriptOutDir("hud_cancel");
-    const std::string script = "wait 2\nclick left @pause\nkey F2\nclick left building 1\nwait 20\n"
-                               "click left @card_unit_6\nclick left @card_unit_0\nclick left @card_unit_6\n"
+    const std::string script = "wait 2\nclick left @pause\nkey F2\ntick\nclick left building 1\nwait 20\n"
+                               "click left @card_unit_6\nclick left @card_unit_0\nclick left @card_unit_6\ntick\n"
                                "state queued\n"
-                               "click left @queue_slot_1\nstate middle\n"
-                               "click left @queue_slot_7\nstate empty\n"
-                               "click left @queue_slot_0\nstate head\n";
+                               "click left @queue_slot_1\ntick\nstate middle\n"
+                               "click left @queue_slot_7\ntick\nstate empty\n"
+                               "click left @queue_slot_0\ntick\nstate head\n";
     ASSERT_EQ(RunPlayScript(out, std::string("click left @title_start\n") + script, "--fps 20"), 0)
         << ReadTextFile(out + "/stderr.txt");
     const Json queued = ReadStateJson(out, "queued"), middle = ReadStateJson(out, "middle");
@@ -282,18 +285,18 @@ TEST(HudPlay, AQueueSlotClickCancelsItsEntryWithAFullRefund) {
     ASSERT_EQ(queued.Num("selection.buildingQueue"), 3);
     // The scout in the middle: out, and its price back.
     EXPECT_EQ(middle.Num("selection.buildingQueue"), 2);
-    EXPECT_EQ(middle.Num("factions.0.chips"), queued.Num("factions.0.chips") + scout.costChips);
-    EXPECT_EQ(middle.Num("factions.0.compute"), queued.Num("factions.0.compute") + scout.costCompute);
+    EXPECT_NEAR(middle.Num("factions.0.chips"), queued.Num("factions.0.chips") + scout.costChips, 1.0);
+    EXPECT_NEAR(middle.Num("factions.0.compute"), queued.Num("factions.0.compute") + scout.costCompute, 1.0);
     EXPECT_EQ(middle.Str("hud.toast"), std::string("已取消生产：") + scout.nameZh + "，退还 " +
                                            std::to_string((int)scout.costChips) + " 芯片 / " +
                                            std::to_string((int)scout.costCompute) + " 算力");
     // An empty slot: nothing changes.
     EXPECT_EQ(empty.Num("selection.buildingQueue"), 2);
-    EXPECT_EQ(empty.Num("factions.0.chips"), middle.Num("factions.0.chips"));
-    EXPECT_EQ(empty.Num("factions.0.compute"), middle.Num("factions.0.compute"));
+    EXPECT_NEAR(empty.Num("factions.0.chips"), middle.Num("factions.0.chips"), 1.0);
+    EXPECT_NEAR(empty.Num("factions.0.compute"), middle.Num("factions.0.compute"), 1.0);
     // The head: the compiler behind it moves up.
     EXPECT_EQ(head.Num("selection.buildingQueue"), 1);
-    EXPECT_EQ(head.Num("factions.0.compute"), empty.Num("factions.0.compute") + compiler.costCompute);
+    EXPECT_NEAR(head.Num("factions.0.compute"), empty.Num("factions.0.compute") + compiler.costCompute, 1.0);
     EXPECT_EQ(head.Num("factions.0.queued"), 1);
 }
 

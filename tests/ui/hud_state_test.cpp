@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sim/hq_upgrade.h"
+#include "sim/strike.h"
 #include "ui/hud_view.h"
 
 namespace {
@@ -221,14 +222,18 @@ TEST(HudState, ToastKeepsTheNewestAndNeverCutsACharacter) {
 
 // ---------------------------------------------------------------- update
 
+// The strike's charge is the simulation's (one per faction): the HUD shows
+// the local faction's as it stands and says once when it is full.
 TEST(HudUpdate, ClockAndStrikeRunOnSimulationTimeToastAndDrawerOnRealTime) {
     HUDState hud;
     HUDView_Init(&hud);
+    Strike_Reset();
     Pools p;
     // At 4x: 75 simulated seconds to the first charge take 18.75 real ones.
     const float real = 0.01f;
     int frames = 0;
     while (!hud.strikeReady && frames < 10000) {
+        Strike_Update(real * 4.0f);
         HUDView_Update(&hud, real * 4.0f, real, nullptr, p.buildings, 16, p.units, 16, nullptr, 0);
         frames++;
     }
@@ -236,21 +241,26 @@ TEST(HudUpdate, ClockAndStrikeRunOnSimulationTimeToastAndDrawerOnRealTime) {
     EXPECT_EQ(hud.strikeCharge, 120.0f);
     EXPECT_STREQ(hud.toastText, "⚡ 战略超武【APT零日天基算力奇点】充能就绪！");
     EXPECT_NEAR(hud.matchTime, 75.0f, 0.1f);
-    // The toast lasts 3.5 real seconds at 4x too.
+    // The toast lasts 3.5 real seconds at 4x too, and is said only once.
     for (int i = 0; i < 340; i++) HUDView_Update(&hud, real * 4.0f, real, nullptr, p.buildings, 16, p.units, 16, nullptr, 0);
     EXPECT_GT(hud.toastTime, 0.0f);
     for (int i = 0; i < 20; i++) HUDView_Update(&hud, real * 4.0f, real, nullptr, p.buildings, 16, p.units, 16, nullptr, 0);
     EXPECT_LE(hud.toastTime, 0.0f);
 
+    // Another faction's charge is not the HUD's.
+    Strike_SetCharge(FACTION_RED, 3.0f);
+    HUDView_Update(&hud, 0.0f, real, nullptr, p.buildings, 16, p.units, 16, nullptr, 0);
+    EXPECT_TRUE(hud.strikeReady);
+
     // Paused: the clock and the charge stand, the drawer still opens.
-    hud.strikeCharge = 10.0f;
-    hud.strikeReady = false;
+    Strike_SetCharge(FACTION_BLUE, 10.0f);
     hud.paused = true;
     const float clock = hud.matchTime;
     HUDView_OpenMasterDeck(&hud);
     for (int i = 0; i < 100; i++) HUDView_Update(&hud, real, real, nullptr, p.buildings, 16, p.units, 16, nullptr, 0);
     EXPECT_EQ(hud.matchTime, clock);
     EXPECT_EQ(hud.strikeCharge, 10.0f);
+    EXPECT_FALSE(hud.strikeReady);
     EXPECT_EQ(hud.sidebarSlide, 1.0f);
 }
 
