@@ -219,14 +219,6 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
 
 // ---------------------------------------------------------------- strike
 
-static bool HasFreeProjectileSlot(void) {
-    int count = 0;
-    const Projectile *p = Combat_GetProjectiles(&count);
-    for (int i = 0; p && i < count; i++)
-        if (!p[i].active) return true;
-    return false;
-}
-
 bool WorldInput_FireStrike(Vector2 world) {
     HUDState *hud = &g_hud;
     if (!hud->strikeTargeting) return false;
@@ -236,7 +228,7 @@ bool WorldInput_FireStrike(Vector2 world) {
     }
     // With every shot slot in flight the strike could not fall: the aiming
     // and the charge are kept for another try.
-    if (!HasFreeProjectileSlot()) {
+    if (!Strike_HasRoom()) {
         RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
         return false;
     }

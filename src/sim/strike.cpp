@@ -34,7 +34,7 @@ void Strike_SetCharge(int faction, float seconds) {
     s_charge[faction] = seconds > STRIKE_FULL_CHARGE ? STRIKE_FULL_CHARGE : (double)seconds;
 }
 
-static bool HasFreeProjectileSlot(void) {
+bool Strike_HasRoom(void) {
     int count = 0;
     const Projectile *p = Combat_GetProjectiles(&count);
     for (int i = 0; p && i < count; i++)
@@ -46,7 +46,7 @@ int Strike_Fire(int faction, Vector2 aim) {
     if (!IsPlayerFaction(faction)) return STRIKE_BAD_FACTION;
     if (!std::isfinite(aim.x) || !std::isfinite(aim.y)) return STRIKE_BAD_POINT;
     if (s_charge[faction] < STRIKE_FULL_CHARGE) return STRIKE_NOT_CHARGED;
-    if (!HasFreeProjectileSlot()) return STRIKE_NO_SLOT;
+    if (!Strike_HasRoom()) return STRIKE_NO_SLOT;
     const Vector2 from = {aim.x + STRIKE_FROM_OFFSET_X, aim.y + STRIKE_FROM_OFFSET_Y};
     Combat_SpawnProjectile(from, aim, STRIKE_PROJECTILE_KIND, faction, STRIKE_DAMAGE, STRIKE_SPLASH);
     s_charge[faction] = 0.0f;

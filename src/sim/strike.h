@@ -38,6 +38,9 @@ bool Strike_IsReady(int faction);
 // Sets a faction's charge (tests and tutorials), clamped to 0..full.
 void Strike_SetCharge(int faction, float seconds);
 
+// A strike could fall now: a projectile slot is free for its shell.
+bool Strike_HasRoom(void);
+
 // Fires `faction`'s strike at `aim` (kept on the map by the caller): a
 // projectile falls there and the charge starts again from empty. Nothing
 // changes unless the result is STRIKE_FIRED.

@@ -220,6 +220,17 @@ static const int *CollectSelectedIds(const InputFrame &in, int *outCount) {
     return s_orderIds;
 }
 
+// The tutorial hears of the player's actions at the next tick, as the world
+// does (a step it completes may bring out the training drone).
+static void TellTutorial(HUDState *hud, int event) {
+    if (!Tutorial_IsActive(&hud->tutorial)) return;
+    PlayerOrder news = {};
+    news.kind = PLAYER_ORDER_TUTORIAL;
+    news.faction = hud->localFaction;
+    news.value = event;
+    PlayerOrder_Submit(&news);
+}
+
 // A production order for the next tick: the factory queues the unit and
 // its faction pays at that tick (on every machine of a LAN match).
 static void SubmitProduction(const InputFrame &in, const Building *factory, int unitType) {
@@ -245,13 +256,7 @@ static bool IssueTactic(const InputFrame &in, int t) {
     const int *ids = CollectSelectedIds(in, &n);
     PlayerOrder_SubmitUnits(&order, ids, n);
     // The tutorial waits for the stop (as a move) and the patrol tactic.
-    if (Tutorial_IsActive(&hud->tutorial)) {
-        PlayerOrder news = {};
-        news.kind = PLAYER_ORDER_TUTORIAL;
-        news.faction = hud->localFaction;
-        news.value = t;
-        PlayerOrder_Submit(&news);
-    }
+    TellTutorial(hud, t);
     Click();
     HUDView_ShowToast(hud, TOAST_TACTIC[t], TACTIC_COLOUR[t]);
     return true;
@@ -542,13 +547,7 @@ static void RecallGroupKey(const InputFrame &in, int group) {
     }
     hud->sidebarClosed = false;
     hud->masterDeck = false;
-    if (Tutorial_IsActive(&hud->tutorial)) {
-        PlayerOrder news = {};
-        news.kind = PLAYER_ORDER_TUTORIAL;
-        news.faction = hud->localFaction;
-        news.value = TUTORIAL_EVENT_SELECTED;
-        PlayerOrder_Submit(&news);
-    }
+    TellTutorial(hud, TUTORIAL_EVENT_SELECTED);
     Click();
 }
 
