@@ -170,7 +170,7 @@ static void DrawBuildingCard(const HUDLayout *l, const HudCard &c, int hoverCard
     DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s, false, b);
     if (c.locked) DrawRectangleRec({r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s}, {10, 14, 20, 160});
     KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
-    const BuildingUiDef *d = HUDView_GetBuildingUiDef(b);
+    const BuildingUiDef *d = HUDNumbers_Building(b);
     HUDText_Draw(d->cardName, r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
     char line[64];
     if (c.locked) {
@@ -179,7 +179,8 @@ static void DrawBuildingCard(const HUDLayout *l, const HudCard &c, int hoverCard
     } else {
         HUDText_DrawRight(d->shortTag, r.x + 256 * s, r.y + 8 * s, 12 * s, COLOUR_TAG);
     }
-    HUDText_Draw(d->cardStats, r.x + 58 * s, r.y + 36 * s, 13 * s, look.stats);
+    // Both prices and the yield may outgrow the card: then they are drawn smaller.
+    HUDText_Draw(d->cardStats, r.x + 58 * s, r.y + 36 * s, HUDText_FitSize(d->cardStats, 13 * s, 198 * s), look.stats);
 }
 
 static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bool factory) {
@@ -212,9 +213,8 @@ static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bo
         const int p = c.position >= 0 && c.position < 7 ? c.position : 0;
         HUDText_DrawRight(S_MASTER_UNIT_ROLES[p], r.x + 256 * s, r.y + 8 * s, 11.5f * s, COLOUR_TAG);
     }
-    snprintf(line, sizeof line, "✦%dH  ⚙%.0fC  ⚡%.0fE/s", (int)cfg.costCompute, cfg.costChips, cfg.powerUpkeep);
     const Color costColour = c.locked ? COLOUR_LOCKED_STATS : Color{120, 230, 255, 220};
-    HUDText_Draw(line, kx, r.y + 36 * s, (factory ? 12.5f : 12.0f) * s, costColour);
+    HUDText_Draw(HUDNumbers_Unit(u)->cardCost, kx, r.y + 36 * s, (factory ? 12.5f : 12.0f) * s, costColour);
 }
 
 static void DrawTacticButton(const HUDLayout *l, const HudCard &c, const HUDState *hud, Vector2 mouse) {
@@ -259,7 +259,7 @@ static void DrawHqUpgradeCard(const HUDLayout *l, const HudCard &c, const Buildi
     snprintf(line, sizeof line, "当前 Lv.%d", level);
     HUDText_DrawRight(line, r.x + 256 * s, r.y + 8 * s, 12 * s, COLOUR_TAG);
     if (inert) {
-        HUDText_Draw("已达最高等级 Lv.3", r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
+        HUDText_Draw(HUDNumbers_HqTopLevelTitle(), r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
         HUDText_Draw("全部高阶军工与防御设施已解锁", r.x + 58 * s, r.y + 36 * s, 12 * s, look.stats);
         return;
     }
@@ -412,16 +412,13 @@ void CommandDrawer_DrawTooltip(const HUDState *hud, const HUDLayout *l, const HU
     };
     char line[128];
     if (unit) {
-        const UnitConfig &c = G_UNIT_CFG[type];
-        snprintf(line, sizeof line, "生命: %.0f HP    伤害: %.0f", c.maxHp, c.damage);
-        Line(line, 42, 12, COLOUR_WHITE);
-        snprintf(line, sizeof line, "射程: %.0f    移速: %.1f    视野: %.0f", c.attackRange, c.speed, c.sightTiles);
-        Line(line, 66, 12, COLOUR_WHITE);
-        snprintf(line, sizeof line, "维运: %.0f E/s    生产: %.1fs", c.powerUpkeep, c.buildTime);
-        Line(line, 90, 12, COLOUR_GREEN);
+        const UnitUiTexts *t = HUDNumbers_Unit(type);
+        Line(t->tooltipVitals, 42, 12, COLOUR_WHITE);
+        Line(t->tooltipReach, 66, 12, COLOUR_WHITE);
+        Line(t->tooltipUpkeep, 90, 12, COLOUR_GREEN);
     } else {
         const BuildingConfig &c = G_BUILDING_CFG[type];
-        const BuildingUiDef *d = HUDView_GetBuildingUiDef(type);
+        const BuildingUiDef *d = HUDNumbers_Building(type);
         snprintf(line, sizeof line, "生命: %.0f HP    占地: %dx%d 格    耗时: %.0fs", c.maxHp, (int)c.widthTiles,
                  (int)c.heightTiles, c.buildTime);
         Line(line, 42, 12, COLOUR_WHITE);

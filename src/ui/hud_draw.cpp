@@ -345,13 +345,12 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         const float f = lead->maxHp > 0 ? lead->hp / lead->maxHp : 0.0f;
         const Color hc = !own ? COLOUR_CRIMSON : (f > 0.6f ? COLOUR_GREEN : (f > 0.3f ? Color{255, 215, 0, 255} : COLOUR_RED));
         HealthBar(x2, Y(66), s, lead->hp, lead->maxHp, hc);
-        snprintf(line, sizeof line, "伤害: %.0f | 移速: %.1f | 射程: %.0f", cfg.damage, cfg.speed, cfg.attackRange);
-        HUDText_Draw(line, x2, Y(50), 12 * s, {0, 240, 255, 230});
-        snprintf(line, sizeof line, "维护: %.0f E/s", cfg.powerUpkeep);
-        HUDText_Draw(line, x2, Y(32), 12 * s, COLOUR_AMBER);
+        const UnitUiTexts *t = HUDNumbers_Unit(lead->type);
+        HUDText_Draw(t->panelCombat, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(t->panelUpkeep, x2, Y(32), 12 * s, COLOUR_AMBER);
     } else if (b && IsValidBuildingType(b->type)) {
         const BuildingConfig &cfg = G_BUILDING_CFG[b->type];
-        const BuildingUiDef *d = HUDView_GetBuildingUiDef(b->type);
+        const BuildingUiDef *d = HUDNumbers_Building(b->type);
         const bool own = b->faction == local;
         if (own) {
             snprintf(line, sizeof line, "%s %s", cfg.nameZh, d->tag);
@@ -378,18 +377,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         snprintf(line, sizeof line, "%.0f / %.0f HP", b->hp, b->maxHp);
         HUDText_Draw(line, x2, Y(84), 13 * s, COLOUR_WHITE);
         HealthBar(x2, Y(66), s, b->hp, b->maxHp, own ? COLOUR_CYAN : COLOUR_CRIMSON);
-        const char *metrics = nullptr;
-        switch (b->type) {
-            case BUILDING_SUPERCOMPUTE_HQ: metrics = "产出: +4 C/s, +4 H/s | 供能: +15 E/s"; break;
-            case BUILDING_QUANTUM_RELAY: metrics = "产出: +15 H/s | 负载 25 E/s"; break;
-            case BUILDING_FUSION_PLANT: metrics = "供能: +60 E/s"; break;
-            case BUILDING_WAFER_FOUNDRY: metrics = "产出: +20 C/s | 负载 20 E/s"; break;
-            default:
-                snprintf(line, sizeof line, "%s | %s", d->summary, d->load);
-                metrics = line;
-                break;
-        }
-        HUDText_Draw(metrics, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(d->metrics, x2, Y(50), 12 * s, {0, 240, 255, 230});
         HUDText_Draw(d->tooltip, x2, Y(32), 11.5f * s, {180, 210, 235, 220});
     } else {
         HUDText_Draw("战术主控台 // STANDBY", x1, Y(82), 17 * s, COLOUR_CYAN);
@@ -411,15 +399,14 @@ static void DrawPlacementFootprint(const HUDState *hud, const HUDLayout *l, cons
     const Vector2 p = GetWorldToScreen2D({tx * TILE_SIZE, ty * TILE_SIZE}, *camera);
     const float z = camera->zoom;
     const Rectangle r = {p.x, p.y, cfg.widthTiles * TILE_SIZE * z, cfg.heightTiles * TILE_SIZE * z};
-    const bool afford = e && cfg.costChips <= e->chips;
+    // Placing pays both prices, so the footprint warns when either is short.
+    const bool afford = Economy_CanAfford(e, cfg.costChips, cfg.costCompute);
     const Color fill = afford ? Color{0, 220, 255, 50} : Color{255, 50, 50, 50};
     const Color edge = afford ? Color{0, 220, 255, 120} : Color{255, 50, 50, 140};
     DrawRectangleRec(r, fill);
     DrawRectangleLinesEx(r, 1.5f, edge);
     DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);
-    char line[64];
-    snprintf(line, sizeof line, "%s (⚙ %.0f C)", cfg.nameZh, cfg.costChips);
-    HUDText_Draw(line, r.x, r.y - 18 * s, 14 * s, edge);
+    HUDText_Draw(HUDNumbers_Building(hud->placingType)->placement, r.x, r.y - 18 * s, 14 * s, edge);
 }
 
 static void DrawToast(const HUDState *hud, const HUDLayout *l) {

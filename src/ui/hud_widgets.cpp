@@ -232,19 +232,23 @@ void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, co
 // ---------------------------------------------------------------- popovers
 
 namespace {
+// What the popover counts of the local faction: the running buildings that
+// earn, the held nodes and the grid's load, each as the economy counts it.
 struct OwnCounts {
-    int foundries, plants, nodes;
+    int hqs, relays, foundries, plants, nodes;
     float buildingUpkeep, unitUpkeep;
 };
 }  // namespace
 
 static OwnCounts CountOwn(const Building *buildings, int buildingCount, const Unit *units, int unitCount,
                           const RelayNode *nodes, int nodeCount, int faction) {
-    OwnCounts n = {0, 0, 0, 0.0f, 0.0f};
+    OwnCounts n = {0, 0, 0, 0, 0, 0.0f, 0.0f};
     for (int i = 0; buildings && i < buildingCount; i++) {
         const Building &b = buildings[i];
         if (!b.active || b.underConstruction || b.offline || b.faction != faction) continue;
         if (!IsValidBuildingType(b.type)) continue;
+        if (b.type == BUILDING_SUPERCOMPUTE_HQ) n.hqs++;
+        if (b.type == BUILDING_QUANTUM_RELAY) n.relays++;
         if (b.type == BUILDING_WAFER_FOUNDRY) n.foundries++;
         if (b.type == BUILDING_FUSION_PLANT) n.plants++;
         n.buildingUpkeep += G_BUILDING_CFG[b.type].powerUpkeep;
@@ -258,10 +262,54 @@ static OwnCounts CountOwn(const Building *buildings, int buildingCount, const Un
     return n;
 }
 
+// The words of one popover: the stock line, the total line, the three
+// source lines (the HQ, the one building type that earns it, the held
+// nodes) and, for chips and compute, the fixed lines below them.
+struct PopoverWords {
+    const char *title;
+    const char *total;       // format taking the figure
+    const char *sources[3];  // formats: the HQ's takes the figure, the others the count then the figure
+    const char *unit;        // " C/s"
+    int sourceType;          // the building type of the second source line
+    const char *below[4];    // heading, two lines, status; null for the power grid's live lines
+};
+
+static const PopoverWords S_POPOVER_WORDS[4] = {
+    {},
+    {"✦ 算力资源详细拓扑 // COMPUTE", "总产出速率: +%s",
+     {"• AI核心超算中心产出: +%s", "• 量子路由网关 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " H/s",
+     BUILDING_QUANTUM_RELAY,
+     {"维护负载与消耗: 任务动态编译", "• 战备单位编译产线: 按任务扣除", "• 战略天基奇点聚束: 充能蓄能中",
+      "运行状态: 算力矩阵充盈，网络编译通道通畅"}},
+    {"⚡ 全网电网负荷与储能 // POWER GRID", "电网总发电功率: +%s",
+     {"• 核心超算核反应堆: +%s", "• 光子聚变电站 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " E/s",
+     BUILDING_FUSION_PLANT, {nullptr, nullptr, nullptr, nullptr}},
+    {"◆ 芯片硬件物理基质 // SILICON", "光刻产出速率: +%s",
+     {"• 核心超算硬件注模: +%s", "• 高精晶圆制造厂 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " C/s",
+     BUILDING_WAFER_FOUNDRY,
+     {"消耗去向: 装甲底座与设施光刻", "• 战略设施光刻铸造: 建造消耗", "• 智能载荷底座封装: 编译消耗",
+      "运行状态: 芯片基质充沛，结构硬件生产良好"}},
+};
+
+// The rate of one kind (1 compute, 2 power, 3 chips) out of a yield.
+static float RateOf(const EconomyYield &y, int kind) {
+    return kind == 1 ? y.computeRate : (kind == 2 ? y.powerRate : y.chipRate);
+}
+
+// "20.0": chips and compute show one decimal; power figures are mostly
+// whole, so they show a decimal only where there is one (a hardcore half),
+// and the sources still add up to the total.
+static const char *PopoverFigure(int kind, float value, char *out, int size) {
+    if (kind == 2) return HUDNumbers_Figure(value, out, size);
+    snprintf(out, (size_t)size, "%.1f", (double)value);
+    return out;
+}
+
 void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
                          const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, float s,
                          int localFaction) {
     if (!e || kind < 1 || kind > 3) return;
+    const PopoverWords &w = S_POPOVER_WORDS[kind];
     const Color col = kind == 3 ? COLOUR_TEAL : (kind == 2 ? COLOUR_AMBER : COLOUR_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
@@ -270,60 +318,57 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
     // Rows sit at fixed heights below the bar; the panel's top is 48 s.
     const float x = panel.x + 16 * s, xb = panel.x + 22 * s;
     auto Y = [&](float row) { return panel.y + (row - 48.0f) * s; };
-    char line[96];
-    static const char *const TITLES[4] = {"", "✦ 算力资源详细拓扑 // COMPUTE", "⚡ 全网电网负荷与储能 // POWER GRID",
-                                          "◆ 芯片硬件物理基质 // SILICON"};
-    HUDText_Draw(TITLES[kind], x, Y(62), 16 * s, col);
+    char line[128], figure[24];
+    HUDText_Draw(w.title, x, Y(62), 16 * s, col);
     DrawLineV({x, Y(86)}, {panel.x + panel.width - 16 * s, Y(86)}, COLOUR_DIVIDER);
     const float bullet = 13 * s;
-    if (kind == 3) {
-        snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "光刻产出速率: +%.1f C/s", 4.0f + 20.0f * n.foundries);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• 核心超算硬件注模: +4.0 C/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 高精晶圆制造厂 (%d座): +%d.0 C/s", n.foundries, 20 * n.foundries);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        HUDText_Draw("消耗去向: 装甲底座与设施光刻", x, Y(196), 14 * s, COLOUR_WARM);
-        HUDText_Draw("• 战略设施光刻铸造: 建造消耗", xb, Y(218), bullet, COLOUR_BULLET);
-        HUDText_Draw("• 智能载荷底座封装: 编译消耗", xb, Y(240), bullet, COLOUR_BULLET);
-        HUDText_Draw("运行状态: 芯片基质充沛，结构硬件生产良好", x, Y(272), 13 * s, COLOUR_GREEN);
-    } else if (kind == 2) {
-        snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "电网总发电功率: +%.0f E/s", e->powerProduction);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• 核心超算核反应堆: +12 E/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 光子聚变电站 (%d座): +%d E/s", n.plants, 45 * n.plants);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "全网运行总负荷: -%.0f E/s", e->powerDemand);
-        HUDText_Draw(line, x, Y(196), 14 * s, e->powerNet >= 0 ? COLOUR_AMBER : COLOUR_RED);
-        snprintf(line, sizeof line, "• 战略设施与防御要塞: -%.0f E/s", n.buildingUpkeep);
-        HUDText_Draw(line, xb, Y(218), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 巡航战备载荷维护: -%.0f E/s", n.unitUpkeep);
-        HUDText_Draw(line, xb, Y(240), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "净功率流向: %+.0f E/s", e->powerNet);
-        HUDText_Draw(line, x, Y(268), 14 * s, e->powerNet >= 0 ? COLOUR_GREEN : COLOUR_RED);
-        if (e->offlineCount > 0) {
-            snprintf(line, sizeof line, "状态: ⚡ 欠压熔断警告！%d 处设施休眠停摆！", (int)e->offlineCount);
-            HUDText_Draw(line, x, Y(294), 13 * s, COLOUR_RED);
-        } else if (e->powerNet < 0) {
-            HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(294), 13 * s, COLOUR_AMBER);
-        } else {
-            HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(294), 13 * s, COLOUR_GREEN);
-        }
+
+    if (kind == 3) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
+    else if (kind == 2) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
+    else snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
+    HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
+
+    // The total is the record's; every source line is its count times the
+    // economy's own yield of one, so the lines add up to it.
+    const float total = kind == 3 ? e->chipRate : (kind == 2 ? e->powerProduction : e->computeRate);
+    snprintf(line, sizeof line, w.total, PopoverFigure(kind, total, figure, 24));
+    strncat(line, w.unit, sizeof line - strlen(line) - 1);
+    HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
+    const float k = Economy_IncomeFactor(localFaction);
+    const int typeCount = kind == 3 ? n.foundries : (kind == 2 ? n.plants : n.relays);
+    const int counts[3] = {n.hqs, typeCount, n.nodes};
+    const float each[3] = {RateOf(Economy_BuildingYield(BUILDING_SUPERCOMPUTE_HQ), kind),
+                           RateOf(Economy_BuildingYield(w.sourceType), kind), RateOf(Economy_NodeYield(), kind)};
+    for (int i = 0; i < 3; i++) {
+        PopoverFigure(kind, k * each[i] * (float)counts[i], figure, 24);
+        if (i == 0) snprintf(line, sizeof line, w.sources[i], figure);
+        else snprintf(line, sizeof line, w.sources[i], counts[i], figure);
+        strncat(line, w.unit, sizeof line - strlen(line) - 1);
+        HUDText_Draw(line, xb, Y(146 + 22 * (float)i), bullet, COLOUR_BULLET);
+    }
+
+    if (w.below[0]) {
+        HUDText_Draw(w.below[0], x, Y(214), 14 * s, COLOUR_WARM);
+        HUDText_Draw(w.below[1], xb, Y(236), bullet, COLOUR_BULLET);
+        HUDText_Draw(w.below[2], xb, Y(256), bullet, COLOUR_BULLET);
+        HUDText_Draw(w.below[3], x, Y(282), 13 * s, COLOUR_GREEN);
+        return;
+    }
+    snprintf(line, sizeof line, "全网运行总负荷: -%.0f E/s", e->powerDemand);
+    HUDText_Draw(line, x, Y(214), 14 * s, e->powerNet >= 0 ? COLOUR_AMBER : COLOUR_RED);
+    snprintf(line, sizeof line, "• 战略设施与防御要塞: -%.0f E/s", n.buildingUpkeep);
+    HUDText_Draw(line, xb, Y(236), bullet, COLOUR_BULLET);
+    snprintf(line, sizeof line, "• 巡航战备载荷维护: -%.0f E/s", n.unitUpkeep);
+    HUDText_Draw(line, xb, Y(256), bullet, COLOUR_BULLET);
+    snprintf(line, sizeof line, "净功率流向: %+.0f E/s", e->powerNet);
+    HUDText_Draw(line, x, Y(280), 14 * s, e->powerNet >= 0 ? COLOUR_GREEN : COLOUR_RED);
+    if (e->offlineCount > 0) {
+        snprintf(line, sizeof line, "状态: ⚡ 欠压熔断警告！%d 处设施休眠停摆！", (int)e->offlineCount);
+        HUDText_Draw(line, x, Y(304), 13 * s, COLOUR_RED);
+    } else if (e->powerNet < 0) {
+        HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(304), 13 * s, COLOUR_AMBER);
     } else {
-        snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "总产出速率: +%.1f H/s", 10.0f + 6.0f * n.nodes);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• AI核心超算中心产出: +10.0 H/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 战略路由节点分流 (%d处): +%.1f H/s", n.nodes, 6.0f * n.nodes);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        HUDText_Draw("维护负载与消耗: 任务动态编译", x, Y(196), 14 * s, COLOUR_WARM);
-        HUDText_Draw("• 战备单位编译产线: 按任务扣除", xb, Y(218), bullet, COLOUR_BULLET);
-        HUDText_Draw("• 战略天基奇点聚束: 充能蓄能中", xb, Y(240), bullet, COLOUR_BULLET);
-        HUDText_Draw("运行状态: 算力矩阵充盈，网络编译通道通畅", x, Y(272), 13 * s, COLOUR_GREEN);
+        HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(304), 13 * s, COLOUR_GREEN);
     }
 }
 
@@ -475,7 +520,7 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
         HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, COLOUR_CYAN);
         HUDText_Draw("夺取中央量子路由节点，切断敌方算力供应。", x, Y(110), 12 * s, COLOUR_WHITE);
         HUDText_Draw("提示：按 [Tab] 或点击右侧拉手呼出全体基建面板。", x, Y(130), 11.5f * s, {160, 210, 240, 200});
-        HUDText_Draw("大本营可一键升级至 Lv.2 / Lv.3 解锁高阶军工科技。", x, Y(150), 11 * s, COLOUR_AMBER);
+        HUDText_Draw(HUDNumbers_HqUpgradeHint(), x, Y(150), 11 * s, COLOUR_AMBER);
     }
 }
 

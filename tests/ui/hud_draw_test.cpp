@@ -464,7 +464,7 @@ TEST_F(HudDrawTest, EveryHudTextIsInTheFontsGlyphSet) {
                              "建造提示: 左键点击后在己方领地网格内放置", "单位特性: 空天编队，越过地形"})
         EXPECT_TRUE(s_texts.count(must)) << must;
     EXPECT_FALSE(s_texts.count("[系统]: 玩家三 已加入房间")) << "only the newest three chat lines";
-    EXPECT_TRUE(s_texts.count(std::string(G_BUILDING_CFG[BUILDING_FUSION_PLANT].nameZh) + " (⚙ 150 C)"));
+    EXPECT_TRUE(s_texts.count(HUDNumbers_Building(BUILDING_FUSION_PLANT)->placement));
     EXPECT_GT(s_texts.size(), 150u);
 }
 

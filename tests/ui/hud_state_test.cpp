@@ -98,8 +98,8 @@ TEST(HudTechRules, RequiredLevelsAndPrerequisites) {
     EXPECT_STREQ(HUDView_GetPrerequisiteFullName(-1), "无前置要求");
     EXPECT_STREQ(HUDView_GetPrerequisiteShortName(0), "算力核心");
     EXPECT_STREQ(HUDView_GetPrerequisiteShortName(42), "无");
-    EXPECT_STREQ(HUDView_GetBuildingUiDef(2)->cardName, "光子电站");
-    EXPECT_STREQ(HUDView_GetBuildingUiDef(99)->cardName, "超算大本营");
+    EXPECT_STREQ(HUDNumbers_Building(2)->cardName, "光子电站");
+    EXPECT_STREQ(HUDNumbers_Building(99)->cardName, "超算大本营");
 }
 
 TEST(HudTechRules, UnitsNeedACompleteOwnFactoryOfTheirKind) {
