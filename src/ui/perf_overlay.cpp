@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/platform_sys.h"
+
 // Panel geometry in units of the text scale k (1 at UI scale 1).
 static constexpr int PAD = 6;
 static constexpr int LINE = 12;
@@ -151,4 +153,13 @@ void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHei
         const int my = gy + gh - static_cast<int>(std::lround(m / GRAPH_TOP_S * static_cast<float>(gh)));
         DrawLine(gx, my, gx + PERF_OVERLAY_HISTORY * BAR_W * k, my, Color{200, 220, 240, 140});
     }
+}
+
+const char *PerfOverlay_RendererLine(void) {
+    static char line[64];
+    PlatformRenderInfo render;
+    if (!Platform_GetRenderInfo(&render)) return "无窗口";
+    snprintf(line, sizeof line, "%s%s  MSAA %s  vsync %s", render.name, render.softwareRaster ? " (cpu)" : "",
+             render.msaaSamples > 0 ? "on" : "off", render.vsync ? "on" : "off");
+    return line;
 }
