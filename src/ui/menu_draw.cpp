@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "render/font_renderer.h"
 #include "ui/menu_widgets.h"
+#include "ui/perf_overlay.h"
 
 static const Color CYAN = {0, 220, 255, 255};
 static const Color AMBER = {255, 205, 10, 255};
@@ -295,7 +296,7 @@ static void DrawSettingsTab(const MainMenu *menu, const MenuConsoleLayout *l, in
     snprintf(specs[1], sizeof specs[1], "UI缩放倍率: %.2f x (基准 720p)",
              (double)Config_GetUIScale(menu->uiScaleIndex, screenWidth, screenHeight));
     snprintf(specs[2], sizeof specs[2], "%s", "渲染引擎: SDL2 + 自研即时绘制层");
-    snprintf(specs[3], sizeof specs[3], "%s", "图形管线: OpenGL 3.3 Core (2.5D Isometric Engine)");
+    snprintf(specs[3], sizeof specs[3], "图形管线: %s", PerfOverlay_RendererLine());
     snprintf(specs[4], sizeof specs[4], "%s", "快捷操作: [ESC] 退出当前面板");
     for (int i = 0; i < MENU_SPEC_ROWS; i++) {
         const Rectangle r = l->specRows[i];
