@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/theme.h"
 #include "platform/platform_sys.h"
 #include "core/geometry.h"
 #include "sim/pathfinder.h"
@@ -46,7 +47,6 @@ static CombatExplosionFn s_fnExplosion = nullptr;
 static CombatUnitKilledFn s_fnUnitKilled = nullptr;
 
 // ---------------------------------------------------------------- constants
-
 
 static const int KIND_COUNT = 6;
 static const float S_KIND_SPEED[KIND_COUNT] = {880.0f, 460.0f, 420.0f, 360.0f, 720.0f, 300.0f};
@@ -76,12 +76,9 @@ static const float WRECK_RING_TIME = 0.55f;
 
 static const float TILE = (float)TILE_SIZE;
 
-static const Color SHOT_BLUE = {0, 220, 255, 255};
-static const Color SHOT_RED = {255, 45, 65, 255};
-
 // ---------------------------------------------------------------- helpers
 
-static Color ShotColor(int faction) { return faction == FACTION_BLUE ? SHOT_BLUE : SHOT_RED; }
+static Color ShotColor(int faction) { return faction == FACTION_BLUE ? THEME_CYAN : THEME_CRIMSON; }
 
 // Every blast ring is reported; the presentation decides what it looks like.
 static void RaiseExplosion(Vector2 pos, float radius, Color color, float duration) {

@@ -7,14 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/theme.h"
 #include "sim/hq_upgrade.h"
 
 HUDState g_hud = {};
 
 static HUDChatLink s_chatLink = {nullptr, nullptr};
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
 static const float STRIKE_START_CHARGE = 45.0f;
 static const float STRIKE_MAX_CHARGE = 120.0f;
 static const float DRAWER_EASE_RATE = 12.0f;
@@ -66,7 +65,7 @@ void HUDView_Init(HUDState *hud) {
     hud->commsMinimized = true;
     hud->lastClickUnitId = -1;
     Tutorial_Init(&hud->tutorial);
-    hud->toastColor = COLOUR_CYAN;
+    hud->toastColor = THEME_CYAN;
     hud->localFaction = FACTION_BLUE;
 }
 
@@ -368,7 +367,7 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
         if (hud->strikeCharge >= hud->strikeChargeMax) {
             hud->strikeCharge = hud->strikeChargeMax;
             hud->strikeReady = true;
-            HUDView_ShowToast(hud, TOAST_STRIKE_READY, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_STRIKE_READY, THEME_CYAN);
         }
     }
 
@@ -382,7 +381,7 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
         Tutorial_Update(&hud->tutorial, simDt, buildings, buildingCount, units, unitCount, nodes, nodeCount);
     // 9. The tutorial's news becomes the toast.
     if (hud->tutorial.justAdvanced) {
-        HUDView_ShowToast(hud, hud->tutorial.message, COLOUR_GREEN);
+        HUDView_ShowToast(hud, hud->tutorial.message, THEME_GREEN);
         hud->tutorial.justAdvanced = false;
     }
 
@@ -437,7 +436,7 @@ bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level) {
     char unlocks[64], text[2 * HUD_TOAST_SIZE];
     HUDView_FormatHqUnlocks(level, unlocks, (int)sizeof unlocks);
     snprintf(text, sizeof text, TOAST_HQ_UPGRADED, level, unlocks);
-    HUDView_ShowToast(hud, text, COLOUR_GREEN);
+    HUDView_ShowToast(hud, text, THEME_GREEN);
     return true;
 }
 

@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/theme.h"
 #include "render/font_renderer.h"
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_WHITE = {255, 255, 255, 255};
-static const Color COLOUR_TEAL = {0, 240, 200, 255};
 static const Color COLOUR_BULLET = {180, 210, 240, 220};
 static const Color COLOUR_DIVIDER = {0, 100, 140, 140};
-static const Color COLOUR_WARM = {255, 215, 80, 255};
 
 static void (*s_textObserver)(const char *text) = nullptr;
 static HUDChatSource s_chat = {nullptr, nullptr};
@@ -117,40 +110,40 @@ static void UnitPictograph(float m, float c, float k, int type) {
     switch (type) {
         case UNIT_PING_SCOUT: {
             const Vector2 l = {m - 0.4f * k, c + 0.35f * k}, t = {m, c - 0.4f * k}, r = {m + 0.4f * k, c + 0.35f * k};
-            DrawLineEx(l, t, 2.0f, COLOUR_CYAN);
-            DrawLineEx(t, r, 2.0f, COLOUR_CYAN);
-            DrawLineEx(l, {m, c + 0.15f * k}, 1.5f, COLOUR_CYAN);
-            DrawLineEx(r, {m, c + 0.15f * k}, 1.5f, COLOUR_CYAN);
+            DrawLineEx(l, t, 2.0f, THEME_CYAN);
+            DrawLineEx(t, r, 2.0f, THEME_CYAN);
+            DrawLineEx(l, {m, c + 0.15f * k}, 1.5f, THEME_CYAN);
+            DrawLineEx(r, {m, c + 0.15f * k}, 1.5f, THEME_CYAN);
             break;
         }
         case UNIT_WORM_PROBE:
             for (int i = -2; i <= 2; i++)
-                DrawCircleV({m + 4.5f * i, c + 3.0f * sinf(1.5f * i)}, (3 - abs(i)) * 2.2f + 1.0f, COLOUR_CYAN);
+                DrawCircleV({m + 4.5f * i, c + 3.0f * sinf(1.5f * i)}, (3 - abs(i)) * 2.2f + 1.0f, THEME_CYAN);
             break;
         case UNIT_BOTNET_SWARM:
-            DrawCircleLinesV({m, c - 4}, 5, COLOUR_CYAN);
-            DrawCircleLinesV({m - 7, c + 5}, 4, COLOUR_CYAN);
-            DrawCircleLinesV({m + 7, c + 5}, 4, COLOUR_CYAN);
+            DrawCircleLinesV({m, c - 4}, 5, THEME_CYAN);
+            DrawCircleLinesV({m - 7, c + 5}, 4, THEME_CYAN);
+            DrawCircleLinesV({m + 7, c + 5}, 4, THEME_CYAN);
             break;
         case UNIT_TROJAN_INJECTOR:
-            DrawRectangleLinesEx({m - 7, c - 7, 14, 14}, 1.0f, COLOUR_CYAN);
-            DrawCircleV({m, c}, 3, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 7, c - 7, 14, 14}, 1.0f, THEME_CYAN);
+            DrawCircleV({m, c}, 3, THEME_AMBER);
             break;
         case UNIT_OVERFLOW_DISRUPTOR:
-            DrawRectangleLinesEx({m - 9, c - 5, 18, 12}, 1.0f, COLOUR_CYAN);
-            DrawLineEx({m, c - 5}, {m, c - 12}, 3.0f, COLOUR_CYAN);
+            DrawRectangleLinesEx({m - 9, c - 5, 18, 12}, 1.0f, THEME_CYAN);
+            DrawLineEx({m, c - 5}, {m, c - 12}, 3.0f, THEME_CYAN);
             break;
         case UNIT_ROOT_ESCALATOR:
-            DrawCircleLinesV({m, c}, 10, COLOUR_CYAN);
+            DrawCircleLinesV({m, c}, 10, THEME_CYAN);
             DrawCircleV({m, c}, 4, {180, 50, 240, 255});
             break;
         case UNIT_COMPILER:
             DrawRectangleLinesEx({m - 6, c - 6, 12, 12}, 1.0f, {50, 240, 160, 255});
-            DrawLineEx({m - 8, c - 8}, {m - 3, c - 3}, 2.0f, COLOUR_CYAN);
-            DrawLineEx({m + 8, c - 8}, {m + 3, c - 3}, 2.0f, COLOUR_CYAN);
+            DrawLineEx({m - 8, c - 8}, {m - 3, c - 3}, 2.0f, THEME_CYAN);
+            DrawLineEx({m + 8, c - 8}, {m + 3, c - 3}, 2.0f, THEME_CYAN);
             DrawCircleV({m, c}, 2.5f, {80, 255, 200, 255});
             break;
-        default: DrawCircleV({m, c}, 6, COLOUR_CYAN); break;
+        default: DrawCircleV({m, c}, 6, THEME_CYAN); break;
     }
 }
 
@@ -159,36 +152,36 @@ static void BuildingPictograph(float m, float c, float k, int type) {
         case BUILDING_QUANTUM_RELAY:
             DrawCircleLinesV({m, c}, 9, {0, 240, 255, 255});
             DrawCircleLinesV({m, c}, 5, {0, 180, 240, 200});
-            DrawCircleV({m, c}, 2.5f, COLOUR_WHITE);
+            DrawCircleV({m, c}, 2.5f, THEME_WHITE);
             break;
-        case BUILDING_FUSION_PLANT: DrawIconLightning(m, c, k, COLOUR_AMBER); break;
-        case BUILDING_WAFER_FOUNDRY: DrawIconWafer(m, c, k, COLOUR_TEAL); break;
+        case BUILDING_FUSION_PLANT: DrawIconLightning(m, c, k, THEME_AMBER); break;
+        case BUILDING_WAFER_FOUNDRY: DrawIconWafer(m, c, k, THEME_TEAL); break;
         case BUILDING_BATTERY_NEXUS:
-            DrawRectangleLinesEx({m - 8, c - 10, 16, 20}, 1.0f, COLOUR_AMBER);
-            DrawRectangleRec({m - 4, c - 13, 8, 3}, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 8, c - 10, 16, 20}, 1.0f, THEME_AMBER);
+            DrawRectangleRec({m - 4, c - 13, 8, 3}, THEME_AMBER);
             DrawRectangleRec({m - 6, c - 2, 12, 10}, {255, 200, 0, 180});
             break;
         case BUILDING_MAINTENANCE_HUB:
-            DrawRectangleRec({m - 3, c - 9, 6, 18}, COLOUR_GREEN);
-            DrawRectangleRec({m - 9, c - 3, 18, 6}, COLOUR_GREEN);
+            DrawRectangleRec({m - 3, c - 9, 6, 18}, THEME_GREEN);
+            DrawRectangleRec({m - 9, c - 3, 18, 6}, THEME_GREEN);
             break;
         case BUILDING_ROBOTICS_FACTORY:
-            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, COLOUR_CYAN);
-            DrawIconChip(m, c, 14, COLOUR_CYAN);
+            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, THEME_CYAN);
+            DrawIconChip(m, c, 14, THEME_CYAN);
             break;
         case BUILDING_HEAVY_WAR_FACTORY:
-            DrawRectangleLinesEx({m - 11, c - 11, 22, 22}, 1.0f, COLOUR_CYAN);
-            DrawLineEx({m - 7, c}, {m + 7, c}, 2.0f, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 11, c - 11, 22, 22}, 1.0f, THEME_CYAN);
+            DrawLineEx({m - 7, c}, {m + 7, c}, 2.0f, THEME_AMBER);
             break;
         case BUILDING_CYBER_SECURITY_CENTER:
-            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, COLOUR_CYAN);
-            DrawCircleV({m, c}, 4, COLOUR_CRIMSON);
+            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, THEME_CYAN);
+            DrawCircleV({m, c}, 4, THEME_CRIMSON);
             break;
         case BUILDING_LASER_TURRET:
-            DrawCircleLinesV({m, c}, 8, COLOUR_CYAN);
-            DrawLineEx({m, c}, {m + 8, c - 8}, 2.0f, COLOUR_CYAN);
+            DrawCircleLinesV({m, c}, 8, THEME_CYAN);
+            DrawLineEx({m, c}, {m + 8, c - 8}, 2.0f, THEME_CYAN);
             break;
-        default: DrawRectangleLinesEx({m - 8, c - 8, 16, 16}, 1.0f, COLOUR_CYAN); break;
+        default: DrawRectangleLinesEx({m - 8, c - 8, 16, 16}, 1.0f, THEME_CYAN); break;
     }
 }
 
@@ -206,12 +199,12 @@ void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, co
                         int localFaction) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 255});
     DrawRectangleLinesEx({x, y, w, h}, 1.2f, {0, 90, 160, 255});
-    DrawHoloCorners(x, y, w, h, 6, COLOUR_CYAN);
+    DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
     if (h > 0) {
         const float scan = y + fmodf(30.0f * fabsf(time), h);
-        DrawLineV({x, scan}, {x + w, scan}, {0, 220, 255, 60});
+        DrawLineV({x, scan}, {x + w, scan}, ThemeAlpha(THEME_CYAN, 60));
     }
-    const Color own = {0, 220, 255, 60}, other = {255, 45, 65, 60};
+    const Color own = ThemeAlpha(THEME_CYAN, 60), other = ThemeAlpha(THEME_CRIMSON, 60);
     if (unit) {
         DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, true, unit->type);
         DrawCircleLinesV({x + w * 0.5f, y + h * 0.5f}, 0.38f * w + 2.0f * sinf(4.0f * time),
@@ -223,9 +216,9 @@ void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, co
         const Vector2 c = {x + w * 0.5f, y + h * 0.5f};
         DrawCircleLinesV(c, 0.32f * w, {0, 140, 200, 80});
         DrawCircleLinesV(c, 0.192f * w, {0, 140, 200, 50});
-        DrawCircleV(c, 2.5f, COLOUR_CYAN);
+        DrawCircleV(c, 2.5f, THEME_CYAN);
         const float a = 2.5f * time;
-        DrawLineEx(c, {c.x + 0.32f * w * cosf(a), c.y + 0.32f * w * sinf(a)}, 1.2f, COLOUR_CYAN);
+        DrawLineEx(c, {c.x + 0.32f * w * cosf(a), c.y + 0.32f * w * sinf(a)}, 1.2f, THEME_CYAN);
     }
 }
 
@@ -310,7 +303,7 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
                          int localFaction) {
     if (!e || kind < 1 || kind > 3) return;
     const PopoverWords &w = S_POPOVER_WORDS[kind];
-    const Color col = kind == 3 ? COLOUR_TEAL : (kind == 2 ? COLOUR_AMBER : COLOUR_CYAN);
+    const Color col = kind == 3 ? THEME_TEAL : (kind == 2 ? THEME_AMBER : THEME_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
     DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
@@ -326,14 +319,14 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
     if (kind == 3) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
     else if (kind == 2) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
     else snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
-    HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
+    HUDText_Draw(line, x, Y(96), 15 * s, THEME_WHITE);
 
     // The total is the record's; every source line is its count times the
     // economy's own yield of one, so the lines add up to it.
     const float total = kind == 3 ? e->chipRate : (kind == 2 ? e->powerProduction : e->computeRate);
     snprintf(line, sizeof line, w.total, PopoverFigure(kind, total, figure, 24));
     strncat(line, w.unit, sizeof line - strlen(line) - 1);
-    HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
+    HUDText_Draw(line, x, Y(122), 14 * s, THEME_GREEN);
     const float k = Economy_IncomeFactor(localFaction);
     const int typeCount = kind == 3 ? n.foundries : (kind == 2 ? n.plants : n.relays);
     const int counts[3] = {n.hqs, typeCount, n.nodes};
@@ -348,27 +341,27 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
     }
 
     if (w.below[0]) {
-        HUDText_Draw(w.below[0], x, Y(214), 14 * s, COLOUR_WARM);
+        HUDText_Draw(w.below[0], x, Y(214), 14 * s, THEME_WARM);
         HUDText_Draw(w.below[1], xb, Y(236), bullet, COLOUR_BULLET);
         HUDText_Draw(w.below[2], xb, Y(256), bullet, COLOUR_BULLET);
-        HUDText_Draw(w.below[3], x, Y(282), 13 * s, COLOUR_GREEN);
+        HUDText_Draw(w.below[3], x, Y(282), 13 * s, THEME_GREEN);
         return;
     }
     snprintf(line, sizeof line, "全网运行总负荷: -%.0f E/s", e->powerDemand);
-    HUDText_Draw(line, x, Y(214), 14 * s, e->powerNet >= 0 ? COLOUR_AMBER : COLOUR_RED);
+    HUDText_Draw(line, x, Y(214), 14 * s, e->powerNet >= 0 ? THEME_AMBER : THEME_RED);
     snprintf(line, sizeof line, "• 战略设施与防御要塞: -%.0f E/s", n.buildingUpkeep);
     HUDText_Draw(line, xb, Y(236), bullet, COLOUR_BULLET);
     snprintf(line, sizeof line, "• 巡航战备载荷维护: -%.0f E/s", n.unitUpkeep);
     HUDText_Draw(line, xb, Y(256), bullet, COLOUR_BULLET);
     snprintf(line, sizeof line, "净功率流向: %+.0f E/s", e->powerNet);
-    HUDText_Draw(line, x, Y(280), 14 * s, e->powerNet >= 0 ? COLOUR_GREEN : COLOUR_RED);
+    HUDText_Draw(line, x, Y(280), 14 * s, e->powerNet >= 0 ? THEME_GREEN : THEME_RED);
     if (e->offlineCount > 0) {
         snprintf(line, sizeof line, "状态: ⚡ 欠压熔断警告！%d 处设施休眠停摆！", (int)e->offlineCount);
-        HUDText_Draw(line, x, Y(304), 13 * s, COLOUR_RED);
+        HUDText_Draw(line, x, Y(304), 13 * s, THEME_RED);
     } else if (e->powerNet < 0) {
-        HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(304), 13 * s, COLOUR_AMBER);
+        HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(304), 13 * s, THEME_AMBER);
     } else {
-        HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(304), 13 * s, COLOUR_GREEN);
+        HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(304), 13 * s, THEME_GREEN);
     }
 }
 
@@ -439,8 +432,8 @@ static void DrawFolded(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
         size = 12.5f * s;
         if (Hovered(l, HUD_RECT_COMMS_TAB, mouse)) {
             fill = {20, 36, 56, 245};
-            edge = COLOUR_CYAN;
-            text = COLOUR_WHITE;
+            edge = THEME_CYAN;
+            text = THEME_WHITE;
         } else {
             fill = {10, 16, 26, 235};
             edge = {0, 140, 200, 180};
@@ -473,17 +466,17 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
     }
     const Rectangle input = l->rects[HUD_RECT_CHAT_INPUT].rect;
     DrawRectangleRec(input, hud->chatFocused ? Color{16, 32, 50, 240} : Color{12, 18, 28, 200});
-    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? COLOUR_CYAN : Color{0, 90, 160, 255});
+    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : Color{0, 90, 160, 255});
     const float tx = input.x + 6 * s, ty = input.y + 5 * s;
     if (hud->chatInput[0])
-        HUDText_Draw(hud->chatInput, tx, ty, 12 * s, COLOUR_WHITE);
+        HUDText_Draw(hud->chatInput, tx, ty, 12 * s, THEME_WHITE);
     else
         HUDText_Draw(hud->chatFocused ? "输入中..." : "点击或按Enter发言...", tx, ty, 11 * s, {100, 130, 160, 180});
     const Rectangle send = l->rects[HUD_RECT_CHAT_SEND].rect;
     const bool hot = Hovered(l, HUD_RECT_CHAT_SEND, mouse);
     DrawRectangleRec(send, hot ? Color{0, 90, 150, 240} : Color{0, 60, 100, 220});
-    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : COLOUR_CYAN);
-    HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, COLOUR_WHITE);
+    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : THEME_CYAN);
+    HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, THEME_WHITE);
 }
 
 static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle panel) {
@@ -492,18 +485,18 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
     auto Y = [&](float row) { return panel.y + (row - 50.0f) * s; };
     const TutorialState &t = hud->tutorial;
     if (t.active && t.step >= TUTORIAL_STEP_COUNT) {
-        HUDText_Draw("★ 核心战备推演全面达成！", x, Y(90), 15 * s, COLOUR_GREEN);
-        HUDText_Draw("您已掌握全套微操、基建、后勤与生产指令！", x, Y(112), 12 * s, COLOUR_WHITE);
+        HUDText_Draw("★ 核心战备推演全面达成！", x, Y(90), 15 * s, THEME_GREEN);
+        HUDText_Draw("您已掌握全套微操、基建、后勤与生产指令！", x, Y(112), 12 * s, THEME_WHITE);
         HUDText_Draw("进驻量子路由，发展电网，歼灭敌方AI核心！", x, Y(132), 11.5f * s, {180, 230, 205, 220});
     } else if (t.active && t.step >= 0) {
         HUDTutorialText d = {nullptr, nullptr, nullptr, nullptr};
         const bool have = s_tutorialText && s_tutorialText(t.step, &d);
         const Rectangle badge = {xs, Y(82), 68 * s, 20 * s};
         DrawRectangleRec(badge, {0, 80, 140, 220});
-        DrawRectangleLinesEx(badge, 1.0f, COLOUR_CYAN);
-        if (have) HUDText_DrawCentered(d.label, badge.x + badge.width * 0.5f, badge.y + 4 * s, 11 * s, COLOUR_WHITE);
+        DrawRectangleLinesEx(badge, 1.0f, THEME_CYAN);
+        if (have) HUDText_DrawCentered(d.label, badge.x + badge.width * 0.5f, badge.y + 4 * s, 11 * s, THEME_WHITE);
         for (int i = 0; i < TUTORIAL_STEP_COUNT; i++) {
-            const Color c = i < t.step ? COLOUR_GREEN : (i == t.step ? COLOUR_CYAN : Color{60, 90, 120, 160});
+            const Color c = i < t.step ? THEME_GREEN : (i == t.step ? THEME_CYAN : Color{60, 90, 120, 160});
             DrawCircleV({panel.x + (86 + 8 * i) * s, Y(92)}, 2.5f * s, c);
         }
         if (have) {
@@ -511,16 +504,16 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
             // over the world. The help moves down a line under a goal of two.
             const float width = panel.width - 16 * s;
             HUDText_Draw(d.title, xs, Y(106), 14.5f * s, {0, 240, 255, 255});
-            const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, COLOUR_WHITE);
+            const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, THEME_WHITE);
             const float helpY = Y(146) + (goalLines > 1 ? 14 * s : 0.0f);
             const int helpLines = goalLines > 1 ? 2 : 3;
             DrawWrapped(d.help, xs, helpY, width, 10.5f * s, 12.5f * s, helpLines, {160, 210, 240, 220});
         }
     } else {
-        HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, COLOUR_CYAN);
-        HUDText_Draw("夺取中央量子路由节点，切断敌方算力供应。", x, Y(110), 12 * s, COLOUR_WHITE);
+        HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, THEME_CYAN);
+        HUDText_Draw("夺取中央量子路由节点，切断敌方算力供应。", x, Y(110), 12 * s, THEME_WHITE);
         HUDText_Draw("提示：按 [Tab] 或点击右侧拉手呼出全体基建面板。", x, Y(130), 11.5f * s, {160, 210, 240, 200});
-        HUDText_Draw(HUDNumbers_HqUpgradeHint(), x, Y(150), 11 * s, COLOUR_AMBER);
+        HUDText_Draw(HUDNumbers_HqUpgradeHint(), x, Y(150), 11 * s, THEME_AMBER);
     }
 }
 
@@ -528,9 +521,9 @@ static void DrawHeaderTab(const HUDLayout *l, int id, const char *label, bool ac
     const Rectangle r = l->rects[id].rect;
     const float s = l->s;
     DrawRectangleRounded(r, 0.2f, 4, active ? Color{0, 70, 120, 220} : Color{16, 26, 40, 160});
-    DrawRectangleRoundedLines(r, 0.2f, 4, 1.0f, active ? COLOUR_CYAN : Color{0, 100, 160, 100});
+    DrawRectangleRoundedLines(r, 0.2f, 4, 1.0f, active ? THEME_CYAN : Color{0, 100, 160, 100});
     HUDText_DrawCentered(label, r.x + r.width * 0.5f, r.y + 5 * s, 12 * s,
-                         active ? COLOUR_WHITE : Color{160, 190, 220, 200});
+                         active ? THEME_WHITE : Color{160, 190, 220, 200});
 }
 
 void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
@@ -543,7 +536,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const Rectangle panel = l->rects[HUD_RECT_COMMS_AREA].rect;
     DrawRectangleRounded(panel, 0.12f, 4, {10, 16, 26, 248});
     DrawRectangleRoundedLines(panel, 0.12f, 4, 1.0f, {0, 180, 240, 180});
-    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, COLOUR_CYAN);
+    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, THEME_CYAN);
     // The divider runs under the header's buttons, not across them.
     const float divY = panel.y + 26 * s;
     DrawLineV({panel.x + 4 * s, divY}, {panel.x + panel.width - 4 * s, divY}, {0, 140, 200, 100});
@@ -553,7 +546,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const bool hot = Hovered(l, HUD_RECT_COMMS_COLLAPSE, mouse);
     DrawRectangleRounded(fold, 0.2f, 4, hot ? Color{30, 48, 70, 220} : Color{18, 28, 44, 200});
     DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? Color{0, 240, 255, 255} : Color{0, 90, 160, 255});
-    HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? COLOUR_WHITE : COLOUR_CYAN);
+    HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? THEME_WHITE : THEME_CYAN);
     if (hud->commsTab == 1)
         DrawChatPage(hud, l, mouse, panel);
     else
