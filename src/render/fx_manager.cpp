@@ -115,7 +115,7 @@ void FXManager_SpawnMuzzleFlash(float x, float y, float angle, int kind) {
     if (!s_fxInitialized) return;
     const float ca = cosf(angle), sa = sinf(angle);
     AddParticle({x, y}, {20.0f * ca, 20.0f * sa}, 9.0f, 1.0f, 0.08f, THEME_WHITE);
-    const Color core = (kind == 0 || kind == 4) ? THEME_CYAN : Color{255, 220, 70, 240};
+    const Color core = (kind == PROJECTILE_PULSE || kind == PROJECTILE_SIEGE) ? THEME_CYAN : Color{255, 220, 70, 240};
     AddParticle({x, y}, {45.0f * ca, 45.0f * sa}, 14.0f, 1.0f, 0.09f, core);
     // The smoke wisp: sideways scatter plus a push along the barrel. Draws
     // in the order the terms are read.
@@ -371,14 +371,14 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
     const int px = (int)p.x, py = (int)p.y;
     auto along = [&](float k) { return Vector2{p.x + k * u.x, p.y + k * u.y}; };
     switch (pr->kind) {
-    case 0: {
+    case PROJECTILE_PULSE: {
         const Vector2 tail = along(-8.0f), head = along(8.0f);
         DrawLineEx(tail, head, 4.0f, WithAlpha(shot, 160));
         DrawLineEx(tail, head, 1.8f, THEME_WHITE);
         DrawCircle((int)head.x, (int)head.y, 2.5f, THEME_WHITE);
         break;
     }
-    case 1: {
+    case PROJECTILE_DRILL: {
         const Vector2 tail = along(-4.5f), head = along(4.5f);
         DrawLineEx(tail, head, 3.2f, {40, 48, 58, 255});
         DrawLineEx(tail, head, 1.8f, {255, 215, 60, 255});
@@ -386,7 +386,7 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
         if (Rand01() < 0.65f) FXManager_SpawnSmokePuff(tail.x, tail.y, 2.5f * Rand01() + 3.0f, {90, 100, 110, 160});
         break;
     }
-    case 2: {
+    case PROJECTILE_CORROSION: {
         const float w = sinf(18.0f * T);
         const Vector2 o = {-sinf(phi) * w * 4.0f, cosf(phi) * w * 4.0f};
         const int bx = (int)(p.x + o.x), by = (int)(p.y + o.y);
@@ -396,7 +396,7 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
                    {160, 30, 220, 150});
         break;
     }
-    case 3:
+    case PROJECTILE_FLOOD:
         for (int i = 0; i < 3; i++) {
             const float a = (float)i * (TWO_PI_F / 3.0f) + 14.0f * T;
             const int qx = (int)(p.x + 5.0f * cosf(a)), qy = (int)(p.y + 5.0f * sinf(a));
@@ -404,7 +404,7 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
             DrawRectangle(qx, qy, 1, 1, THEME_WHITE);
         }
         break;
-    case 4: {
+    case PROJECTILE_SIEGE: {
         const Vector2 tail = along(-13.0f), head = along(13.0f);
         DrawLineEx(tail, head, 5.0f, {0, 210, 255, 140});
         DrawLineEx(tail, head, 2.5f, {180, 245, 255, 220});
@@ -413,7 +413,7 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
         if (Rand01() < 0.75f) FXManager_SpawnSparks(tail.x, tail.y, 1, {0, 230, 255, 255});
         break;
     }
-    case 5: {
+    case PROJECTILE_EMP: {
         const float g = 0.15f * sinf(20.0f * T) + 0.85f;
         DrawCircle(px, py, 7.0f * g, ThemeAlpha(THEME_CYAN, 140));
         DrawCircleLines(px, py, 10.0f * g, {180, 100, 255, 200});

@@ -300,9 +300,9 @@ void Tutorial_NotifyEnemyKilled(TutorialState *t, int unitId) {
 
 void Tutorial_NotifyActionExecuted(TutorialState *t, int action) {
     if (!t || !t->active) return;
-    if (action == 1 && t->step == STEP_SELECT) {
+    if (action == TUTORIAL_ACTION_SELECT && t->step == STEP_SELECT) {
         Advance(t, MSG_SELECTED);
-    } else if (action == 2 && t->step == STEP_MOVE) {
+    } else if (action == TUTORIAL_ACTION_MOVE && t->step == STEP_MOVE) {
         Advance(t, MSG_MOVED);
         SpawnTrainingDrone(t);
     }

@@ -157,12 +157,12 @@ TEST_F(TutorialTest, EachHookCompletesOnlyItsOwnStep) {
         const char *message;
     };
     const Case cases[] = {
-        {"select at step 0", 0, ACTION, 1, true, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标"},
-        {"move at step 0", 0, ACTION, 2, false, ""},
-        {"move at step 1", 1, ACTION, 2, true, "✓ 步骤 2 完成：机动指令已执行，准备右键进攻敌方靶机"},
-        {"attack at step 1", 1, ACTION, 3, false, ""},
-        {"repair order at step 3", 3, ACTION, 5, false, ""},
-        {"select at step 4", 4, ACTION, 1, false, ""},
+        {"select at step 0", 0, ACTION, TUTORIAL_ACTION_SELECT, true, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标"},
+        {"move at step 0", 0, ACTION, TUTORIAL_ACTION_MOVE, false, ""},
+        {"move at step 1", 1, ACTION, TUTORIAL_ACTION_MOVE, true, "✓ 步骤 2 完成：机动指令已执行，准备右键进攻敌方靶机"},
+        {"attack at step 1", 1, ACTION, TUTORIAL_ACTION_ATTACK, false, ""},
+        {"repair order at step 3", 3, ACTION, TUTORIAL_ACTION_REPAIR, false, ""},
+        {"select at step 4", 4, ACTION, TUTORIAL_ACTION_SELECT, false, ""},
         {"any placement at step 4", 4, PLACED, BUILDING_LASER_TURRET, true,
          "✓ 步骤 5 完成：聚变电站已并网！准备建造晶圆制造厂扩容"},
         {"placement at step 5", 5, PLACED, BUILDING_WAFER_FOUNDRY, true,
@@ -291,7 +291,7 @@ TEST_F(TutorialTest, PausedFramesCountNoTime) {
 
 TEST_F(TutorialTest, TheDroneComesOutWhenStep2Begins) {
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     ASSERT_EQ(t.step, 2);
     const Unit *d = EntityManager_GetUnit(t.droneId);
     ASSERT_NE(d, nullptr);
@@ -320,7 +320,7 @@ TEST_F(TutorialTest, TheDroneComesOutWhenStep2Begins) {
 TEST_F(TutorialTest, AFullPoolDelaysTheDroneUntilASlotIsFree) {
     for (int i = 0; i < MAX_UNITS; i++) Spawn(UNIT_PING_SCOUT, 1, 100.0f + (float)(i % 30), 100.0f);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     EXPECT_EQ(t.droneId, -1);
     Unit *units = EntityManager_GetAllUnits(nullptr);
     EntityManager_DestroyUnit(units[5].id);
@@ -345,7 +345,7 @@ TEST_F(TutorialTest, ADroneKilledByAnythingButThePlayerComesBack) {
     Unit *worm = Spawn(UNIT_WORM_PROBE, 1, 500, 500);
     Spawn(UNIT_WORM_PROBE, 2, 1600, 1600);  // another enemy, never the target
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     const int first = t.droneId;
     ASSERT_GT(first, 0);
     Update(3.0f);
@@ -372,7 +372,7 @@ TEST_F(TutorialTest, ADroneKilledByAnythingButThePlayerComesBack) {
 TEST_F(TutorialTest, OnlyTheDroneCountsWhileItLives) {
     Unit *other = Spawn(UNIT_WORM_PROBE, 2, 1600, 1600);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     Tutorial_NotifyEnemyKilled(&t, other->id);
     EXPECT_EQ(t.step, 2);
     Tutorial_NotifyEnemyKilled(&t, t.droneId);
@@ -442,7 +442,7 @@ TEST_F(TutorialTest, EachStepsMarkerStandsAtItsGoal) {
     EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true);
     const Building *factory = EntityManager_SpawnBuilding(BUILDING_ROBOTICS_FACTORY, 1, 14, 8, false);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);  // brings out the drone
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);  // brings out the drone
     const Unit *drone = EntityManager_GetUnit(t.droneId);
     ASSERT_NE(drone, nullptr);
 

@@ -368,7 +368,7 @@ TEST(HudUpdate, CommsAlertCountsEveryLineReceived) {
 TEST(HudUpdate, TutorialNewsBecomesTheToast) {
     HUDState hud;
     HUDView_Init(&hud);
-    Tutorial_NotifyActionExecuted(&hud.tutorial, 1);
+    Tutorial_NotifyActionExecuted(&hud.tutorial, TUTORIAL_ACTION_SELECT);
     EXPECT_EQ(hud.tutorial.step, 1);
     HUDView_Update(&hud, 0, 0.016f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
     EXPECT_STREQ(hud.toastText, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标");
