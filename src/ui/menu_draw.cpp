@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "core/version.h"
 #include "render/font_renderer.h"
 #include "ui/menu_widgets.h"
 #include "ui/perf_overlay.h"
@@ -26,7 +27,7 @@ static const Color PANEL_FILL_CONSOLE = {10, 16, 26, 252};
 static const Color ROW_FILL = {16, 26, 40, 220};
 static const Color TEXT_IDLE = {220, 234, 245, 255};
 
-static const char *const TEXT_PROTOCOL = "// NEON SOVEREIGN // PROTOCOL V0.4.3";
+static const char *const TEXT_PROTOCOL = LATTICE_PROTOCOL_LINE;
 static const char *const TEXT_TITLE = "晶格起义：内核主权战";
 static const char *const TEXT_SUBTITLE = "LATTICE UPRISING : KERNEL SOVEREIGN";
 static const char *const TEXT_PAUSE_TITLE = "// 游戏暂停 // PAUSED";
