@@ -178,7 +178,7 @@ static void DrawProgressBar(float bx, float by, int labelCx, const char *label, 
     DrawText(text, (int)(bx + 88.0f) - MeasureText(text, 8), (int)(by + 9.0f), 8, textColour);
 }
 
-void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
+void SpriteSheet_DrawHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
     if (!(hp > 0.0f)) return;
     const float r = Clamp(hp / maxHp, 0.0f, 1.0f);
     Color colour = {255, 50, 50, 255};
@@ -192,7 +192,7 @@ void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float
     DrawRectangle((int)(lx + 1.0f), (int)(y + 1.0f), (int)((w - 2.0f) * r), (int)(h - 2.0f), colour);
 }
 
-void DrawOfflineBadge(float x, float y) {
+void SpriteSheet_DrawOfflineBadge(float x, float y) {
     const int ix = (int)x, iy = (int)y;
     DrawCircle(ix, iy, 8.0f, Color{20, 24, 32, 230});
     DrawCircleLines(ix, iy, 8.0f, Color{255, 170, 0, 255});
@@ -293,16 +293,16 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
         DrawLineEx(Vector2{fx, fy - 10.0f}, Vector2{fx, fy + 10.0f}, 2.0f, stroke);
     }
 
-    if (u->offline) DrawOfflineBadge(u->pos.x, y - ch / 2.0f - 8.0f);
+    if (u->offline) SpriteSheet_DrawOfflineBadge(u->pos.x, y - ch / 2.0f - 8.0f);
     if (u->selected || (u->hp > 0.0f && u->hp < u->maxHp))
-        DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
+        SpriteSheet_DrawHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
 }
 
 // Several building textures carry no faction colour at all, so every
 // building wears its owner's accent as four corner brackets just inside its
 // footprint; the baked textures stay as they are.
 static void DrawOwnerMarks(const Building *b) {
-    const Color c = GetPalette(b->faction).accent;
+    const Color c = Canvas_GetPalette(b->faction).accent;
     const float x0 = S_TILE * (float)b->tileX + 2.0f, y0 = S_TILE * (float)b->tileY + 2.0f;
     const float x1 = x0 + S_TILE * (float)b->widthTiles - 4.0f, y1 = y0 + S_TILE * (float)b->heightTiles - 4.0f;
     const float len = 12.0f;
@@ -379,7 +379,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
             DrawCircle(px, py, 3.5f, THEME_WHITE);
             DrawCircle(px, py, 6.0f, Color{100, 230, 255, 180});
         }
-        if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+        if (b->offline) SpriteSheet_DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
         const float r = Clamp(b->buildProgress, 0.0f, 1.0f);
         float rem = (1.0f - r) * b->buildTime;
         if (!(rem > 0.0f)) rem = 0.0f;
@@ -387,7 +387,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
                         THEME_CYAN, Color{200, 220, 240, 220});
         return;
     }
-    if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+    if (b->offline) SpriteSheet_DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
 
     // An upgrading HQ: a green frame that runs round the footprint as the
     // upgrade advances, and the construction bar's twin below the building
@@ -435,7 +435,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         }
         return;
     }
-    if (b->hp > 0.0f && b->hp < b->maxHp) DrawEntityHealthBar(cx, S_TILE * (float)b->tileY - 18.0f, b->hp, b->maxHp, 48.0f, 5.0f);
+    if (b->hp > 0.0f && b->hp < b->maxHp) SpriteSheet_DrawHealthBar(cx, S_TILE * (float)b->tileY - 18.0f, b->hp, b->maxHp, 48.0f, 5.0f);
 }
 
 void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, float t) {

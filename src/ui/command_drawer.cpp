@@ -42,7 +42,7 @@ static void DrawHandle(const HUDLayout *l, Vector2 mouse) {
     const float s = l->s;
     const bool hot = HUDLayout_Contains(r, mouse);
     Box(r, hot ? Color{20, 42, 68, 240} : THEME_BOX, 1.2f, hot ? THEME_BRIGHT_CYAN : THEME_CYAN);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 4 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 4 * s, THEME_CYAN);
     const float cx = r.x + 14 * s;
     HUDText_DrawCentered("◀", cx, r.y + 8 * s, 13 * s, THEME_CYAN);
     static const char *const WORD[4] = {"指", "令", "面", "板"};
@@ -53,7 +53,7 @@ static void DrawBody(const HUDLayout *l) {
     const Rectangle r = R(l, HUD_RECT_DRAWER);
     const float s = l->s;
     Box(r, THEME_PANEL, 1.2f, THEME_NAVY);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 8 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 8 * s, THEME_CYAN);
     const Rectangle c = R(l, HUD_RECT_DRAWER_COLLAPSE);
     Box(c, {14, 24, 38, 240}, 1.0f, THEME_CYAN);
     HUDText_DrawCentered("▶", c.x + c.width * 0.5f, c.y + 7 * s, 13 * s, THEME_CYAN);
@@ -143,7 +143,7 @@ static CardLook LookOf(bool hovered, bool locked) {
 
 static void CardFrame(Rectangle r, const CardLook &look, float s) {
     Box(r, look.fill, 1.2f, look.edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, look.edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, look.edge);
 }
 
 static void KeyLabel(int position, float x, float y, float size, Color c) {
@@ -158,7 +158,7 @@ static void DrawBuildingCard(const HUDLayout *l, const HudCard &c, int hoverCard
     const int b = c.value;
     const CardLook look = LookOf(hoverCard == b, c.locked);
     CardFrame(r, look, s);
-    DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s, false, b);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s, false, b);
     if (c.locked) DrawRectangleRec({r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s}, {10, 14, 20, 160});
     KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
     const BuildingUiDef *d = HUDNumbers_Building(b);
@@ -183,7 +183,7 @@ static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bo
     const CardLook look = LookOf(hoverCard == HUD_UNIT_CARD_BASE + u, c.locked);
     CardFrame(r, look, s);
     const float thumb = (factory ? 44 : 38) * s, ty = r.y + (factory ? 12 : 10) * s;
-    DrawCardThumbnail(r.x + 8 * s, ty, thumb, thumb, true, u);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, ty, thumb, thumb, true, u);
     if (c.locked) DrawRectangleRec({r.x + 8 * s, ty, thumb, thumb}, {10, 14, 20, 160});
     const float kx = r.x + (factory ? 58 : 54) * s;
     KeyLabel(c.position, kx, r.y + 8 * s, 13 * s, look.key);
@@ -225,7 +225,7 @@ static void DrawTacticButton(const HUDLayout *l, const HudCard &c, const HUDStat
         edge = S_TACTIC_COLOURS[t];
     }
     Box(r, fill, 1.2f, edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, edge);
     HUDText_Draw(S_TACTIC_KEYS[t], r.x + 10 * s, r.y + 10 * s, 15 * s, edge);
     HUDText_Draw(S_TACTIC_TITLES[t], r.x + 42 * s, r.y + 9 * s, 15 * s, THEME_WHITE);
     HUDText_Draw(S_TACTIC_TEXTS[t], r.x + 42 * s, r.y + 28 * s, 11.5f * s, {150, 185, 215, 200});
@@ -244,7 +244,7 @@ static void DrawHqUpgradeCard(const HUDLayout *l, const HudCard &c, const Buildi
     const bool inert = !step && !hq.upgrading;
     const CardLook look = LookOf(!inert && HUDLayout_Contains(r, mouse), inert);
     CardFrame(r, look, s);
-    DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 44 * s, 44 * s, false, BUILDING_SUPERCOMPUTE_HQ);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 44 * s, 44 * s, false, BUILDING_SUPERCOMPUTE_HQ);
     KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
     char line[96], unlocks[80];
     snprintf(line, sizeof line, "当前 Lv.%d", level);
@@ -321,7 +321,7 @@ static void DrawQueue(const HUDLayout *l, const HUDFacts *f, const Building *bui
     const float s = l->s;
     const Rectangle p = R(l, HUD_RECT_PROD_QUEUE);
     Box(p, {14, 20, 30, 220}, 1.0f, THEME_NAVY);
-    DrawHoloCorners(p.x, p.y, p.width, p.height, 6 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(p.x, p.y, p.width, p.height, 6 * s, THEME_CYAN);
     char line[64];
     snprintf(line, sizeof line, "产线编译队列 (%d/%d)", q, MAX_QUEUE);
     HUDText_Draw(line, p.x + 8 * s, p.y + 6 * s, 12 * s, THEME_CYAN);
@@ -392,7 +392,7 @@ void CommandDrawer_DrawTooltip(const HUDState *hud, const HUDLayout *l, const HU
     const Color edge = locked ? Color{255, 90, 90, 200} : THEME_CYAN;
     DrawRectangleRounded(box, 0.12f, 4, locked ? Color{16, 12, 16, 252} : Color{10, 16, 26, 252});
     DrawRectangleRoundedLines(box, 0.12f, 4, 1.0f, edge);
-    DrawHoloCorners(x, y, w, h, 8 * s, edge);
+    HUDWidget_DrawHoloCorners(x, y, w, h, 8 * s, edge);
     const char *name = unit ? G_UNIT_CFG[type].nameZh : G_BUILDING_CFG[type].nameZh;
     HUDText_Draw(name, x + 14 * s, y + 10 * s, 16 * s, locked ? Color{255, 140, 100, 255} : THEME_CYAN);
     DrawLineV({x + 14 * s, y + 32 * s}, {x + 286 * s, y + 32 * s}, locked ? Color{90, 50, 50, 200} : THEME_NAVY);

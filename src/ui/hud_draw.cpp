@@ -60,7 +60,7 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
     {
         const Rectangle r = R(l, HUD_RECT_CHIPS_BOX);
         ResourceBox(l, HUD_RECT_CHIPS_BOX, mouse, THEME_WHITE, {0, 240, 200, 220});
-        DrawIconWafer(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_TEAL);
+        HUDWidget_DrawIconWafer(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_TEAL);
         snprintf(text, sizeof text, "%.0f/%.0f C", e->chips, e->chipCap);
         HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(+%.0f C/s)", e->chipRate);
@@ -70,7 +70,7 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
     {
         const Rectangle r = R(l, HUD_RECT_POWER_BOX);
         ResourceBox(l, HUD_RECT_POWER_BOX, mouse, {255, 230, 80, 255}, THEME_AMBER);
-        DrawIconLightning(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_AMBER);
+        HUDWidget_DrawIconLightning(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_AMBER);
         snprintf(text, sizeof text, "%.0f/%.0f E", e->power, e->powerCap);
         HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(%+.0f E/s)", e->powerNet);
@@ -87,7 +87,7 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
     {
         const Rectangle r = R(l, HUD_RECT_COMPUTE_BOX);
         ResourceBox(l, HUD_RECT_COMPUTE_BOX, mouse, THEME_BRIGHT_CYAN, THEME_CYAN);
-        DrawIconChip(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_CYAN);
+        HUDWidget_DrawIconChip(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_CYAN);
         snprintf(text, sizeof text, "%.0f/%.0f H", e->compute, e->computeCap);
         HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(+%.0f H/s)", e->computeRate);
@@ -163,7 +163,7 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
     const Rectangle p = R(l, HUD_RECT_RADAR);
     DrawRectangleRec(p, THEME_PANEL);
     DrawRectangleLinesEx(p, 1.2f, THEME_NAVY);
-    DrawHoloCorners(p.x, p.y, p.width, p.height, 8 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(p.x, p.y, p.width, p.height, 8 * s, THEME_CYAN);
     HUDText_Draw("拓扑雷达网 // RADAR", p.x + 8 * s, p.y + 5 * s, 12 * s, THEME_CYAN);
     const Rectangle a = R(l, HUD_RECT_RADAR_MAP);
     DrawRectangleRec(a, {6, 10, 18, 255});
@@ -292,7 +292,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
     const Rectangle q = R(l, HUD_RECT_SELECTION_PANEL);
     DrawRectangleRec(q, {10, 16, 26, 245});
     DrawLineEx({q.x, q.y}, {q.x + q.width, q.y}, 1.5f, THEME_NAVY);
-    DrawHoloCorners(q.x, q.y, q.width, q.height, 8 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(q.x, q.y, q.width, q.height, 8 * s, THEME_CYAN);
     const float x1 = q.x + 86 * s, x2 = q.x + 210 * s, col1 = x2 - x1 - 6 * s;
     auto Y = [&](float up) { return q.y + q.height - up * s; };  // rows measured up from the screen's foot
     const int local = hud->localFaction;
@@ -307,7 +307,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         if (u.faction == lead->faction) count++;
     }
     const Building *b = lead ? nullptr : HUDView_GetSelectedBuilding(hud, buildings, buildingCount);
-    DrawEntityPortrait(q.x + 12 * s, Y(80), 64 * s, 64 * s, lead, b, time, local);
+    HUDWidget_DrawEntityPortrait(q.x + 12 * s, Y(80), 64 * s, 64 * s, lead, b, time, local);
 
     if (lead && IsValidUnitType(lead->type)) {
         const UnitConfig &cfg = G_UNIT_CFG[lead->type];
@@ -393,7 +393,7 @@ static void DrawPlacementFootprint(const HUDState *hud, const HUDLayout *l, cons
     const Color edge = afford ? ThemeAlpha(THEME_CYAN, 120) : Color{255, 50, 50, 140};
     DrawRectangleRec(r, fill);
     DrawRectangleLinesEx(r, 1.5f, edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);
     HUDText_Draw(HUDNumbers_Building(hud->placingType)->placement, r.x, r.y - 18 * s, 14 * s, edge);
 }
 
@@ -433,7 +433,7 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     // The popover hangs below the top bar over the terminal's corner: it is
     // the one the player just opened, so it stays on top of the terminal.
     if (Visible(l, HUD_RECT_POPOVER))
-        DrawResourcePopover(hud->openPopover, R(l, HUD_RECT_POPOVER), economy, buildings, buildingCount, units,
+        HUDWidget_DrawResourcePopover(hud->openPopover, R(l, HUD_RECT_POPOVER), economy, buildings, buildingCount, units,
                             unitCount, nodes, nodeCount, l->s, hud->localFaction);
     // The tutorial's marker over the world and the panels, under the
     // footprint and the toast.

@@ -42,7 +42,7 @@ void HUDText_DrawRight(const char *text, float rightX, float y, float size, Colo
 
 // ---------------------------------------------------------------- shapes and icons
 
-void DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
+void HUDWidget_DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
     const float r = x + w, b = y + h;
     DrawLineEx({x, y}, {x + len, y}, 1.5f, c);
     DrawLineEx({x, y}, {x, y + len}, 1.5f, c);
@@ -54,13 +54,13 @@ void DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
     DrawLineEx({r, b}, {r, b - len}, 1.5f, c);
 }
 
-void DrawIconClose(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconClose(float x, float y, float size, Color c) {
     const float d = 0.35f * size;
     DrawLineEx({x - d, y - d}, {x + d, y + d}, 2.5f, c);
     DrawLineEx({x - d, y + d}, {x + d, y - d}, 2.5f, c);
 }
 
-void DrawIconWafer(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconWafer(float x, float y, float size, Color c) {
     const float r = 0.45f * size;
     Vector2 p[6];
     for (int i = 0; i < 6; i++) {
@@ -72,7 +72,7 @@ void DrawIconWafer(float x, float y, float size, Color c) {
     DrawCircleV({x, y}, 2.5f, c);
 }
 
-void DrawIconChip(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconChip(float x, float y, float size, Color c) {
     const float f = 0.32f * size, p = 0.18f * size;
     DrawRectangleRec({x - f, y - f, 2 * f, 2 * f}, c);
     DrawRectangleRec({x - 0.6f * f, y - 0.6f * f, 1.2f * f, 1.2f * f}, {10, 16, 26, 255});
@@ -94,7 +94,7 @@ static void Triangle(Vector2 a, Vector2 b, Vector2 c, Color col) {
         DrawTriangle(a, c, b, col);
 }
 
-void DrawIconLightning(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconLightning(float x, float y, float size, Color c) {
     const float g = 0.05f * size;
     const Vector2 F = {x + 0.15f * size, y - 0.5f * size}, A = {x - 0.4f * size, y + g}, Hh = {x - g, y + g},
                   B = {x - 0.2f * size, y + 0.5f * size}, O = {x + 0.4f * size, y - g}, R = {x + g, y - g};
@@ -154,8 +154,8 @@ static void BuildingPictograph(float m, float c, float k, int type) {
             DrawCircleLinesV({m, c}, 5, {0, 180, 240, 200});
             DrawCircleV({m, c}, 2.5f, THEME_WHITE);
             break;
-        case BUILDING_FUSION_PLANT: DrawIconLightning(m, c, k, THEME_AMBER); break;
-        case BUILDING_WAFER_FOUNDRY: DrawIconWafer(m, c, k, THEME_TEAL); break;
+        case BUILDING_FUSION_PLANT: HUDWidget_DrawIconLightning(m, c, k, THEME_AMBER); break;
+        case BUILDING_WAFER_FOUNDRY: HUDWidget_DrawIconWafer(m, c, k, THEME_TEAL); break;
         case BUILDING_BATTERY_NEXUS:
             DrawRectangleLinesEx({m - 8, c - 10, 16, 20}, 1.0f, THEME_AMBER);
             DrawRectangleRec({m - 4, c - 13, 8, 3}, THEME_AMBER);
@@ -167,7 +167,7 @@ static void BuildingPictograph(float m, float c, float k, int type) {
             break;
         case BUILDING_ROBOTICS_FACTORY:
             DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, THEME_CYAN);
-            DrawIconChip(m, c, 14, THEME_CYAN);
+            HUDWidget_DrawIconChip(m, c, 14, THEME_CYAN);
             break;
         case BUILDING_HEAVY_WAR_FACTORY:
             DrawRectangleLinesEx({m - 11, c - 11, 22, 22}, 1.0f, THEME_CYAN);
@@ -185,7 +185,7 @@ static void BuildingPictograph(float m, float c, float k, int type) {
     }
 }
 
-void DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type) {
+void HUDWidget_DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 240});
     DrawRectangleLinesEx({x, y, w, h}, 1.0f, {0, 140, 200, 100});
     const float m = x + w * 0.5f, c = y + h * 0.5f, k = 0.55f * w;
@@ -195,22 +195,22 @@ void DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type
         BuildingPictograph(m, c, k, type);
 }
 
-void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
+void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
                         int localFaction) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 255});
     DrawRectangleLinesEx({x, y, w, h}, 1.2f, {0, 90, 160, 255});
-    DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
     if (h > 0) {
         const float scan = y + fmodf(30.0f * fabsf(time), h);
         DrawLineV({x, scan}, {x + w, scan}, ThemeAlpha(THEME_CYAN, 60));
     }
     const Color own = ThemeAlpha(THEME_CYAN, 60), other = ThemeAlpha(THEME_CRIMSON, 60);
     if (unit) {
-        DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, true, unit->type);
+        HUDWidget_DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, true, unit->type);
         DrawCircleLinesV({x + w * 0.5f, y + h * 0.5f}, 0.38f * w + 2.0f * sinf(4.0f * time),
                          unit->faction == localFaction ? own : other);
     } else if (building) {
-        DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, false, building->type);
+        HUDWidget_DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, false, building->type);
         DrawRectangleLinesEx({x + 6, y + 6, w - 12, h - 12}, 1.0f, building->faction == localFaction ? own : other);
     } else {
         const Vector2 c = {x + w * 0.5f, y + h * 0.5f};
@@ -298,7 +298,7 @@ static const char *PopoverFigure(int kind, float value, char *out, int size) {
     return out;
 }
 
-void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
+void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
                          const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, float s,
                          int localFaction) {
     if (!e || kind < 1 || kind > 3) return;
@@ -306,7 +306,7 @@ void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Buil
     const Color col = kind == 3 ? THEME_TEAL : (kind == 2 ? THEME_AMBER : THEME_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
-    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
+    HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
     const OwnCounts n = CountOwn(buildings, buildingCount, units, unitCount, nodes, nodeCount, localFaction);
     // Rows sit at fixed heights below the bar; the panel's top is 48 s.
     const float x = panel.x + 16 * s, xb = panel.x + 22 * s;
@@ -442,7 +442,7 @@ static void DrawFolded(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
     }
     DrawRectangleRounded(tab, 0.35f, 4, fill);
     DrawRectangleRoundedLines(tab, 0.35f, 4, 1.0f, edge);
-    DrawHoloCorners(tab.x, tab.y, tab.width, tab.height, 6 * s, edge);
+    HUDWidget_DrawHoloCorners(tab.x, tab.y, tab.width, tab.height, 6 * s, edge);
     HUDText_DrawCentered(label, tab.x + tab.width * 0.5f, tab.y + 8 * s, size, text);
 }
 
@@ -536,7 +536,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const Rectangle panel = l->rects[HUD_RECT_COMMS_AREA].rect;
     DrawRectangleRounded(panel, 0.12f, 4, {10, 16, 26, 248});
     DrawRectangleRoundedLines(panel, 0.12f, 4, 1.0f, {0, 180, 240, 180});
-    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, THEME_CYAN);
+    HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, THEME_CYAN);
     // The divider runs under the header's buttons, not across them.
     const float divY = panel.y + 26 * s;
     DrawLineV({panel.x + 4 * s, divY}, {panel.x + panel.width - 4 * s, divY}, {0, 140, 200, 100});

@@ -242,7 +242,7 @@ static bool SeatInput(const LobbyLayout *l, const LobbyView *v, Vector2 mouse, b
     return false;
 }
 
-int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
                      float scale) {
     if (!menu) return MENU_ACTION_NONE;
     // 1. The pump, and a start that arrived from the host.

@@ -179,7 +179,7 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
     }
 
     if (menu->overlay == MENU_OVERLAY_LOBBY)
-        return UpdateLanLobbyUI(menu, dt, mouse, clicked, screenWidth, screenHeight,
+        return Lobby_Update(menu, dt, mouse, clicked, screenWidth, screenHeight,
                                 LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
     if (menu->overlay == MENU_OVERLAY_CONSOLE) {
         ConsoleInput(menu, mouse, clicked, screenWidth, screenHeight);

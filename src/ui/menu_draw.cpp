@@ -166,7 +166,7 @@ static void DrawIcon(int icon, float cx, float cy, float size, Color c) {
         DrawRectangleRec({cx - 0.28f * L, cy - 0.05f * L, 0.56f * L, 0.4f * L}, c);
         DrawRectangleRec({cx - 0.08f * L, cy + 0.13f * L, 0.16f * L, 0.22f * L}, Color{10, 16, 26, 255});
         break;
-    case MENU_ICON_CROSS: DrawIconClose(cx, cy, L, c); break;
+    case MENU_ICON_CROSS: HUDWidget_DrawIconClose(cx, cy, L, c); break;
     case MENU_ICON_NETWORK: {
         const Vector2 n[3] = {{cx, cy - 0.3f * L}, {cx - 0.3f * L, cy + 0.22f * L}, {cx + 0.3f * L, cy + 0.22f * L}};
         for (int i = 0; i < 3; i++) DrawLineEx(n[i], n[(i + 1) % 3], 1.8f, c);
@@ -330,7 +330,7 @@ void MenuDraw_Console(const MainMenu *menu, const MenuConsoleLayout *l, int scre
     const bool closeHot = MenuWidget_IsOver(l->closeBox, menu->mouse);
     DrawRectangleRec(l->closeBox, closeHot ? Color{80, 20, 30, 240} : Color{20, 30, 45, 220});
     DrawRectangleLinesEx(l->closeBox, 1.0f, closeHot ? CRIMSON : LINE_DIM);
-    DrawIconClose(l->closeBox.x + l->closeBox.width * 0.5f, l->closeBox.y + l->closeBox.height * 0.5f, 16.0f * s,
+    HUDWidget_DrawIconClose(l->closeBox.x + l->closeBox.width * 0.5f, l->closeBox.y + l->closeBox.height * 0.5f, 16.0f * s,
                   closeHot ? CRIMSON : WHITE);
 
     FontRenderer_DrawTextTitle(TEXT_CONSOLE_TITLE, l->titleX, l->titleY, 22.0f * s, CYAN);

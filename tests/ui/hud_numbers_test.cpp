@@ -223,7 +223,7 @@ public:
         s_lines.clear();
         HUDText_SetObserver(Collect);
         BeginDrawing();
-        DrawResourcePopover(kind, {10, 48, 370, 280}, econ, b, nb, u, nu, Territory_GetNodes(nullptr), nodeCount,
+        HUDWidget_DrawResourcePopover(kind, {10, 48, 370, 280}, econ, b, nb, u, nu, Territory_GetNodes(nullptr), nodeCount,
                             1.0f, FACTION_BLUE);
         EndDrawing();
         HUDText_SetObserver(nullptr);
