@@ -25,6 +25,17 @@ float HUDText_FitSize(const char *text, float size, float width) {
     return w > width && w > 0 ? size * width / w : size;
 }
 
+const char *HUDText_ChatLine(char *out, int size, const char *sender, const char *text) {
+    if (!out || size <= 0) return "";
+    if (!sender) sender = "";
+    if (!text) text = "";
+    const size_t n = strlen(sender);
+    const bool tagged = text[0] == '[' && strncmp(text + 1, sender, n) == 0 && text[n + 1] == ']';
+    if (tagged) snprintf(out, (size_t)size, "%s", text);
+    else snprintf(out, (size_t)size, "[%s]: %s", sender, text);
+    return out;
+}
+
 void HUDText_Draw(const char *text, float x, float y, float size, Color colour) {
     if (s_textObserver && text) s_textObserver(text);
     FontRenderer_DrawText(text, x, y, size, colour);
@@ -460,8 +471,7 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
         for (int i = first, row = 0; i < count; i++, row++) {
             const char *sender = nullptr, *text = nullptr;
             if (!s_chat.message || !s_chat.message(i, &sender, &text) || !sender || !text) continue;
-            snprintf(line, sizeof line, "[%s]: %s", sender, text);
-            HUDText_Draw(line, x, Y(84) + 18 * s * (float)row, 11.5f * s, {200, 230, 255, 230});
+            HUDText_Draw(HUDText_ChatLine(line, (int)sizeof line, sender, text), x, Y(84) + 18 * s * (float)row, 11.5f * s, {200, 230, 255, 230});
         }
     }
     const Rectangle input = l->rects[HUD_RECT_CHAT_INPUT].rect;

@@ -23,6 +23,11 @@ void HUDText_DrawRight(const char *text, float rightX, float y, float size, Colo
 // The size at which `text` fits `width` pixels: `size`, or smaller for a
 // text that would run past the edge of its panel.
 float HUDText_FitSize(const char *text, float size, float width);
+// One chat line as the terminal and the lobby show it: "[sender]: text",
+// or the text alone when it already opens with "[sender]" (the LAN
+// module's system lines carry their own tag), so no line reads
+// "[系统]: [系统] …". Written into `out` (cut to `size`); returns `out`.
+const char *HUDText_ChatLine(char *out, int size, const char *sender, const char *text);
 // Tests and tools only: every text the HUD draws from now on is also handed
 // to `observer` (null stops it).
 void HUDText_SetObserver(void (*observer)(const char *text));

@@ -740,3 +740,24 @@ TEST(HudScale, PresetsFitTheWindowAndAutomaticIsUnchanged) {
 }
 
 }  // namespace
+
+// A chat line names its sender once: the LAN module's system lines already
+// open with their tag, a player's text never counts as one unless it is
+// exactly "[sender]".
+TEST(ChatLine, TheSenderIsNamedOnce) {
+    struct Case {
+        const char *sender, *text, *shown;
+    } cases[] = {
+        {"系统", "[系统] 主机已关闭", "[系统] 主机已关闭"},
+        {"系统", "玩家三 已加入房间", "[系统]: 玩家三 已加入房间"},
+        {"玩家二", "集结到中继节点", "[玩家二]: 集结到中继节点"},
+        {"玩家", "[玩家二] 收到", "[玩家]: [玩家二] 收到"},
+        {"系统", "[系统", "[系统]: [系统"},
+        {"", "", "[]: "},
+    };
+    char line[128];
+    for (const Case &c : cases) EXPECT_STREQ(HUDText_ChatLine(line, (int)sizeof line, c.sender, c.text), c.shown);
+    char small[8];
+    HUDText_ChatLine(small, (int)sizeof small, "abc", "defghijk");
+    EXPECT_STREQ(small, "[abc]: ") << "cut to the buffer";
+}
