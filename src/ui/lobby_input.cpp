@@ -250,7 +250,6 @@ int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int scre
     if (Lan_HasGameStarted()) {
         Lan_ResetGameStartedFlag();
         CloseLobby(menu);
-        MainMenu_CloseMenus(menu);
         return MENU_ACTION_START_LAN;
     }
     const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, scale);
@@ -329,7 +328,6 @@ int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int scre
             Lan_StartGame();
             Lan_ResetGameStartedFlag();
             CloseLobby(menu);
-            MainMenu_CloseMenus(menu);
             return MENU_ACTION_START_LAN;
         }
         if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {
