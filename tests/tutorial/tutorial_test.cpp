@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/data_model.h"
 #include "sim/combat.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/territory.h"
+#include "support/figures.h"
 #include "tutorial/tutorial.h"
 
 namespace {
@@ -102,7 +105,7 @@ TEST(TutorialSteps, TheTextsNameTheRealKeysAndPrices) {
     };
     const Price prices[] = {
         {4, BUILDING_FUSION_PLANT, "耗资 %d 芯片"},
-        {6, BUILDING_ROBOTICS_FACTORY, "(%d芯片)"},
+        {6, BUILDING_ROBOTICS_FACTORY, "(%d芯片、"},
     };
     for (const Price &p : prices) {
         SCOPED_TRACE(p.step);
@@ -532,3 +535,34 @@ TEST_F(TutorialTest, MarkersFallBackWhenTheirTargetIsGone) {
 }
 
 }  // namespace
+
+// The prices, rates and caps the briefings quote are the balance's: the
+// fusion plant's and the barracks' prices, the foundry's output and
+// storage, the starting chip cap. No step shows an unfilled format.
+TEST(TutorialTexts, BriefingFiguresComeFromTheBalance) {
+    const BuildingConfig &plant = G_BUILDING_CFG[BUILDING_FUSION_PLANT];
+    const BuildingConfig &barracks = G_BUILDING_CFG[BUILDING_ROBOTICS_FACTORY];
+    const EconomyYield foundry = Economy_BuildingYield(BUILDING_WAFER_FOUNDRY);
+    const float base = Economy_BaseCaps().chipCap;
+    struct Case {
+        int step;
+        bool help;
+        std::vector<float> figures;
+    } cases[] = {
+        {4, true, {plant.costChips, plant.costCompute}},
+        {5, false, {foundry.chipRate, foundry.chipCap}},
+        {5, true, {base, base + foundry.chipCap}},
+        {6, true, {barracks.costChips, barracks.costCompute}},
+    };
+    for (const Case &c : cases) {
+        const TutorialStepDef *d = Tutorial_GetStepDef(c.step);
+        ASSERT_NE(d, nullptr);
+        const char *text = c.help ? d->help : d->goal;
+        EXPECT_EQ(FiguresOf(text), c.figures) << text;
+    }
+    for (int step = 0; step < TUTORIAL_STEP_COUNT; step++) {
+        const TutorialStepDef *d = Tutorial_GetStepDef(step);
+        EXPECT_EQ(strchr(d->goal, '%'), nullptr) << d->goal;
+        EXPECT_EQ(strchr(d->help, '%'), nullptr) << d->help;
+    }
+}

@@ -4,7 +4,6 @@
 // small world. A table change can never leave a stale text behind.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,28 +15,13 @@
 #include "sim/entity_update.h"
 #include "sim/hq_upgrade.h"
 #include "sim/territory.h"
+#include "support/figures.h"
 #include "ui/hud_numbers.h"
 #include "ui/hud_widgets.h"
 
 namespace {
 
 using Figures = std::vector<float>;
-
-// The figures of a text in reading order ("Lv.1-3" holds 1 and 3; signs
-// belong to the words around them).
-Figures FiguresOf(const char *text) {
-    Figures out;
-    for (const char *p = text; *p;) {
-        if (!isdigit((unsigned char)*p)) {
-            p++;
-            continue;
-        }
-        char *end = nullptr;
-        out.push_back(strtof(p, &end));
-        p = end;
-    }
-    return out;
-}
 
 // Empty when the text shows exactly `expected` (each as the HUD rounds a
 // figure: to one decimal at most), else what is wrong.
