@@ -98,7 +98,9 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
         const Rectangle r = R(l, HUD_RECT_UNIT_COUNT);
         DrawRectangleRounded(r, 0.35f, 4, THEME_BOX);
         DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, THEME_NAVY);
-        snprintf(text, sizeof text, "载荷%d/30", f->ownUnitCount);
+        // Only the count: no cap of own units exists (the pools are shared),
+        // so the bar names none.
+        snprintf(text, sizeof text, "载荷%d", f->ownUnitCount);
         HUDText_Draw(text, r.x + 8 * s, r.y + 8 * s, 13 * s, THEME_CYAN);
     }
     {

@@ -477,6 +477,10 @@ TEST_F(HudDrawTest, ClockTerritoryAndSpeedTexts) {
     HUDText_SetObserver(nullptr);
     EXPECT_TRUE(s_texts.count("75:03"));
     EXPECT_TRUE(s_texts.count("盟0% | 中100% | 敌0%"));
+    // The unit count is the own units' (two of the three), with no cap the
+    // game does not have.
+    EXPECT_TRUE(s_texts.count("载荷2")) << "own units";
+    for (const std::string &t : s_texts) EXPECT_EQ(t.find("载荷2/"), std::string::npos) << t;
 }
 
 // The selection panel numbers the groups the selected units belong to: the
