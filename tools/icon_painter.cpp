@@ -93,7 +93,7 @@ bool Compose(Picture *out) {
         }
 
     // Dark trim rim two pixels wide, inside the rounded edge.
-    const FactionPalette pal = GetPalette(ICON_FACTION);
+    const FactionPalette pal = Canvas_GetPalette(ICON_FACTION);
     const float radius = n * 0.14f;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {

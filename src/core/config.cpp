@@ -1,7 +1,8 @@
 // Configuration helpers: the map edge of the running match and the UI scale.
 #include "core/config.h"
 
-static const int DEFAULT_MAP_SIZE_TILES = 48;
+static const int S_MAP_TILES[CONFIG_MAP_SIZE_CHOICES] = {32, 48, 64};
+static const int DEFAULT_MAP_SIZE_TILES = S_MAP_TILES[CONFIG_MAP_SIZE_STANDARD];
 // The scale is designed at 720 pixels of height and 1200 of width.
 static const float UI_REFERENCE_HEIGHT = 720.0f;
 static const float UI_REFERENCE_WIDTH = 1200.0f;
@@ -17,7 +18,13 @@ int Config_GetMapSizeTiles(void) { return s_mapSizeTiles; }
 // multiplies the edge by the tile size as an int; only the three sizes the
 // game offers are ever stored.
 void Config_SetMapSizeTiles(int size) {
-    s_mapSizeTiles = (size == 32 || size == 48 || size == 64) ? size : DEFAULT_MAP_SIZE_TILES;
+    s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
+    for (int tiles : S_MAP_TILES)
+        if (size == tiles) s_mapSizeTiles = size;
+}
+
+int Config_MapTilesOfIndex(int index) {
+    return index >= 0 && index < CONFIG_MAP_SIZE_CHOICES ? S_MAP_TILES[index] : DEFAULT_MAP_SIZE_TILES;
 }
 
 float Config_GetUIScale(int setting, int screenWidth, int screenHeight) {

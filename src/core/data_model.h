@@ -67,6 +67,18 @@ enum OrderKind : int32_t {
     ORDER_WORK = 4,    // a compiler in reach of its job, building or repairing
 };
 
+// What a shot is; combat gives each kind its speed, blast and effect, the
+// effects their look.
+enum ProjectileKind : int32_t {
+    PROJECTILE_PULSE = 0,      // fast bolt, single target (HQ, firewall turret)
+    PROJECTILE_DRILL = 1,      // drill shell with a small blast (trojan, citadel)
+    PROJECTILE_CORROSION = 2,  // corroding code stream, aim scattered (worm)
+    PROJECTILE_FLOOD = 3,      // junk packets that slow units (botnet swarm)
+    PROJECTILE_SIEGE = 4,      // deconstruction beam, hard on buildings (disruptor, orbital strike)
+    PROJECTILE_EMP = 5,        // EMP burst that jams weapons (root escalator)
+};
+constexpr int PROJECTILE_KIND_COUNT = 6;
+
 // ---------------------------------------------------------------- tables
 
 // One row of G_UNIT_CFG. A speed strictly between 0 and 10 is read as tiles
@@ -88,7 +100,7 @@ struct UnitConfig {
     float buildTime;    // seconds in a factory queue
     uint8_t isAir;
     uint8_t isRecon;
-    int32_t projectileKind;
+    int32_t projectileKind;  // ProjectileKind
     int32_t factoryType;  // BuildingType whose queue builds it
     float radius;         // body radius in world units
 };

@@ -32,19 +32,20 @@ enum PlayerOrderKind : int32_t {
     PLAYER_ORDER_FORMATION = 10,   // unit k of the record is place groupFirst + k of a groupSize grid around `point`
     PLAYER_ORDER_WIRE_KIND_COUNT = 11,
     PLAYER_ORDER_INJECT = 12,      // the F2 emergency resources (single player)
-    PLAYER_ORDER_TUTORIAL = 13,    // value = a tutorial event (see TutorialEvent)
+    PLAYER_ORDER_TUTORIAL = 13,    // value = a TutorialAction
     PLAYER_ORDER_KIND_COUNT = 14,
 };
 
-// What the tutorial hears through PLAYER_ORDER_TUTORIAL: the player's
-// actions it waits for. The step they complete may change the world (the
-// training drone appears), so they take effect at a tick like any order.
-enum TutorialEvent : int32_t {
-    TUTORIAL_EVENT_SELECTED = 1,  // own units selected
-    TUTORIAL_EVENT_MOVED = 2,     // a move order or the stop tactic
-    TUTORIAL_EVENT_ATTACKED = 3,  // an attack order
-    TUTORIAL_EVENT_PATROL = 4,    // the patrol tactic
-    TUTORIAL_EVENT_REPAIR = 5,    // a compiler sent to repair
+// What the tutorial hears through PLAYER_ORDER_TUTORIAL (and its hook
+// Tutorial_NotifyActionExecuted): the player's actions it waits for. The
+// step they complete may change the world (the training drone appears), so
+// they take effect at a tick like any order.
+enum TutorialAction : int32_t {
+    TUTORIAL_ACTION_SELECT = 1,  // own units selected: completes step 0
+    TUTORIAL_ACTION_MOVE = 2,    // a move order or the stop tactic: completes step 1, brings out the drone
+    TUTORIAL_ACTION_ATTACK = 3,  // an attack order
+    TUTORIAL_ACTION_PATROL = 4,  // the patrol tactic
+    TUTORIAL_ACTION_REPAIR = 5,  // a compiler sent to repair
 };
 
 // The tactic keys' orders (M S A P), the value of PLAYER_ORDER_TACTIC.

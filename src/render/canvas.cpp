@@ -14,7 +14,7 @@ static constexpr Color C(unsigned char r, unsigned char g, unsigned char b, unsi
     return Color{r, g, b, a};
 }
 
-FactionPalette GetPalette(int faction) {
+FactionPalette Canvas_GetPalette(int faction) {
     FactionPalette p{};
     switch (faction) {
     case 1:

@@ -42,7 +42,7 @@ constexpr int TCANVAS_SIZE = 48;
 
 // Faction 1 cyan, 2 red, 3 green, 4 amber; any other value (0 = neutral)
 // gets the grey trim.
-FactionPalette GetPalette(int faction);
+FactionPalette Canvas_GetPalette(int faction);
 
 // One pixel, clipped.
 void Canvas_SetPixel(Canvas *canvas, int x, int y, Color colour);

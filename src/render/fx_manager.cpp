@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/geometry.h"
+#include "core/theme.h"
 #include "platform/platform_sys.h"
 
 static FxParticle s_particles[FX_MAX_PARTICLES];
@@ -28,10 +29,6 @@ static const float DEFAULT_EMP_RADIUS = 240.0f;
 // Explosion phases as shares of the duration.
 static const float FLASH_END = 0.22f;
 static const float FIREBALL_END = 0.65f;
-
-static const Color WHITE_FX = {255, 255, 255, 255};
-static const Color SHOT_BLUE = {0, 220, 255, 255};
-static const Color SHOT_RED = {255, 45, 65, 255};
 
 // A fresh uniform value in [0, 1] from the presentation's own sequence:
 // however many effects are spawned or frames drawn, the simulation's
@@ -117,8 +114,8 @@ const FxShockwave *FXManager_GetShockwaves(int *count) {
 void FXManager_SpawnMuzzleFlash(float x, float y, float angle, int kind) {
     if (!s_fxInitialized) return;
     const float ca = cosf(angle), sa = sinf(angle);
-    AddParticle({x, y}, {20.0f * ca, 20.0f * sa}, 9.0f, 1.0f, 0.08f, WHITE_FX);
-    const Color core = (kind == 0 || kind == 4) ? Color{0, 220, 255, 255} : Color{255, 220, 70, 240};
+    AddParticle({x, y}, {20.0f * ca, 20.0f * sa}, 9.0f, 1.0f, 0.08f, THEME_WHITE);
+    const Color core = (kind == PROJECTILE_PULSE || kind == PROJECTILE_SIEGE) ? THEME_CYAN : Color{255, 220, 70, 240};
     AddParticle({x, y}, {45.0f * ca, 45.0f * sa}, 14.0f, 1.0f, 0.09f, core);
     // The smoke wisp: sideways scatter plus a push along the barrel. Draws
     // in the order the terms are read.
@@ -164,7 +161,7 @@ void FXManager_SpawnExplosion(float x, float y, float radius, Color colour) {
 void FXManager_SpawnNaniteRipple(float x, float y, float radius) {
     if (!s_fxInitialized) return;
     const float c = radius > 0.0f ? radius : DEFAULT_RIPPLE_RADIUS;
-    AddShockwave({x, y}, 8.0f, c, 0.85f, {45, 250, 110, 240}, FX_RING_NANITE);
+    AddShockwave({x, y}, 8.0f, c, 0.85f, ThemeAlpha(THEME_GREEN, 240), FX_RING_NANITE);
     for (int i = 0; i < 12; i++) {
         const float th = Rand01() * TWO_PI_F;
         const float e = Rand01() * (0.45f * c - 12.0f) + 12.0f;
@@ -180,7 +177,7 @@ void FXManager_SpawnEmpShockwave(float x, float y, float radius) {
     if (!s_fxInitialized) return;
     const float c = radius > 0.0f ? radius : DEFAULT_EMP_RADIUS;
     AddShockwave({x, y}, 12.0f, c, 0.75f, {0, 230, 255, 255}, FX_RING_EMP);
-    static const Color MOTES[3] = {{255, 255, 255, 255}, {0, 220, 255, 255}, {180, 100, 255, 255}};
+    static const Color MOTES[3] = {{255, 255, 255, 255}, THEME_CYAN, {180, 100, 255, 255}};
     for (int j = 0; j < 20; j++) {
         const float th = Rand01() * TWO_PI_F;
         const float s = Rand01() * (1.5f * c - 50.0f) + 50.0f;
@@ -220,7 +217,7 @@ void FXManager_SpawnConstructionSparks(float x, float y) {
         const float sy = 60.0f * Rand01() + 30.0f;
         const float size = Rand01() + 1.2f;
         const float life = 0.2f * Rand01() + 0.15f;
-        const Color col = (i % 2 == 0) ? WHITE_FX : Color{120, 230, 255, 255};
+        const Color col = (i % 2 == 0) ? THEME_WHITE : Color{120, 230, 255, 255};
         AddParticle({x, y}, {sx * cosf(th), sy * sinf(th) + 15.0f}, size, 1.0f, life, col);
     }
 }
@@ -301,7 +298,7 @@ static void DrawShockwave(const FxShockwave &s) {
             const float jy = 6.0f * Rand01() - 3.0f;
             const Vector2 kink = {s.pos.x + cosf(phi + 0.1f) * 0.95f * s.radius + jx,
                                   s.pos.y + sinf(phi + 0.1f) * 0.95f * s.radius + jy};
-            DrawLineEx(inner, kink, 1.5f, WithAlpha(WHITE_FX, (int)(240.0f * f)));
+            DrawLineEx(inner, kink, 1.5f, WithAlpha(THEME_WHITE, (int)(240.0f * f)));
             DrawLineEx(kink, outer, 1.5f, ring);
         }
         break;
@@ -318,7 +315,7 @@ static void DrawExplosion(const FxExplosion &e) {
     const int x = (int)e.pos.x, y = (int)e.pos.y;
     if (t < FLASH_END) {
         const float a = 1.0f - t / FLASH_END;
-        DrawCircle(x, y, 0.65f * r, WithAlpha(WHITE_FX, (int)(255.0f * a)));
+        DrawCircle(x, y, 0.65f * r, WithAlpha(THEME_WHITE, (int)(255.0f * a)));
         DrawCircle(x, y, r, {255, 230, 80, (unsigned char)(int)(220.0f * a)});
         const Color cross = {255, 255, 220, (unsigned char)(int)(240.0f * a)};
         DrawLineEx({e.pos.x - 1.5f * r, e.pos.y}, {e.pos.x + 1.5f * r, e.pos.y}, 2.5f, cross);
@@ -369,58 +366,58 @@ void FXManager_DrawProjectile(const Projectile *pr, float time) {
     const Vector2 p = pr->pos;
     const float phi = atan2f(pr->vel.y, pr->vel.x);
     const Vector2 u = {cosf(phi), sinf(phi)};
-    const Color shot = pr->faction == 1 ? SHOT_BLUE : SHOT_RED;
+    const Color shot = pr->faction == 1 ? THEME_CYAN : THEME_CRIMSON;
     const float T = time;
     const int px = (int)p.x, py = (int)p.y;
     auto along = [&](float k) { return Vector2{p.x + k * u.x, p.y + k * u.y}; };
     switch (pr->kind) {
-    case 0: {
+    case PROJECTILE_PULSE: {
         const Vector2 tail = along(-8.0f), head = along(8.0f);
         DrawLineEx(tail, head, 4.0f, WithAlpha(shot, 160));
-        DrawLineEx(tail, head, 1.8f, WHITE_FX);
-        DrawCircle((int)head.x, (int)head.y, 2.5f, WHITE_FX);
+        DrawLineEx(tail, head, 1.8f, THEME_WHITE);
+        DrawCircle((int)head.x, (int)head.y, 2.5f, THEME_WHITE);
         break;
     }
-    case 1: {
+    case PROJECTILE_DRILL: {
         const Vector2 tail = along(-4.5f), head = along(4.5f);
         DrawLineEx(tail, head, 3.2f, {40, 48, 58, 255});
         DrawLineEx(tail, head, 1.8f, {255, 215, 60, 255});
-        DrawCircle((int)head.x, (int)head.y, 2.0f, WHITE_FX);
+        DrawCircle((int)head.x, (int)head.y, 2.0f, THEME_WHITE);
         if (Rand01() < 0.65f) FXManager_SpawnSmokePuff(tail.x, tail.y, 2.5f * Rand01() + 3.0f, {90, 100, 110, 160});
         break;
     }
-    case 2: {
+    case PROJECTILE_CORROSION: {
         const float w = sinf(18.0f * T);
         const Vector2 o = {-sinf(phi) * w * 4.0f, cosf(phi) * w * 4.0f};
         const int bx = (int)(p.x + o.x), by = (int)(p.y + o.y);
         DrawCircle(bx, by, 4.0f, {220, 50, 255, 240});
-        DrawCircle(bx, by, 2.0f, WHITE_FX);
+        DrawCircle(bx, by, 2.0f, THEME_WHITE);
         DrawCircle((int)(p.x - 0.6f * o.x - 7.0f * u.x), (int)(p.y - 0.6f * o.y - 7.0f * u.y), 2.5f,
                    {160, 30, 220, 150});
         break;
     }
-    case 3:
+    case PROJECTILE_FLOOD:
         for (int i = 0; i < 3; i++) {
             const float a = (float)i * (TWO_PI_F / 3.0f) + 14.0f * T;
             const int qx = (int)(p.x + 5.0f * cosf(a)), qy = (int)(p.y + 5.0f * sinf(a));
             DrawRectangle(qx - 1, qy - 1, 3, 3, shot);
-            DrawRectangle(qx, qy, 1, 1, WHITE_FX);
+            DrawRectangle(qx, qy, 1, 1, THEME_WHITE);
         }
         break;
-    case 4: {
+    case PROJECTILE_SIEGE: {
         const Vector2 tail = along(-13.0f), head = along(13.0f);
         DrawLineEx(tail, head, 5.0f, {0, 210, 255, 140});
         DrawLineEx(tail, head, 2.5f, {180, 245, 255, 220});
-        DrawLineEx(tail, head, 1.2f, WHITE_FX);
-        DrawCircle((int)head.x, (int)head.y, 4.0f, WHITE_FX);
+        DrawLineEx(tail, head, 1.2f, THEME_WHITE);
+        DrawCircle((int)head.x, (int)head.y, 4.0f, THEME_WHITE);
         if (Rand01() < 0.75f) FXManager_SpawnSparks(tail.x, tail.y, 1, {0, 230, 255, 255});
         break;
     }
-    case 5: {
+    case PROJECTILE_EMP: {
         const float g = 0.15f * sinf(20.0f * T) + 0.85f;
-        DrawCircle(px, py, 7.0f * g, {0, 220, 255, 140});
+        DrawCircle(px, py, 7.0f * g, ThemeAlpha(THEME_CYAN, 140));
         DrawCircleLines(px, py, 10.0f * g, {180, 100, 255, 200});
-        DrawCircle(px, py, 3.5f, WHITE_FX);
+        DrawCircle(px, py, 3.5f, THEME_WHITE);
         break;
     }
     default:

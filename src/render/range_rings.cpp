@@ -25,8 +25,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-
-static const Color REPAIR_GREEN = {45, 250, 110, 255};
+#include "core/theme.h"
 
 static const int LEVEL_COUNT = 19;  // fits the bit set of levels in use
 static const float LEVEL_FIRST = 8.0f;
@@ -60,8 +59,8 @@ static bool s_ready = false;
 
 static Color FactionColor(int faction) {
     switch (faction) {
-        case 1: return {0, 220, 255, 255};
-        case 2: return {255, 45, 65, 255};
+        case 1: return THEME_CYAN;
+        case 2: return THEME_CRIMSON;
         case 3: return {46, 204, 113, 255};
         case 4: return {255, 200, 40, 255};
         default: return {160, 180, 200, 255};
@@ -289,13 +288,13 @@ void Combat_DrawBuildingRangeRings(const Building *building, float time, float z
         const float k = 0.92f + 0.08f * sinf(4.0f * time);
         const float r = 336.0f;
         const int x = (int)c.x, y = (int)c.y;
-        DrawCircle(x, y, r, ColorWithAlpha(REPAIR_GREEN, 8));
-        DrawCircleLines(x, y, r, ColorWithAlpha(REPAIR_GREEN, (int)(180.0f * k)));
+        DrawCircle(x, y, r, ColorWithAlpha(THEME_GREEN, 8));
+        DrawCircleLines(x, y, r, ColorWithAlpha(THEME_GREEN, (int)(180.0f * k)));
         for (int i = 0; i < 4; i++) {
             const float a = (float)i * GEO_PI * 0.5f;
             const float px = c.x + cosf(a) * r, py = c.y + sinf(a) * r;
-            DrawLine((int)(px - 6.0f), (int)py, (int)(px + 6.0f), (int)py, REPAIR_GREEN);
-            DrawLine((int)px, (int)(py - 6.0f), (int)px, (int)(py + 6.0f), REPAIR_GREEN);
+            DrawLine((int)(px - 6.0f), (int)py, (int)(px + 6.0f), (int)py, THEME_GREEN);
+            DrawLine((int)px, (int)(py - 6.0f), (int)px, (int)(py + 6.0f), THEME_GREEN);
         }
     }
 }

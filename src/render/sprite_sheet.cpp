@@ -563,7 +563,7 @@ static const Recipe *FindRecipe(int layer, int type) {
 // Clears the canvas, runs the recipe in the faction's palette, outlines.
 static void PaintRecipe(const Recipe &recipe, int faction, Canvas *canvas) {
     std::memset(canvas->pixels, 0, sizeof(Color) * (size_t)canvas->width * (size_t)canvas->height);
-    const FactionPalette palette = GetPalette(recipe.fixedPalette ? 1 : faction);
+    const FactionPalette palette = Canvas_GetPalette(recipe.fixedPalette ? 1 : faction);
     recipe.paint(canvas, palette);
     Canvas_AddOutline(canvas->width, canvas->height, canvas->pixels, palette.outline);
 }

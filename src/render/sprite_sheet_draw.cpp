@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/geometry.h"
+#include "core/theme.h"
 #include "platform/platform.h"
 #include "render/canvas.h"
 #include "render/range_rings.h"
@@ -21,7 +22,6 @@
 
 static constexpr float S_RAD_TO_DEG = 57.2957763671875f;  // 180/pi in single precision
 static constexpr Color S_OFFLINE_TINT = {120, 130, 145, 140};
-static constexpr Color S_WHITE = {255, 255, 255, 255};
 static constexpr float S_TILE = (float)TILE_SIZE;
 static constexpr float S_BEAM_REACH = 150.0f;
 
@@ -178,12 +178,12 @@ static void DrawProgressBar(float bx, float by, int labelCx, const char *label, 
     DrawText(text, (int)(bx + 88.0f) - MeasureText(text, 8), (int)(by + 9.0f), 8, textColour);
 }
 
-void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
+void SpriteSheet_DrawHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
     if (!(hp > 0.0f)) return;
     const float r = Clamp(hp / maxHp, 0.0f, 1.0f);
     Color colour = {255, 50, 50, 255};
     if (r > 0.5f)
-        colour = Color{45, 250, 110, 255};
+        colour = THEME_GREEN;
     else if (r > 0.25f)
         colour = Color{255, 215, 0, 255};
     const float lx = x - w / 2.0f;
@@ -192,7 +192,7 @@ void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float
     DrawRectangle((int)(lx + 1.0f), (int)(y + 1.0f), (int)((w - 2.0f) * r), (int)(h - 2.0f), colour);
 }
 
-void DrawOfflineBadge(float x, float y) {
+void SpriteSheet_DrawOfflineBadge(float x, float y) {
     const int ix = (int)x, iy = (int)y;
     DrawCircle(ix, iy, 8.0f, Color{20, 24, 32, 230});
     DrawCircleLines(ix, iy, 8.0f, Color{255, 170, 0, 255});
@@ -221,7 +221,7 @@ static bool BeamTarget(const Unit *u, Vector2 *out) {
 static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
     const float p = 0.2f * std::sin(8.0f * t) + 0.8f;
     DrawCircle((int)x, (int)y, 3.5f * p, Color{40, 255, 180, (unsigned char)(int)(210.0f * p)});
-    DrawCircle((int)x, (int)y, 1.8f, S_WHITE);
+    DrawCircle((int)x, (int)y, 1.8f, THEME_WHITE);
 
     Vector2 target;
     if (!BeamTarget(u, &target)) return;
@@ -234,7 +234,7 @@ static void DrawCompilerExtras(const Unit *u, float x, float y, float t) {
     DrawLineEx(e2, target, 3.5f, glow);
     DrawLineEx(e1, target, 1.5f, core);
     DrawLineEx(e2, target, 1.5f, core);
-    DrawCircle((int)(target.x + 4.0f * std::sin(42.0f * t)), (int)(target.y + 4.0f * std::cos(35.0f * t)), 3.5f, S_WHITE);
+    DrawCircle((int)(target.x + 4.0f * std::sin(42.0f * t)), (int)(target.y + 4.0f * std::cos(35.0f * t)), 3.5f, THEME_WHITE);
     DrawCircle((int)target.x, (int)target.y, 6.0f, Color{60, 255, 180, 180});
     DrawCircleLines((int)target.x, (int)target.y, 8.0f * (0.2f * std::sin(12.0f * t) + 0.8f), Color{0, 255, 200, 200});
 }
@@ -263,7 +263,7 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
 
     if (u->selected) {
         const float r = 0.55f * (cw > ch ? cw : ch);
-        const Color mark = u->faction == 1 ? Color{0, 220, 255, 255} : Color{255, 45, 65, 255};
+        const Color mark = u->faction == 1 ? THEME_CYAN : THEME_CRIMSON;
         if (zoom > 0.0f)
             RangeRings_DrawOutline(Vector2{(float)(int)x, (float)(int)y}, r, mark, zoom);
         else
@@ -274,7 +274,7 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
         DrawLine((int)x, (int)(y + r - 4.0f), (int)x, (int)(y + r + 2.0f), mark);
     }
 
-    const Color tint = u->offline ? S_OFFLINE_TINT : S_WHITE;
+    const Color tint = u->offline ? S_OFFLINE_TINT : THEME_WHITE;
     DrawSprite(SPRITE_UNIT_CHASSIS, row, u->type, x, y, u->bodyAngle * S_RAD_TO_DEG, tint);
     DrawSprite(SPRITE_UNIT_TURRET, row, u->type, x, y, u->turretAngle * S_RAD_TO_DEG, tint);
 
@@ -286,23 +286,23 @@ void SpriteSheet_DrawUnit(const Unit *u, float t, float zoom) {
                           : u->type == UNIT_WORM_PROBE       ? 14.0f
                                                              : 18.0f;
         const float fx = x + len * std::cos(u->turretAngle), fy = y + len * std::sin(u->turretAngle);
-        DrawCircle((int)fx, (int)fy, 4.5f, S_WHITE);
+        DrawCircle((int)fx, (int)fy, 4.5f, THEME_WHITE);
         DrawCircle((int)fx, (int)fy, 7.5f, Color{255, 230, 80, 200});
         const Color stroke = {255, 255, 200, 240};
         DrawLineEx(Vector2{fx - 10.0f, fy}, Vector2{fx + 10.0f, fy}, 2.0f, stroke);
         DrawLineEx(Vector2{fx, fy - 10.0f}, Vector2{fx, fy + 10.0f}, 2.0f, stroke);
     }
 
-    if (u->offline) DrawOfflineBadge(u->pos.x, y - ch / 2.0f - 8.0f);
+    if (u->offline) SpriteSheet_DrawOfflineBadge(u->pos.x, y - ch / 2.0f - 8.0f);
     if (u->selected || (u->hp > 0.0f && u->hp < u->maxHp))
-        DrawEntityHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
+        SpriteSheet_DrawHealthBar(u->pos.x, y - ch / 2.0f - 7.0f, u->hp, u->maxHp, 32.0f, 4.0f);
 }
 
 // Several building textures carry no faction colour at all, so every
 // building wears its owner's accent as four corner brackets just inside its
 // footprint; the baked textures stay as they are.
 static void DrawOwnerMarks(const Building *b) {
-    const Color c = GetPalette(b->faction).accent;
+    const Color c = Canvas_GetPalette(b->faction).accent;
     const float x0 = S_TILE * (float)b->tileX + 2.0f, y0 = S_TILE * (float)b->tileY + 2.0f;
     const float x1 = x0 + S_TILE * (float)b->widthTiles - 4.0f, y1 = y0 + S_TILE * (float)b->heightTiles - 4.0f;
     const float len = 12.0f;
@@ -323,7 +323,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     DrawShadow(s_buildingShadows[b->type], icx + 3, icy + 4, BuildingShadowR(w), BuildingShadowR(h),
                Color{6, 8, 12, 160});
 
-    const Color tint = b->offline ? S_OFFLINE_TINT : S_WHITE;
+    const Color tint = b->offline ? S_OFFLINE_TINT : THEME_WHITE;
     DrawSprite(SPRITE_BUILDING_BASE, row, b->type, cx, cy, 0.0f, tint);
 
     switch (b->type) {
@@ -335,7 +335,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         break;
     case BUILDING_FUSION_PLANT: {
         const float p = 0.15f * std::sin(5.0f * t) + 0.85f;
-        DrawCircleLines(icx, icy, 12.0f * p, Color{0, 220, 255, (unsigned char)(int)(160.0f * p)});
+        DrawCircleLines(icx, icy, 12.0f * p, ThemeAlpha(THEME_CYAN, (unsigned char)(int)(160.0f * p)));
         break;
     }
     case BUILDING_MAINTENANCE_HUB:
@@ -355,7 +355,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         if (b->muzzleFlashTimer > 0.0f) {
             const float len = b->type == BUILDING_CYBER_SECURITY_CENTER ? 24.0f : 16.0f;
             const float fx = cx + len * std::cos(b->turretAngle), fy = cy + len * std::sin(b->turretAngle);
-            DrawCircle((int)fx, (int)fy, 6.0f, S_WHITE);
+            DrawCircle((int)fx, (int)fy, 6.0f, THEME_WHITE);
             DrawCircle((int)fx, (int)fy, 10.0f, Color{255, 230, 80, 220});
             const Color stroke = {255, 255, 180, 240};
             DrawLineEx(Vector2{fx - 12.0f, fy}, Vector2{fx + 12.0f, fy}, 2.5f, stroke);
@@ -368,7 +368,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
     const float bx = cx - 44.0f, by = S_TILE * (float)b->tileY - 18.0f;
     if (b->underConstruction) {
         const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
-        const Color scaffold = {0, 220, 255, 120};
+        const Color scaffold = ThemeAlpha(THEME_CYAN, 120);
         DrawRectangleLinesEx(Rectangle{x0, y0, w - 8.0f, h - 8.0f}, 2.0f, scaffold);
         DrawLineEx(Vector2{x0, y0}, Vector2{x0 + w - 8.0f, y0 + h - 8.0f}, 1.5f, scaffold);
         DrawLineEx(Vector2{x0 + w - 8.0f, y0}, Vector2{x0, y0 + h - 8.0f}, 1.5f, scaffold);
@@ -376,18 +376,18 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
             const float s = std::sin(8.0f * t), c = std::cos(8.0f * t);
             const int px = (int)(x0 + (0.35f * c + 0.5f) * (w - 8.0f));
             const int py = (int)(y0 + (0.35f * s + 0.5f) * (h - 8.0f));
-            DrawCircle(px, py, 3.5f, S_WHITE);
+            DrawCircle(px, py, 3.5f, THEME_WHITE);
             DrawCircle(px, py, 6.0f, Color{100, 230, 255, 180});
         }
-        if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+        if (b->offline) SpriteSheet_DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
         const float r = Clamp(b->buildProgress, 0.0f, 1.0f);
         float rem = (1.0f - r) * b->buildTime;
         if (!(rem > 0.0f)) rem = 0.0f;
-        DrawProgressBar(bx, by, icx, "CONSTRUCTING", r, rem, Color{0, 220, 255, 255}, Color{0, 180, 220, 200},
-                        Color{0, 220, 255, 255}, Color{200, 220, 240, 220});
+        DrawProgressBar(bx, by, icx, "CONSTRUCTING", r, rem, THEME_CYAN, Color{0, 180, 220, 200},
+                        THEME_CYAN, Color{200, 220, 240, 220});
         return;
     }
-    if (b->offline) DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
+    if (b->offline) SpriteSheet_DrawOfflineBadge(cx, cy - h / 2.0f - 8.0f);
 
     // An upgrading HQ: a green frame that runs round the footprint as the
     // upgrade advances, and the construction bar's twin below the building
@@ -400,7 +400,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         const Color frame = {45, 250, 110, (unsigned char)(int)(90.0f * pulse)};
         DrawRectangleLinesEx(Rectangle{x0, y0, fw, fh}, 2.0f, frame);
         // The lit part of the frame, clockwise from the top-left corner.
-        const Color lit = {45, 250, 110, 230};
+        const Color lit = ThemeAlpha(THEME_GREEN, 230);
         float run = r * 2.0f * (fw + fh);
         const float sides[4] = {fw, fh, fw, fh};
         const Vector2 from[4] = {{x0, y0}, {x0 + fw, y0}, {x0 + fw, y0 + fh}, {x0, y0 + fh}};
@@ -416,7 +416,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         char label[24];
         std::snprintf(label, sizeof label, "UPGRADING LV.%d", next);
         DrawProgressBar(bx, S_TILE * (float)(b->tileY + b->heightTiles) + 14.0f, icx, label, r, rem,
-                        Color{45, 250, 110, 255}, Color{30, 200, 90, 200}, Color{45, 250, 110, 255},
+                        THEME_GREEN, Color{30, 200, 90, 200}, THEME_GREEN,
                         Color{200, 240, 210, 220});
     }
 
@@ -427,7 +427,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         const float rem = d > e ? d - e : 0.0f;
         const char *label = IsValidUnitType(slot.unitType) ? G_UNIT_CFG[slot.unitType].nameEn : "PRODUCING";
         DrawProgressBar(bx, by, icx, label, r, rem, Color{255, 215, 0, 255}, Color{200, 160, 20, 200},
-                        Color{255, 205, 10, 255}, Color{240, 220, 180, 220});
+                        THEME_AMBER, Color{240, 220, 180, 220});
         if (b->queueCount > 1) {
             char more[16];
             std::snprintf(more, sizeof more, "[+%d]", (int)b->queueCount - 1);
@@ -435,7 +435,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         }
         return;
     }
-    if (b->hp > 0.0f && b->hp < b->maxHp) DrawEntityHealthBar(cx, S_TILE * (float)b->tileY - 18.0f, b->hp, b->maxHp, 48.0f, 5.0f);
+    if (b->hp > 0.0f && b->hp < b->maxHp) SpriteSheet_DrawHealthBar(cx, S_TILE * (float)b->tileY - 18.0f, b->hp, b->maxHp, 48.0f, 5.0f);
 }
 
 void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, float t) {
@@ -445,7 +445,7 @@ void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, f
     const float W = S_TILE * (float)wt, H = S_TILE * (float)ht;
     const float p = 0.15f * std::sin(6.0f * t) + 0.85f;
     const unsigned char fillA = (unsigned char)(int)(70.0f * p), lineA = (unsigned char)(int)(210.0f * p);
-    const Color fill = valid ? Color{0, 220, 255, fillA} : Color{255, 45, 65, fillA};
+    const Color fill = valid ? ThemeAlpha(THEME_CYAN, fillA) : ThemeAlpha(THEME_CRIMSON, fillA);
     const Color line = valid ? Color{0, 240, 255, lineA} : Color{255, 50, 70, lineA};
 
     for (int j = 0; j < ht; ++j)
@@ -459,7 +459,7 @@ void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, f
     for (const Vector2 &c : corners) {
         const Vector2 top = {c.x, c.y - 20.0f};
         DrawLineEx(c, top, 1.5f, line);
-        DrawCircleV(top, 2.5f, S_WHITE);
+        DrawCircleV(top, 2.5f, THEME_WHITE);
     }
     // The preview always shows faction 1's colours, whoever places it.
     DrawCentred(SpriteSheet_GetTexture(SPRITE_BUILDING_BASE, 0, type), X + W / 2.0f, Y + H / 2.0f, 0.0f,

@@ -29,6 +29,6 @@ void SpriteSheet_DrawGhostBuilding(int type, int tileX, int tileY, bool valid, f
 
 // A health bar w x h whose top edge is centred on (x, y): green above half,
 // yellow above a quarter, red below. Nothing when hp <= 0.
-void DrawEntityHealthBar(float x, float y, float hp, float maxHp, float w, float h);
+void SpriteSheet_DrawHealthBar(float x, float y, float hp, float maxHp, float w, float h);
 // The round "OFF" badge of an entity without power, centred on (x, y).
-void DrawOfflineBadge(float x, float y);
+void SpriteSheet_DrawOfflineBadge(float x, float y);

@@ -6,6 +6,8 @@
 // elsewhere, because later steps read what earlier ones wrote this frame.
 #include "shell/game.h"
 
+#include "core/version.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -56,7 +58,6 @@ Vector2 g_boxCurrentScreen = {0.0f, 0.0f};
 Economy g_playerEcon = {};
 Economy g_enemyEcon = {};
 
-static const char *const WINDOW_TITLE = "Lattice Uprising: Cyberpunk RTS v0.4.3 (Ironbound Tide Edition)";
 static const int WINDOW_WIDTH = 1600;
 static const int WINDOW_HEIGHT = 900;
 static const int WINDOW_MIN_WIDTH = 1280;
@@ -117,16 +118,14 @@ static bool TutorialTextForHud(int step, HUDTutorialText *out) {
 
 void Game_Init(void) {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_MSAA_4X_HINT | FLAG_VSYNC_HINT);
-    InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_TITLE);
+    InitWindow(WINDOW_WIDTH, WINDOW_HEIGHT, LATTICE_WINDOW_TITLE);
     SetExitKey(0);
     SetWindowMinSize(WINDOW_MIN_WIDTH, WINDOW_MIN_HEIGHT);
     SetTargetFPS(TARGET_FPS);
     PerfOverlay_Reset(&s_perf);
     s_perfFrame = PerfFrameTimes{};
-    PlatformRenderInfo render;
-    Platform_GetRenderInfo(&render);
-    snprintf(s_rendererLine, sizeof s_rendererLine, "%s%s  MSAA %s  vsync %s", render.name,
-             render.softwareRaster ? " (cpu)" : "", render.msaaSamples > 0 ? "on" : "off", render.vsync ? "on" : "off");
+    // The same line the settings panel shows.
+    snprintf(s_rendererLine, sizeof s_rendererLine, "%s", PerfOverlay_RendererLine());
     // The window shows the start-up picture at once and after each long
     // stage, instead of staying black until the title screen.
     StartupScreen_Present(0.0f, "PREPARING FONTS");

@@ -195,7 +195,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     // start tick on.
     GameRand_Seed(room->startTick);
     g_isMultiplayerActive = true;
-    const int n = room->mapSize == 0 ? 32 : room->mapSize == 2 ? 64 : 48;
+    const int n = Config_MapTilesOfIndex(room->mapSize);
     CommonReset(n);
     HUDView_Init(&g_hud);
     Tutorial_SetActive(&g_hud.tutorial, false);
@@ -217,17 +217,17 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     uint32_t inPlay = 0;
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
-        if (seat.kind != 2 && seat.kind != 3) continue;
+        if (seat.kind != LAN_SLOT_HUMAN && seat.kind != LAN_SLOT_AI) continue;
         const int f = LanRoom_SeatFaction(room, i);
         inPlay |= 1u << f;
-        if (seat.kind == 3 && seat.aiDifficulty == 1) Economy_SetHardcoreFaction(f, true);
+        if (seat.kind == LAN_SLOT_AI && seat.aiDifficulty == 1) Economy_SetHardcoreFaction(f, true);
     }
     Economy_SetFactionsInPlay(inPlay);
     BindEconomies(g_localPlayerFaction);
 
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
-        if (seat.kind != 2 && seat.kind != 3) continue;
+        if (seat.kind != LAN_SLOT_HUMAN && seat.kind != LAN_SLOT_AI) continue;
         const int f = LanRoom_SeatFaction(room, i);
         int x = 0, y = 0;
         SeatCorner(i, n, &x, &y);
@@ -238,7 +238,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
         EntityManager_SpawnUnit(UNIT_PING_SCOUT, f, t, u + 28.0f);
         EntityManager_SpawnUnit(UNIT_WORM_PROBE, f, t + 24.0f, u);
         // A computer seat's director plays its faction from this corner.
-        if (seat.kind == 3) AI_InitFaction(f, seat.aiDifficulty);
+        if (seat.kind == LAN_SLOT_AI) AI_InitFaction(f, seat.aiDifficulty);
     }
     RegisterAllFootprints();
 

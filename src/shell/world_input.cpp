@@ -259,7 +259,7 @@ static void AfterOwnSelection(void) {
     hud->sidebarClosed = false;
     hud->masterDeck = false;
     AudioSystem_PlaySFX(SFX_CLICK);
-    TellTutorial(TUTORIAL_EVENT_SELECTED);
+    TellTutorial(TUTORIAL_ACTION_SELECT);
 }
 
 // Keeps only own units selected: an addition never mixes in a foreign unit
@@ -359,7 +359,7 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
         hud->masterDeck = false;
         if (u.faction == g_localPlayerFaction) {
             hud->sidebarClosed = false;
-            TellTutorial(TUTORIAL_EVENT_SELECTED);
+            TellTutorial(TUTORIAL_ACTION_SELECT);
         } else {
             hud->sidebarClosed = true;
         }
@@ -427,7 +427,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         attack.targetFlag = targetUnit >= 0 ? -1 : 1;
         SubmitForSelection(&attack, units, unitCount, false);
         AudioSystem_PlaySFX(SFX_ORDER);
-        TellTutorial(TUTORIAL_EVENT_ATTACKED);
+        TellTutorial(TUTORIAL_ACTION_ATTACK);
         HUDView_ShowToast(hud, TOAST_ATTACK, COLOUR_CRIMSON);
         return;
     }
@@ -471,7 +471,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
                 HUDView_ShowToast(hud, TOAST_CONSTRUCT, COLOUR_CYAN);
             } else {
                 HUDView_ShowToast(hud, TOAST_REPAIR, COLOUR_GREEN);
-                TellTutorial(TUTORIAL_EVENT_REPAIR);
+                TellTutorial(TUTORIAL_ACTION_REPAIR);
             }
         }
         return;
@@ -490,7 +490,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
     g_moveMarkerTimer = MOVE_MARKER_TIME;
     g_moveMarkerPos = w;
     AudioSystem_PlaySFX(SFX_ORDER);
-    TellTutorial(TUTORIAL_EVENT_MOVED);
+    TellTutorial(TUTORIAL_ACTION_MOVE);
 }
 
 // ---------------------------------------------------------------- the frame

@@ -2,7 +2,7 @@
 // (flashes, impacts, blast rings) leaves through the callbacks only; combat
 // keeps no cosmetic state and draws nothing.
 //
-// Projectile kinds:
+// Projectile kinds (ProjectileKind, core/data_model.h):
 //   kind  speed  default blast  extra
 //   0     880    single         -                        (HQ, firewall turret)
 //   1     460    38             -                        (trojan, citadel)
@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/theme.h"
 #include "platform/platform_sys.h"
 #include "core/geometry.h"
 #include "sim/pathfinder.h"
@@ -47,16 +48,11 @@ static CombatUnitKilledFn s_fnUnitKilled = nullptr;
 
 // ---------------------------------------------------------------- constants
 
-
-static const int KIND_COUNT = 6;
-static const float S_KIND_SPEED[KIND_COUNT] = {880.0f, 460.0f, 420.0f, 360.0f, 720.0f, 300.0f};
-static const float S_KIND_BLAST[KIND_COUNT] = {0.0f, 38.0f, 0.0f, 24.0f, 32.0f, 90.0f};
+// Indexed by ProjectileKind.
+static const float S_KIND_SPEED[PROJECTILE_KIND_COUNT] = {880.0f, 460.0f, 420.0f, 360.0f, 720.0f, 300.0f};
+static const float S_KIND_BLAST[PROJECTILE_KIND_COUNT] = {0.0f, 38.0f, 0.0f, 24.0f, 32.0f, 90.0f};
 static const float OTHER_KIND_SPEED = 400.0f;
-
-static const int KIND_SCATTER = 2;
-static const int KIND_SLOW = 3;
-static const int KIND_SIEGE = 4;
-static const int KIND_JAM = 5;
+static const float TOWER_DRILL_BLAST = 42.0f;  // a citadel's drill shell bursts wider than a trojan's
 static const float SLOW_FACTOR = 0.6f;
 static const float SIEGE_BUILDING_FACTOR = 1.75f;
 static const float JAM_COOLDOWN = 1.8f;
@@ -76,12 +72,9 @@ static const float WRECK_RING_TIME = 0.55f;
 
 static const float TILE = (float)TILE_SIZE;
 
-static const Color SHOT_BLUE = {0, 220, 255, 255};
-static const Color SHOT_RED = {255, 45, 65, 255};
-
 // ---------------------------------------------------------------- helpers
 
-static Color ShotColor(int faction) { return faction == FACTION_BLUE ? SHOT_BLUE : SHOT_RED; }
+static Color ShotColor(int faction) { return faction == FACTION_BLUE ? THEME_CYAN : THEME_CRIMSON; }
 
 // Every blast ring is reported; the presentation decides what it looks like.
 static void RaiseExplosion(Vector2 pos, float radius, Color color, float duration) {
@@ -211,8 +204,8 @@ static void AreaDamage(const Projectile *pr, Vector2 p, Unit *units, Building *b
         if (!(d <= r)) return;
         Combat_ApplyDamageToUnit(u, pr->damage * (1.0f - 0.5f * d / r), attacker);
         if (!u->active) return;
-        if (pr->kind == KIND_SLOW && IsValidUnitType(u->type)) u->speed = SLOW_FACTOR * ConfiguredSpeed(u->type);
-        if (pr->kind == KIND_JAM) u->fireCooldown = JAM_COOLDOWN;
+        if (pr->kind == PROJECTILE_FLOOD && IsValidUnitType(u->type)) u->speed = SLOW_FACTOR * ConfiguredSpeed(u->type);
+        if (pr->kind == PROJECTILE_EMP) u->fireCooldown = JAM_COOLDOWN;
     });
     SpatialBuildingSet nearB;
     SpatialIndex_QueryBuildings(p, SpatialIndex_MaxBuildingHalfWidth() + r, &nearB);
@@ -226,7 +219,7 @@ static void AreaDamage(const Projectile *pr, Vector2 p, Unit *units, Building *b
         float factor = 1.0f - 0.5f * d / (r + 32.0f);
         if (factor < 0.0f) factor = 0.0f;
         float dmg = pr->damage * factor;
-        if (pr->kind == KIND_SIEGE) dmg *= SIEGE_BUILDING_FACTOR;
+        if (pr->kind == PROJECTILE_SIEGE) dmg *= SIEGE_BUILDING_FACTOR;
         DamageBuilding(b, dmg);
     });
 }
@@ -257,7 +250,7 @@ static void SingleTargetDamage(const Projectile *pr, Vector2 p, Unit *units, Bui
         return Dist(p, BuildingCentre(b)) <= BuildingTouchReach(b) + SINGLE_BUILDING_SLACK;
     });
     if (hit >= 0) {
-        DamageBuilding(&buildings[hit], pr->kind == KIND_SIEGE ? pr->damage * SIEGE_BUILDING_FACTOR : pr->damage);
+        DamageBuilding(&buildings[hit], pr->kind == PROJECTILE_SIEGE ? pr->damage * SIEGE_BUILDING_FACTOR : pr->damage);
     }
 }
 
@@ -328,10 +321,10 @@ void Combat_SpawnProjectileEx(Vector2 from, Vector2 to, int kind, int faction, f
     pr->ownerId = ownerId;
     pr->active = 1;
 
-    const bool known = kind >= 0 && kind < KIND_COUNT;
+    const bool known = kind >= 0 && kind < PROJECTILE_KIND_COUNT;
     pr->speed = known ? S_KIND_SPEED[kind] : OTHER_KIND_SPEED;
     if (splashRadius <= 0.0f && known && S_KIND_BLAST[kind] > 0.0f) pr->splashRadius = S_KIND_BLAST[kind];
-    if (kind == KIND_SCATTER) {
+    if (kind == PROJECTILE_CORROSION) {
         pr->target.x += (float)(GameRand() % 21 - 10);
         pr->target.y += (float)(GameRand() % 21 - 10);
     }
@@ -373,8 +366,8 @@ void Combat_FireBuilding(Building *tower, int targetId, float targetX, float tar
     const Vector2 origin = BuildingCentre(tower);
     const int kind = cfg.projectileKind;
     if (s_fnMuzzleFlash) s_fnMuzzleFlash(origin, tower->turretAngle, kind);
-    Combat_SpawnProjectileEx(origin, {targetX, targetY}, kind, tower->faction, cfg.damage, kind == 1 ? 42.0f : 0.0f,
-                             -1);
+    const float blast = kind == PROJECTILE_DRILL ? TOWER_DRILL_BLAST : 0.0f;
+    Combat_SpawnProjectileEx(origin, {targetX, targetY}, kind, tower->faction, cfg.damage, blast, -1);
 }
 
 void Combat_Update(float dt, Unit *units, int unitCount, Building *buildings, int buildingCount) {

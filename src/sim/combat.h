@@ -23,7 +23,7 @@ struct Projectile {
     float speed;
     float damage;        // at the centre of the hit
     float splashRadius;  // 0: single target; else the blast radius
-    int32_t kind;        // 0..5, see the kind table in combat.cpp
+    int32_t kind;        // ProjectileKind, see the kind table in combat.cpp
     int32_t faction;     // never damages its own faction or faction 0
     uint8_t active;
     float life;          // seconds until it bursts wherever it is

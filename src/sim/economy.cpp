@@ -147,6 +147,30 @@ void Economy_Add(Economy *econ, float chips, float compute, float power) {
     if (econ->power > econ->powerCap) econ->power = econ->powerCap;
 }
 
+EconomyYield Economy_BuildingYield(int type) {
+    EconomyYield y = {};
+    if (!IsValidBuildingType(type)) return y;
+    const BuildingConfig &cfg = G_BUILDING_CFG[type];
+    y.chipRate = cfg.chipIncome;
+    y.computeRate = cfg.computeIncome;
+    y.powerRate = cfg.powerOutput;
+    if (type == BUILDING_SUPERCOMPUTE_HQ) {
+        y.computeRate = OrFallback(cfg.computeIncome, HQ_FALLBACK_COMPUTE);
+        y.powerRate = OrFallback(cfg.powerOutput, HQ_FALLBACK_POWER);
+    }
+    // Only the three storage buildings raise a cap, each its own.
+    if (type == BUILDING_QUANTUM_RELAY) y.computeCap = OrFallback(cfg.computeCapBonus, RELAY_FALLBACK_COMPUTE_CAP);
+    if (type == BUILDING_WAFER_FOUNDRY) y.chipCap = OrFallback(cfg.chipCapBonus, FOUNDRY_FALLBACK_CHIP_CAP);
+    if (type == BUILDING_BATTERY_NEXUS) y.powerCap = OrFallback(cfg.powerCapBonus, BATTERY_FALLBACK_POWER_CAP);
+    return y;
+}
+
+EconomyYield Economy_NodeYield(void) { return {NODE_CHIPS, NODE_COMPUTE, NODE_POWER, 0.0f, 0.0f, 0.0f}; }
+
+EconomyYield Economy_BaseCaps(void) { return {0.0f, 0.0f, 0.0f, BASE_CHIP_CAP, BASE_COMPUTE_CAP, BASE_POWER_CAP}; }
+
+float Economy_IncomeFactor(int faction) { return IsHardcoreFaction(faction) ? HARDCORE_INCOME_FACTOR : 1.0f; }
+
 // Sums incomes, production and caps of the faction's finished buildings and
 // held nodes into the record.
 static void SumIncomeAndCaps(Economy *econ, const Building *buildings, int buildingCount, int faction) {
@@ -157,29 +181,19 @@ static void SumIncomeAndCaps(Economy *econ, const Building *buildings, int build
         const Building *b = &buildings[i];
         if (!b->active || b->faction != faction || b->underConstruction) continue;
         if (!IsValidBuildingType(b->type)) continue;
-        const BuildingConfig &cfg = G_BUILDING_CFG[b->type];
-
-        if (b->type == BUILDING_SUPERCOMPUTE_HQ) {
-            // The HQ draws no upkeep, so the grid never switches it off; it
-            // yields whatever its flag says.
-            chipRate += cfg.chipIncome;
-            computeRate += OrFallback(cfg.computeIncome, HQ_FALLBACK_COMPUTE);
-            production += OrFallback(cfg.powerOutput, HQ_FALLBACK_POWER);
-            continue;
-        }
+        const EconomyYield y = Economy_BuildingYield(b->type);
         // Storage keeps working without power: a brown-out must not destroy
         // the stock the player already holds.
-        if (b->type == BUILDING_QUANTUM_RELAY)
-            computeCap += OrFallback(cfg.computeCapBonus, RELAY_FALLBACK_COMPUTE_CAP);
-        else if (b->type == BUILDING_WAFER_FOUNDRY)
-            chipCap += OrFallback(cfg.chipCapBonus, FOUNDRY_FALLBACK_CHIP_CAP);
-        else if (b->type == BUILDING_BATTERY_NEXUS)
-            powerCap += OrFallback(cfg.powerCapBonus, BATTERY_FALLBACK_POWER_CAP);
-
-        if (b->offline) continue;  // the flag left by the previous frame's grid passes
-        production += cfg.powerOutput;
-        chipRate += cfg.chipIncome;
-        computeRate += cfg.computeIncome;
+        computeCap += y.computeCap;
+        chipCap += y.chipCap;
+        powerCap += y.powerCap;
+        // The HQ draws no upkeep, so the grid never switches it off; it
+        // yields whatever its flag says. Others rest on the flag the
+        // previous frame's grid pass left.
+        if (b->offline && b->type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        production += y.powerRate;
+        chipRate += y.chipRate;
+        computeRate += y.computeRate;
     }
 
     int nodeCount = 0;

@@ -41,6 +41,29 @@ int Economy_GetDifficulty(void);
 void Economy_SetHardcoreFaction(int faction, bool hardcore);
 bool Economy_IsHardcoreFaction(int faction);
 
+// What one finished building adds to its faction's rates and caps, or what
+// one held relay node adds: the very figures Economy_Update sums (before the
+// hardcore factor), so whatever tells the player a rate reads it here.
+struct EconomyYield {
+    float chipRate;     // C/s
+    float computeRate;  // H/s
+    float powerRate;    // E/s produced
+    float chipCap;      // added storage, C
+    float computeCap;   // added storage, H
+    float powerCap;     // added storage, E
+};
+
+// The yield of one finished building of `type` (running, for the rates;
+// the HQ always runs); all zero for a type outside 0..9.
+EconomyYield Economy_BuildingYield(int type);
+// The yield of one held relay node.
+EconomyYield Economy_NodeYield(void);
+// The caps of a faction that holds no storage building.
+EconomyYield Economy_BaseCaps(void);
+// What every income of `faction` is multiplied by: 1.5 for a hardcore
+// faction, else 1.
+float Economy_IncomeFactor(int faction);
+
 // Starting stocks, caps and rates for `faction` (the hardcore column for a
 // hardcore faction).
 void Economy_Init(Economy *econ, int faction);

@@ -6,6 +6,10 @@
 
 #include "core/data_model.h"
 
+// Hit points per second the maintenance hub's aura gives back to every
+// damaged unit and finished building of its faction within its reach.
+constexpr float HUB_REPAIR_HP_PER_SECOND = 22.0f;
+
 // Raised once per simulated frame for every compiler working on an
 // unfinished building, at the footprint point it works on. What a player
 // sees of it (sparks) is the presentation's business. Null: nothing is

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/territory.h"
 
@@ -24,8 +25,10 @@ enum TutorialStep : int {
 
 // The texts the player reads. Step 2's help names the keys that really pan
 // the camera (the arrow keys; A and S are tactic keys, and S would even
-// issue a stop), and step 5's names the fusion plant's real price.
-static const TutorialStepDef S_TUTORIAL_STEPS[TUTORIAL_STEP_COUNT] = {
+// issue a stop). The goals and helps of steps 5 to 7 are formats: their
+// prices, rates and caps are filled in from the balance tables and the
+// economy (WriteFigures), so a balance change can never leave them stale.
+static const TutorialStepDef S_STEP_WORDS[TUTORIAL_STEP_COUNT] = {
     {"步骤 1/9", "单位选择与编队框选", "鼠标左键单选己方单位，或按住鼠标左键拖拽进行批量框选",
      "【操作说明】左键点击选择自复制蠕虫；按住左键拖拽可多选部队。选定后下方控制台将展示构型参数。",
      "己方作战部队 (左键单选或框选)"},
@@ -39,13 +42,13 @@ static const TutorialStepDef S_TUTORIAL_STEPS[TUTORIAL_STEP_COUNT] = {
      "【操作说明】编译器是核心后勤单位，拥有半径 3 格的纳米修复光环。靠近后无需手动操作即可自动快速回血！已标出开局编译器位置。",
      "开局后勤编译器 (靠近自动回血)"},
     {"步骤 5/9", "电网基建与聚变电站", "按 [Tab] 或点击右侧拉手呼出指令面板，选择【光子聚变电站】放置在基地空地",
-     "【操作说明】全网欠压会导致建筑停摆！点击右侧 [◀ 指令面板] -> [光子聚变电站] (耗资 150 芯片)，编译器会自动前往施工。",
+     "【操作说明】全网欠压会导致建筑停摆！点击右侧 [◀ 指令面板] -> [光子聚变电站] (耗资 %s 芯片、%s 算力)，编译器会自动前往施工。",
      "推荐电站部署点 (面板选电站放置)"},
-    {"步骤 6/9", "芯片产能与物理储能扩建", "建造【晶圆制造厂】以建立芯片持续产出 (+20/s)，并将芯片存储上限提升 +500",
-     "【操作说明】高级建筑受物理容量限制（铁砧城邦机制）。开局上限仅400芯片，建造晶圆厂扩容至900，方可建造高级兵工厂！",
+    {"步骤 6/9", "芯片产能与物理储能扩建", "建造【晶圆制造厂】以建立芯片持续产出 (+%s/s)，并将芯片存储上限提升 +%s",
+     "【操作说明】高级建筑受物理容量限制（铁砧城邦机制）。开局上限仅%s芯片，建造晶圆厂扩容至%s，方可建造高级兵工厂！",
      "推荐晶圆厂部署点 (面板选晶圆厂放置)"},
     {"步骤 7/9", "建造兵营与装配生产线", "呼出指令面板，选择【轻型智能体工场】（兵营）放置在基地空地，等待编译器施工",
-     "【操作说明】兵营是生产作战力量的核心设施。在指令面板选中【轻型智能体工场】(300芯片) 部署在空地，由编译器完成实体建造！",
+     "【操作说明】兵营是生产作战力量的核心设施。在指令面板选中【轻型智能体工场】(%s芯片、%s算力) 部署在空地，由编译器完成实体建造！",
      "兵营推荐部署点 (放置智能体工场)"},
     {"步骤 8/9", "兵营生产与战术兵种装配", "点击刚建好的轻型兵营，在右侧滑出的生产面板中点击【自复制代码蠕虫】进行生产",
      "【操作说明】选中轻型兵营，右侧抽屉面板将自动滑出。点击单位卡牌投入算力与芯片加入生产队列，稍后单位将出厂就绪！",
@@ -101,8 +104,11 @@ static const Vector2 BARRACKS_SITE = {720.0f, 672.0f};
 
 // ---------------------------------------------------------------- record
 
+static void WriteFigures(void);
+
 void Tutorial_Init(TutorialState *t) {
     if (!t) return;
+    WriteFigures();  // before the first frame that shows a step
     memset(t, 0, sizeof(*t));
     t->active = true;
     t->droneId = -1;
@@ -119,9 +125,43 @@ bool Tutorial_IsActive(const TutorialState *t) { return t && t->active && t->ste
 
 bool Tutorial_IsCompleted(const TutorialState *t) { return t && t->step >= TUTORIAL_STEP_COUNT; }
 
+// The step texts with their figures in, written once: the tables are constant.
+static TutorialStepDef s_steps[TUTORIAL_STEP_COUNT];
+static char s_goal[TUTORIAL_STEP_COUNT][256];
+static char s_help[TUTORIAL_STEP_COUNT][384];
+static bool s_stepsWritten = false;
+
+static const char *Whole(float value, char *out) {
+    snprintf(out, 16, "%.0f", (double)value);
+    return out;
+}
+
+static void WriteFigures(void) {
+    for (int i = 0; i < TUTORIAL_STEP_COUNT; i++) s_steps[i] = S_STEP_WORDS[i];
+    char a[16], b[16];
+    const BuildingConfig &plant = G_BUILDING_CFG[BUILDING_FUSION_PLANT];
+    const BuildingConfig &barracks = G_BUILDING_CFG[BUILDING_ROBOTICS_FACTORY];
+    const EconomyYield foundry = Economy_BuildingYield(BUILDING_WAFER_FOUNDRY);
+    const float baseCap = Economy_BaseCaps().chipCap;
+    snprintf(s_help[STEP_POWER], sizeof s_help[0], S_STEP_WORDS[STEP_POWER].help, Whole(plant.costChips, a),
+             Whole(plant.costCompute, b));
+    snprintf(s_goal[STEP_FOUNDRY], sizeof s_goal[0], S_STEP_WORDS[STEP_FOUNDRY].goal, Whole(foundry.chipRate, a),
+             Whole(foundry.chipCap, b));
+    snprintf(s_help[STEP_FOUNDRY], sizeof s_help[0], S_STEP_WORDS[STEP_FOUNDRY].help, Whole(baseCap, a),
+             Whole(baseCap + foundry.chipCap, b));
+    snprintf(s_help[STEP_BARRACKS], sizeof s_help[0], S_STEP_WORDS[STEP_BARRACKS].help,
+             Whole(barracks.costChips, a), Whole(barracks.costCompute, b));
+    s_steps[STEP_POWER].help = s_help[STEP_POWER];
+    s_steps[STEP_FOUNDRY].goal = s_goal[STEP_FOUNDRY];
+    s_steps[STEP_FOUNDRY].help = s_help[STEP_FOUNDRY];
+    s_steps[STEP_BARRACKS].help = s_help[STEP_BARRACKS];
+    s_stepsWritten = true;
+}
+
 const TutorialStepDef *Tutorial_GetStepDef(int step) {
     if (step < 0 || step >= TUTORIAL_STEP_COUNT) return nullptr;
-    return &S_TUTORIAL_STEPS[step];
+    if (!s_stepsWritten) WriteFigures();
+    return &s_steps[step];
 }
 
 // ---------------------------------------------------------------- helpers
@@ -300,9 +340,9 @@ void Tutorial_NotifyEnemyKilled(TutorialState *t, int unitId) {
 
 void Tutorial_NotifyActionExecuted(TutorialState *t, int action) {
     if (!t || !t->active) return;
-    if (action == 1 && t->step == STEP_SELECT) {
+    if (action == TUTORIAL_ACTION_SELECT && t->step == STEP_SELECT) {
         Advance(t, MSG_SELECTED);
-    } else if (action == 2 && t->step == STEP_MOVE) {
+    } else if (action == TUTORIAL_ACTION_MOVE && t->step == STEP_MOVE) {
         Advance(t, MSG_MOVED);
         SpawnTrainingDrone(t);
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/data_model.h"
+#include "core/player_order.h"
 
 struct RelayNode;
 
@@ -77,11 +78,8 @@ void Tutorial_Update(TutorialState *t, float dt, const Building *buildings, int 
 // the drone (or of anything while no drone exists) completes the step and
 // leaves the player's first worm damaged for the next one.
 void Tutorial_NotifyEnemyKilled(TutorialState *t, int unitId);
-// The player did something the guided match waits for: action 1 selected
-// own units (completes step 0), 2 a move order or the stop tactic
-// (completes step 1 and brings out the training drone), 3 an attack order,
-// 4 the patrol tactic, 5 a compiler sent to repair (these complete nothing
-// by themselves).
+// The player did something the guided match waits for (a TutorialAction;
+// the last three complete nothing by themselves).
 void Tutorial_NotifyActionExecuted(TutorialState *t, int action);
 // A building was placed (any type): completes steps 4, 5 and 6.
 void Tutorial_NotifyBuildingPlaced(TutorialState *t, int buildingType);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/theme.h"
 #include "render/font_renderer.h"
 
 static const int DEFAULT_WIDTH = 1600;
@@ -22,7 +23,6 @@ static const float NO_HIT = 10000.0f;
 static const float LABEL_GAP = 24.0f;
 static const float TINY = 0.001f;
 
-static const Color COLOUR_WHITE = {255, 255, 255, 255};
 static const Color LABEL_PLATE = {10, 16, 26, 220};
 
 // The looks of the three marker kinds.
@@ -33,9 +33,9 @@ struct MarkerLook {
     Color fixedRing;
 };
 static const MarkerLook S_LOOKS[3] = {
-    {{0, 220, 255, 255}, {0, 240, 255, 120}, {0, 240, 255, 255}, {0, 220, 255, 140}},   // normal
-    {{45, 250, 110, 255}, {0, 255, 120, 120}, {0, 255, 120, 255}, {0, 220, 100, 160}},  // repair
-    {{255, 45, 65, 255}, {255, 60, 80, 130}, {255, 60, 80, 255}, {255, 45, 65, 160}},   // enemy
+    {THEME_CYAN, {0, 240, 255, 120}, {0, 240, 255, 255}, ThemeAlpha(THEME_CYAN, 140)},   // normal
+    {THEME_GREEN, {0, 255, 120, 120}, {0, 255, 120, 255}, {0, 220, 100, 160}},  // repair
+    {THEME_CRIMSON, {255, 60, 80, 130}, {255, 60, 80, 255}, ThemeAlpha(THEME_CRIMSON, 160)},   // enemy
 };
 // The repair step's reach around the compiler, breathing.
 static const Color REACH_RING = {0, 255, 120, 120};
@@ -118,7 +118,7 @@ static void DrawOnScreen(const TutorialArrow &g, const MarkerLook &look, int kin
     const Vector2 left = {g.p.x - 10.0f * z, y0 - 14.0f * z};
     const Vector2 right = {g.p.x + 10.0f * z, y0 - 14.0f * z};
     DrawTriangle(tip, right, left, look.main);
-    DrawTriangleLines(tip, right, left, COLOUR_WHITE);
+    DrawTriangleLines(tip, right, left, THEME_WHITE);
     FontRenderer_DrawTextCentered(label, g.p.x, y0 - 14.0f * z - 18.0f * r, 13.0f * r, look.main);
 }
 
@@ -128,9 +128,9 @@ static void DrawAtBorder(const TutorialArrow &g, const MarkerLook &look, const c
     const float r = g.r;
     DrawRectangleRec(g.labelBox, LABEL_PLATE);
     DrawRectangleLinesEx(g.labelBox, 1.0f, look.main);
-    FontRenderer_DrawText(label, g.labelBox.x + 6.0f * r, g.labelBox.y + 2.0f * r, 12.0f * r, COLOUR_WHITE);
+    FontRenderer_DrawText(label, g.labelBox.x + 6.0f * r, g.labelBox.y + 2.0f * r, 12.0f * r, THEME_WHITE);
     DrawTriangle(g.tip, g.baseA, g.baseB, look.main);
-    DrawTriangleLines(g.tip, g.baseA, g.baseB, COLOUR_WHITE);
+    DrawTriangleLines(g.tip, g.baseA, g.baseB, THEME_WHITE);
     DrawCircleLinesV(g.q, 8.0f * r * (0.8f + 0.2f * sinf(6.0f * time)), look.main);
 }
 

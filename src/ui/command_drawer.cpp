@@ -7,19 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/theme.h"
 #include "sim/hq_upgrade.h"
 #include "ui/hud_widgets.h"
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_BRIGHT_CYAN = {0, 240, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
-static const Color COLOUR_NAVY = {0, 90, 160, 255};
-static const Color COLOUR_PANEL = {10, 16, 26, 240};
-static const Color COLOUR_BOX = {14, 24, 38, 220};
-static const Color COLOUR_WHITE = {255, 255, 255, 255};
 static const Color COLOUR_SUBTITLE = {150, 190, 220, 200};
 static const Color COLOUR_TAG = {140, 180, 210, 180};
 static const Color COLOUR_LOCK_TEXT = {255, 140, 100, 220};
@@ -34,7 +25,7 @@ static const char *const S_TACTIC_KEYS[5] = {"", "[M]", "[S]", "[A]", "[P]"};
 static const char *const S_TACTIC_TITLES[5] = {"", "战术移动", "原地驻守", "强制攻击", "区域巡检"};
 static const char *const S_TACTIC_TEXTS[5] = {"", "设定机动目标点坐标", "阻断当前寻址立即停机", "全功率泛洪交战敌方",
                                               "在巡检航线往返警戒"};
-static const Color S_TACTIC_COLOURS[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
+static const Color S_TACTIC_COLOURS[5] = {THEME_CYAN, THEME_CYAN, THEME_STEEL, THEME_CRIMSON, THEME_AMBER};
 
 static bool Visible(const HUDLayout *l, int id) { return l->rects[id].visible; }
 static Rectangle R(const HUDLayout *l, int id) { return l->rects[id].rect; }
@@ -50,22 +41,22 @@ static void DrawHandle(const HUDLayout *l, Vector2 mouse) {
     const Rectangle r = R(l, HUD_RECT_DRAWER_HANDLE);
     const float s = l->s;
     const bool hot = HUDLayout_Contains(r, mouse);
-    Box(r, hot ? Color{20, 42, 68, 240} : COLOUR_BOX, 1.2f, hot ? COLOUR_BRIGHT_CYAN : COLOUR_CYAN);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 4 * s, COLOUR_CYAN);
+    Box(r, hot ? Color{20, 42, 68, 240} : THEME_BOX, 1.2f, hot ? THEME_BRIGHT_CYAN : THEME_CYAN);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 4 * s, THEME_CYAN);
     const float cx = r.x + 14 * s;
-    HUDText_DrawCentered("◀", cx, r.y + 8 * s, 13 * s, COLOUR_CYAN);
+    HUDText_DrawCentered("◀", cx, r.y + 8 * s, 13 * s, THEME_CYAN);
     static const char *const WORD[4] = {"指", "令", "面", "板"};
-    for (int i = 0; i < 4; i++) HUDText_DrawCentered(WORD[i], cx, r.y + (26 + 18 * i) * s, 12 * s, COLOUR_WHITE);
+    for (int i = 0; i < 4; i++) HUDText_DrawCentered(WORD[i], cx, r.y + (26 + 18 * i) * s, 12 * s, THEME_WHITE);
 }
 
 static void DrawBody(const HUDLayout *l) {
     const Rectangle r = R(l, HUD_RECT_DRAWER);
     const float s = l->s;
-    Box(r, COLOUR_PANEL, 1.2f, COLOUR_NAVY);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 8 * s, COLOUR_CYAN);
+    Box(r, THEME_PANEL, 1.2f, THEME_NAVY);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 8 * s, THEME_CYAN);
     const Rectangle c = R(l, HUD_RECT_DRAWER_COLLAPSE);
-    Box(c, {14, 24, 38, 240}, 1.0f, COLOUR_CYAN);
-    HUDText_DrawCentered("▶", c.x + c.width * 0.5f, c.y + 7 * s, 13 * s, COLOUR_CYAN);
+    Box(c, {14, 24, 38, 240}, 1.0f, THEME_CYAN);
+    HUDText_DrawCentered("▶", c.x + c.width * 0.5f, c.y + 7 * s, 13 * s, THEME_CYAN);
 }
 
 // ---------------------------------------------------------------- header and tabs
@@ -115,9 +106,9 @@ static void DrawHeader(const HUDLayout *l, const HUDState *hud, const HUDFacts *
     }
     (void)hud;
     const Rectangle badge = {X + 10 * s, top + 8 * s, bw * s, 20 * s};
-    Box(badge, {0, 45, 75, 200}, 1.0f, COLOUR_CYAN);
-    HUDText_DrawCentered(label, badge.x + badge.width * 0.5f, top + 11 * s, labelSize * s, COLOUR_CYAN);
-    HUDText_Draw(title, X + tx * s, top + 8 * s, titleSize * s, COLOUR_WHITE);
+    Box(badge, {0, 45, 75, 200}, 1.0f, THEME_CYAN);
+    HUDText_DrawCentered(label, badge.x + badge.width * 0.5f, top + 11 * s, labelSize * s, THEME_CYAN);
+    HUDText_Draw(title, X + tx * s, top + 8 * s, titleSize * s, THEME_WHITE);
     if (sub[0]) HUDText_Draw(sub, X + 12 * s, top + 34 * s, 12 * s, COLOUR_SUBTITLE);
 }
 
@@ -131,9 +122,9 @@ static void DrawTabRow(const HUDLayout *l, int firstId, int count, int active, b
         const bool on = k == active;
         const Color fill = on ? (master ? Color{0, 140, 200, 200} : Color{0, 70, 120, 220})
                               : (master ? Color{14, 22, 34, 220} : Color{14, 22, 34, 200});
-        Box(r, fill, 1.0f, on ? COLOUR_CYAN : COLOUR_NAVY);
+        Box(r, fill, 1.0f, on ? THEME_CYAN : THEME_NAVY);
         HUDText_DrawCentered(master ? MASTER[k] : BUILDER[k], r.x + r.width * 0.5f, r.y + (master ? 8 : 6) * s,
-                             (master ? 14 : 12) * s, on ? COLOUR_WHITE : Color{160, 190, 220, 200});
+                             (master ? 14 : 12) * s, on ? THEME_WHITE : Color{160, 190, 220, 200});
     }
 }
 
@@ -144,15 +135,15 @@ struct CardLook {
 };
 
 static CardLook LookOf(bool hovered, bool locked) {
-    if (hovered) return {{20, 36, 56, 240}, COLOUR_CYAN, COLOUR_BRIGHT_CYAN, COLOUR_CYAN, {0, 220, 255, 220}};
+    if (hovered) return {{20, 36, 56, 240}, THEME_CYAN, THEME_BRIGHT_CYAN, THEME_CYAN, ThemeAlpha(THEME_CYAN, 220)};
     if (locked)
         return {{10, 14, 20, 220}, {60, 70, 80, 160}, {120, 130, 140, 180}, {100, 110, 120, 180}, COLOUR_LOCKED_STATS};
-    return {{14, 22, 34, 220}, COLOUR_NAVY, COLOUR_WHITE, COLOUR_CYAN, {0, 220, 255, 220}};
+    return {{14, 22, 34, 220}, THEME_NAVY, THEME_WHITE, THEME_CYAN, ThemeAlpha(THEME_CYAN, 220)};
 }
 
 static void CardFrame(Rectangle r, const CardLook &look, float s) {
     Box(r, look.fill, 1.2f, look.edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, look.edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, look.edge);
 }
 
 static void KeyLabel(int position, float x, float y, float size, Color c) {
@@ -167,10 +158,10 @@ static void DrawBuildingCard(const HUDLayout *l, const HudCard &c, int hoverCard
     const int b = c.value;
     const CardLook look = LookOf(hoverCard == b, c.locked);
     CardFrame(r, look, s);
-    DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s, false, b);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s, false, b);
     if (c.locked) DrawRectangleRec({r.x + 8 * s, r.y + 12 * s, 42 * s, 42 * s}, {10, 14, 20, 160});
     KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
-    const BuildingUiDef *d = HUDView_GetBuildingUiDef(b);
+    const BuildingUiDef *d = HUDNumbers_Building(b);
     HUDText_Draw(d->cardName, r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
     char line[64];
     if (c.locked) {
@@ -179,7 +170,8 @@ static void DrawBuildingCard(const HUDLayout *l, const HudCard &c, int hoverCard
     } else {
         HUDText_DrawRight(d->shortTag, r.x + 256 * s, r.y + 8 * s, 12 * s, COLOUR_TAG);
     }
-    HUDText_Draw(d->cardStats, r.x + 58 * s, r.y + 36 * s, 13 * s, look.stats);
+    // Both prices and the yield may outgrow the card: then they are drawn smaller.
+    HUDText_Draw(d->cardStats, r.x + 58 * s, r.y + 36 * s, HUDText_FitSize(d->cardStats, 13 * s, 198 * s), look.stats);
 }
 
 static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bool factory) {
@@ -191,7 +183,7 @@ static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bo
     const CardLook look = LookOf(hoverCard == HUD_UNIT_CARD_BASE + u, c.locked);
     CardFrame(r, look, s);
     const float thumb = (factory ? 44 : 38) * s, ty = r.y + (factory ? 12 : 10) * s;
-    DrawCardThumbnail(r.x + 8 * s, ty, thumb, thumb, true, u);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, ty, thumb, thumb, true, u);
     if (c.locked) DrawRectangleRec({r.x + 8 * s, ty, thumb, thumb}, {10, 14, 20, 160});
     const float kx = r.x + (factory ? 58 : 54) * s;
     KeyLabel(c.position, kx, r.y + 8 * s, 13 * s, look.key);
@@ -212,9 +204,8 @@ static void DrawUnitCard(const HUDLayout *l, const HudCard &c, int hoverCard, bo
         const int p = c.position >= 0 && c.position < 7 ? c.position : 0;
         HUDText_DrawRight(S_MASTER_UNIT_ROLES[p], r.x + 256 * s, r.y + 8 * s, 11.5f * s, COLOUR_TAG);
     }
-    snprintf(line, sizeof line, "✦%dH  ⚙%.0fC  ⚡%.0fE/s", (int)cfg.costCompute, cfg.costChips, cfg.powerUpkeep);
     const Color costColour = c.locked ? COLOUR_LOCKED_STATS : Color{120, 230, 255, 220};
-    HUDText_Draw(line, kx, r.y + 36 * s, (factory ? 12.5f : 12.0f) * s, costColour);
+    HUDText_Draw(HUDNumbers_Unit(u)->cardCost, kx, r.y + 36 * s, (factory ? 12.5f : 12.0f) * s, costColour);
 }
 
 static void DrawTacticButton(const HUDLayout *l, const HudCard &c, const HUDState *hud, Vector2 mouse) {
@@ -225,18 +216,18 @@ static void DrawTacticButton(const HUDLayout *l, const HudCard &c, const HUDStat
     Color fill, edge;
     if (hud->tacticFlash == t && hud->tacticFlashTime > 0) {
         fill = {20, 60, 45, 245};
-        edge = COLOUR_GREEN;
+        edge = THEME_GREEN;
     } else if (HUDLayout_Contains(r, mouse)) {
         fill = {20, 36, 56, 245};
-        edge = COLOUR_BRIGHT_CYAN;
+        edge = THEME_BRIGHT_CYAN;
     } else {
         fill = {14, 22, 34, 230};
         edge = S_TACTIC_COLOURS[t];
     }
     Box(r, fill, 1.2f, edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 6 * s, edge);
     HUDText_Draw(S_TACTIC_KEYS[t], r.x + 10 * s, r.y + 10 * s, 15 * s, edge);
-    HUDText_Draw(S_TACTIC_TITLES[t], r.x + 42 * s, r.y + 9 * s, 15 * s, COLOUR_WHITE);
+    HUDText_Draw(S_TACTIC_TITLES[t], r.x + 42 * s, r.y + 9 * s, 15 * s, THEME_WHITE);
     HUDText_Draw(S_TACTIC_TEXTS[t], r.x + 42 * s, r.y + 28 * s, 11.5f * s, {150, 185, 215, 200});
 }
 
@@ -253,24 +244,24 @@ static void DrawHqUpgradeCard(const HUDLayout *l, const HudCard &c, const Buildi
     const bool inert = !step && !hq.upgrading;
     const CardLook look = LookOf(!inert && HUDLayout_Contains(r, mouse), inert);
     CardFrame(r, look, s);
-    DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 44 * s, 44 * s, false, BUILDING_SUPERCOMPUTE_HQ);
+    HUDWidget_DrawCardThumbnail(r.x + 8 * s, r.y + 12 * s, 44 * s, 44 * s, false, BUILDING_SUPERCOMPUTE_HQ);
     KeyLabel(c.position, r.x + 58 * s, r.y + 8 * s, 13 * s, look.key);
     char line[96], unlocks[80];
     snprintf(line, sizeof line, "当前 Lv.%d", level);
     HUDText_DrawRight(line, r.x + 256 * s, r.y + 8 * s, 12 * s, COLOUR_TAG);
     if (inert) {
-        HUDText_Draw("已达最高等级 Lv.3", r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
+        HUDText_Draw(HUDNumbers_HqTopLevelTitle(), r.x + 84 * s, r.y + 7 * s, 15 * s, look.title);
         HUDText_Draw("全部高阶军工与防御设施已解锁", r.x + 58 * s, r.y + 36 * s, 12 * s, look.stats);
         return;
     }
     if (hq.upgrading) {
         const float p = HqUpgrade_GetProgress(&hq);
         snprintf(line, sizeof line, "升级中 %d%%", (int)(p * 100.0f));
-        HUDText_Draw(line, r.x + 84 * s, r.y + 7 * s, 15 * s, COLOUR_GREEN);
+        HUDText_Draw(line, r.x + 84 * s, r.y + 7 * s, 15 * s, THEME_GREEN);
         const Rectangle bar = {r.x + 58 * s, r.y + 36 * s, 198 * s, 12 * s};
         DrawRectangleRec(bar, {8, 12, 18, 255});
-        DrawRectangleRec({bar.x, bar.y, bar.width * p, bar.height}, COLOUR_GREEN);
-        DrawRectangleLinesEx(bar, 1.0f, COLOUR_NAVY);
+        DrawRectangleRec({bar.x, bar.y, bar.width * p, bar.height}, THEME_GREEN);
+        DrawRectangleLinesEx(bar, 1.0f, THEME_NAVY);
         float left = hq.upgradeDuration - hq.upgradeElapsed;
         if (!(left > 0)) left = 0;
         snprintf(line, sizeof line, "→ Lv.%d  剩余 %.0fs", level + 1, (double)left);
@@ -282,7 +273,7 @@ static void DrawHqUpgradeCard(const HUDLayout *l, const HudCard &c, const Buildi
     snprintf(line, sizeof line, "⚙%.0f C  ✦%.0f H  ⏱%.0fs", step->costChips, step->costCompute, step->duration);
     HUDText_Draw(line, r.x + 58 * s, r.y + 30 * s, 12.5f * s, {120, 230, 255, 220});
     snprintf(line, sizeof line, "解锁: %s", HUDView_FormatHqUnlocks(step->toLevel, unlocks, (int)sizeof unlocks));
-    HUDText_Draw(line, r.x + 58 * s, r.y + 48 * s, 11 * s, COLOUR_AMBER);
+    HUDText_Draw(line, r.x + 58 * s, r.y + 48 * s, 11 * s, THEME_AMBER);
 }
 
 // ---------------------------------------------------------------- strike panel and queue
@@ -291,18 +282,18 @@ static void DrawStrikePanel(const HUDLayout *l, const HUDState *hud) {
     if (!Visible(l, HUD_RECT_STRIKE_BAR)) return;
     const float s = l->s;
     const Rectangle bar = R(l, HUD_RECT_STRIKE_BAR);
-    HUDText_Draw("APT 零日算力奇点", bar.x, bar.y - 50 * s, 18 * s, COLOUR_AMBER);
+    HUDText_Draw("APT 零日算力奇点", bar.x, bar.y - 50 * s, 18 * s, THEME_AMBER);
     HUDText_Draw("近地轨道天基动能打击", bar.x, bar.y - 24 * s, 12.5f * s, {180, 200, 220, 200});
     float c = hud->strikeChargeMax > 0 ? hud->strikeCharge / hud->strikeChargeMax : 0.0f;
     if (!(c > 0)) c = 0;
     if (c > 1) c = 1;
     DrawRectangleRec(bar, {14, 22, 34, 255});
     DrawRectangleRec({bar.x, bar.y, bar.width * c, bar.height},
-                     hud->strikeReady ? COLOUR_CYAN : Color{180, 50, 240, 255});
-    DrawRectangleLinesEx(bar, 1.2f, COLOUR_NAVY);
+                     hud->strikeReady ? THEME_CYAN : Color{180, 50, 240, 255});
+    DrawRectangleLinesEx(bar, 1.2f, THEME_NAVY);
     char line[32];
     if (hud->strikeReady) {
-        HUDText_Draw("充能就绪 READY", bar.x + 2 * s, bar.y + 22 * s, 14 * s, COLOUR_GREEN);
+        HUDText_Draw("充能就绪 READY", bar.x + 2 * s, bar.y + 22 * s, 14 * s, THEME_GREEN);
     } else {
         float left = hud->strikeChargeMax - hud->strikeCharge;
         if (!(left > 0)) left = 0;
@@ -313,10 +304,10 @@ static void DrawStrikePanel(const HUDLayout *l, const HUDState *hud) {
     }
     const Rectangle b = R(l, HUD_RECT_STRIKE_BUTTON);
     if (hud->strikeReady) {
-        Box(b, {0, 140, 200, 220}, 1.0f, COLOUR_AMBER);
-        HUDText_DrawCentered("⚡ 引导算力奇点打击", b.x + b.width * 0.5f, b.y + 13 * s, 15 * s, COLOUR_WHITE);
+        Box(b, {0, 140, 200, 220}, 1.0f, THEME_AMBER);
+        HUDText_DrawCentered("⚡ 引导算力奇点打击", b.x + b.width * 0.5f, b.y + 13 * s, 15 * s, THEME_WHITE);
     } else {
-        Box(b, {24, 34, 48, 200}, 1.0f, COLOUR_NAVY);
+        Box(b, {24, 34, 48, 200}, 1.0f, THEME_NAVY);
         HUDText_DrawCentered("[ 奇点充能蓄能中... ]", b.x + b.width * 0.5f, b.y + 13 * s, 15 * s, {140, 160, 180, 200});
     }
 }
@@ -329,18 +320,18 @@ static void DrawQueue(const HUDLayout *l, const HUDFacts *f, const Building *bui
     if (q > MAX_QUEUE) q = MAX_QUEUE;
     const float s = l->s;
     const Rectangle p = R(l, HUD_RECT_PROD_QUEUE);
-    Box(p, {14, 20, 30, 220}, 1.0f, COLOUR_NAVY);
-    DrawHoloCorners(p.x, p.y, p.width, p.height, 6 * s, COLOUR_CYAN);
+    Box(p, {14, 20, 30, 220}, 1.0f, THEME_NAVY);
+    HUDWidget_DrawHoloCorners(p.x, p.y, p.width, p.height, 6 * s, THEME_CYAN);
     char line[64];
     snprintf(line, sizeof line, "产线编译队列 (%d/%d)", q, MAX_QUEUE);
-    HUDText_Draw(line, p.x + 8 * s, p.y + 6 * s, 12 * s, COLOUR_CYAN);
+    HUDText_Draw(line, p.x + 8 * s, p.y + 6 * s, 12 * s, THEME_CYAN);
     for (int j = 0; j < MAX_QUEUE; j++) {
         const Rectangle slot = R(l, HUD_RECT_QUEUE_SLOT_0 + j);
         if (j < q) {
-            Box(slot, {0, 80, 130, 200}, 1.0f, COLOUR_CYAN);
+            Box(slot, {0, 80, 130, 200}, 1.0f, THEME_CYAN);
             const int t = b.queue[j].unitType;
             if (IsValidUnitType(t))
-                HUDText_DrawCentered(S_QUEUE_GLYPHS[t], slot.x + slot.width * 0.5f, slot.y + 4 * s, 13 * s, COLOUR_WHITE);
+                HUDText_DrawCentered(S_QUEUE_GLYPHS[t], slot.x + slot.width * 0.5f, slot.y + 4 * s, 13 * s, THEME_WHITE);
         } else {
             Box(slot, {8, 14, 22, 200}, 1.0f, {40, 50, 60, 150});
         }
@@ -354,11 +345,11 @@ static void DrawQueue(const HUDLayout *l, const HUDFacts *f, const Building *bui
         float r = first.duration > 0 ? first.elapsed / first.duration : 1.0f;
         if (!(r > 0)) r = 0;
         if (r > 1) r = 1;
-        DrawRectangleRec({bar.x, bar.y, bar.width * r, bar.height}, COLOUR_GREEN);
+        DrawRectangleRec({bar.x, bar.y, bar.width * r, bar.height}, THEME_GREEN);
         snprintf(line, sizeof line, "编译进度 %d%%", (int)(r * 100.0f));
-        HUDText_DrawCentered(line, bar.x + bar.width * 0.5f, bar.y + 1 * s, 10.5f * s, COLOUR_WHITE);
+        HUDText_DrawCentered(line, bar.x + bar.width * 0.5f, bar.y + 1 * s, 10.5f * s, THEME_WHITE);
     }
-    DrawRectangleLinesEx(bar, 1.0f, COLOUR_NAVY);
+    DrawRectangleLinesEx(bar, 1.0f, THEME_NAVY);
 }
 
 // ---------------------------------------------------------------- the drawer
@@ -398,13 +389,13 @@ void CommandDrawer_DrawTooltip(const HUDState *hud, const HUDLayout *l, const HU
     float y = mouse.y - 12 * s;
     if (y + h > (float)l->H - 10) y = (float)l->H - h - 10;
     const Rectangle box = {x, y, w, h};
-    const Color edge = locked ? Color{255, 90, 90, 200} : COLOUR_CYAN;
+    const Color edge = locked ? Color{255, 90, 90, 200} : THEME_CYAN;
     DrawRectangleRounded(box, 0.12f, 4, locked ? Color{16, 12, 16, 252} : Color{10, 16, 26, 252});
     DrawRectangleRoundedLines(box, 0.12f, 4, 1.0f, edge);
-    DrawHoloCorners(x, y, w, h, 8 * s, edge);
+    HUDWidget_DrawHoloCorners(x, y, w, h, 8 * s, edge);
     const char *name = unit ? G_UNIT_CFG[type].nameZh : G_BUILDING_CFG[type].nameZh;
-    HUDText_Draw(name, x + 14 * s, y + 10 * s, 16 * s, locked ? Color{255, 140, 100, 255} : COLOUR_CYAN);
-    DrawLineV({x + 14 * s, y + 32 * s}, {x + 286 * s, y + 32 * s}, locked ? Color{90, 50, 50, 200} : COLOUR_NAVY);
+    HUDText_Draw(name, x + 14 * s, y + 10 * s, 16 * s, locked ? Color{255, 140, 100, 255} : THEME_CYAN);
+    DrawLineV({x + 14 * s, y + 32 * s}, {x + 286 * s, y + 32 * s}, locked ? Color{90, 50, 50, 200} : THEME_NAVY);
     const float tx = x + 14 * s, inner = 272 * s;
     // Lines keep inside the box: a long one is drawn smaller.
     auto Line = [&](const char *text, float row, float size, Color c) {
@@ -412,21 +403,18 @@ void CommandDrawer_DrawTooltip(const HUDState *hud, const HUDLayout *l, const HU
     };
     char line[128];
     if (unit) {
-        const UnitConfig &c = G_UNIT_CFG[type];
-        snprintf(line, sizeof line, "生命: %.0f HP    伤害: %.0f", c.maxHp, c.damage);
-        Line(line, 42, 12, COLOUR_WHITE);
-        snprintf(line, sizeof line, "射程: %.0f    移速: %.1f    视野: %.0f", c.attackRange, c.speed, c.sightTiles);
-        Line(line, 66, 12, COLOUR_WHITE);
-        snprintf(line, sizeof line, "维运: %.0f E/s    生产: %.1fs", c.powerUpkeep, c.buildTime);
-        Line(line, 90, 12, COLOUR_GREEN);
+        const UnitUiTexts *t = HUDNumbers_Unit(type);
+        Line(t->tooltipVitals, 42, 12, THEME_WHITE);
+        Line(t->tooltipReach, 66, 12, THEME_WHITE);
+        Line(t->tooltipUpkeep, 90, 12, THEME_GREEN);
     } else {
         const BuildingConfig &c = G_BUILDING_CFG[type];
-        const BuildingUiDef *d = HUDView_GetBuildingUiDef(type);
+        const BuildingUiDef *d = HUDNumbers_Building(type);
         snprintf(line, sizeof line, "生命: %.0f HP    占地: %dx%d 格    耗时: %.0fs", c.maxHp, (int)c.widthTiles,
                  (int)c.heightTiles, c.buildTime);
-        Line(line, 42, 12, COLOUR_WHITE);
+        Line(line, 42, 12, THEME_WHITE);
         snprintf(line, sizeof line, "指标: %s  (%s)", d->summary, d->load);
-        Line(line, 66, 12, COLOUR_AMBER);
+        Line(line, 66, 12, THEME_AMBER);
         Line(d->tooltip, 90, 12.5f, {170, 215, 245, 230});
     }
     if (locked) {

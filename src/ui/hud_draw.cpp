@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "core/theme.h"
 #include "render/font_renderer.h"
 #include "sim/hq_upgrade.h"
 #include "sim/terrain_grid.h"
@@ -15,19 +16,6 @@
 #include "ui/hud_input.h"
 #include "ui/hud_layout.h"
 #include "ui/hud_widgets.h"
-
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_BRIGHT_CYAN = {0, 240, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
-static const Color COLOUR_NAVY = {0, 90, 160, 255};
-static const Color COLOUR_PANEL = {10, 16, 26, 240};
-static const Color COLOUR_BOX = {14, 24, 38, 220};
-static const Color COLOUR_WHITE = {255, 255, 255, 255};
-static const Color COLOUR_TEAL = {0, 240, 200, 255};
 
 // Too large for the stack of a per-frame call.
 static HUDLayout s_layout;
@@ -54,7 +42,7 @@ static Color Alpha(Color c, float a) {
 
 static void ResourceBox(const HUDLayout *l, int id, Vector2 mouse, Color hotEdge, Color edge) {
     const Rectangle r = R(l, id);
-    DrawRectangleRounded(r, 0.35f, 4, COLOUR_BOX);
+    DrawRectangleRounded(r, 0.35f, 4, THEME_BOX);
     DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, Hot(l, id, mouse) ? hotEdge : edge);
 }
 
@@ -71,112 +59,114 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
     // and text rows sit at fixed heights inside it.
     {
         const Rectangle r = R(l, HUD_RECT_CHIPS_BOX);
-        ResourceBox(l, HUD_RECT_CHIPS_BOX, mouse, COLOUR_WHITE, {0, 240, 200, 220});
-        DrawIconWafer(r.x + 14 * s, r.y + 17 * s, 17 * s, COLOUR_TEAL);
+        ResourceBox(l, HUD_RECT_CHIPS_BOX, mouse, THEME_WHITE, {0, 240, 200, 220});
+        HUDWidget_DrawIconWafer(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_TEAL);
         snprintf(text, sizeof text, "%.0f/%.0f C", e->chips, e->chipCap);
-        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, COLOUR_WHITE);
+        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(+%.0f C/s)", e->chipRate);
-        HUDText_Draw(text, r.x + 127 * s, r.y + 9 * s, 12 * s, COLOUR_GREEN);
+        HUDText_Draw(text, r.x + 127 * s, r.y + 9 * s, 12 * s, THEME_GREEN);
         DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 183 * s * Fill(e->chips, e->chipCap), 2.5f * s}, {0, 240, 200, 220});
     }
     {
         const Rectangle r = R(l, HUD_RECT_POWER_BOX);
-        ResourceBox(l, HUD_RECT_POWER_BOX, mouse, {255, 230, 80, 255}, COLOUR_AMBER);
-        DrawIconLightning(r.x + 14 * s, r.y + 17 * s, 17 * s, COLOUR_AMBER);
+        ResourceBox(l, HUD_RECT_POWER_BOX, mouse, {255, 230, 80, 255}, THEME_AMBER);
+        HUDWidget_DrawIconLightning(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_AMBER);
         snprintf(text, sizeof text, "%.0f/%.0f E", e->power, e->powerCap);
-        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, COLOUR_WHITE);
+        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(%+.0f E/s)", e->powerNet);
         const float rx = r.x + r.width - (e->offlineCount > 0 ? 88 : 68) * s;
-        HUDText_Draw(text, rx, r.y + 9 * s, 12 * s, e->powerNet >= 0 ? COLOUR_GREEN : COLOUR_RED);
-        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 198 * s * Fill(e->power, e->powerCap), 2.5f * s}, COLOUR_AMBER);
+        HUDText_Draw(text, rx, r.y + 9 * s, 12 * s, e->powerNet >= 0 ? THEME_GREEN : THEME_RED);
+        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 198 * s * Fill(e->power, e->powerCap), 2.5f * s}, THEME_AMBER);
     }
     if (Visible(l, HUD_RECT_POWER_ALARM)) {
         const Rectangle r = R(l, HUD_RECT_POWER_ALARM);
         DrawRectangleRec(r, Alpha({220, 20, 30, 255}, (sinf(8 * time) * 0.5f + 0.5f) * 230));
-        DrawRectangleLinesEx(r, 1.0f, COLOUR_AMBER);
-        HUDText_DrawCentered("!", r.x + r.width * 0.5f, r.y + 3 * s, 13 * s, COLOUR_WHITE);
+        DrawRectangleLinesEx(r, 1.0f, THEME_AMBER);
+        HUDText_DrawCentered("!", r.x + r.width * 0.5f, r.y + 3 * s, 13 * s, THEME_WHITE);
     }
     {
         const Rectangle r = R(l, HUD_RECT_COMPUTE_BOX);
-        ResourceBox(l, HUD_RECT_COMPUTE_BOX, mouse, COLOUR_BRIGHT_CYAN, COLOUR_CYAN);
-        DrawIconChip(r.x + 14 * s, r.y + 17 * s, 17 * s, COLOUR_CYAN);
+        ResourceBox(l, HUD_RECT_COMPUTE_BOX, mouse, THEME_BRIGHT_CYAN, THEME_CYAN);
+        HUDWidget_DrawIconChip(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_CYAN);
         snprintf(text, sizeof text, "%.0f/%.0f H", e->compute, e->computeCap);
-        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, COLOUR_WHITE);
+        HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(+%.0f H/s)", e->computeRate);
-        HUDText_Draw(text, r.x + 127 * s, r.y + 9 * s, 12 * s, COLOUR_GREEN);
-        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 183 * s * Fill(e->compute, e->computeCap), 2.5f * s}, COLOUR_CYAN);
+        HUDText_Draw(text, r.x + 127 * s, r.y + 9 * s, 12 * s, THEME_GREEN);
+        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 183 * s * Fill(e->compute, e->computeCap), 2.5f * s}, THEME_CYAN);
     }
     {
         const Rectangle r = R(l, HUD_RECT_UNIT_COUNT);
-        DrawRectangleRounded(r, 0.35f, 4, COLOUR_BOX);
-        DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, COLOUR_NAVY);
-        snprintf(text, sizeof text, "载荷%d/30", f->ownUnitCount);
-        HUDText_Draw(text, r.x + 8 * s, r.y + 8 * s, 13 * s, COLOUR_CYAN);
+        DrawRectangleRounded(r, 0.35f, 4, THEME_BOX);
+        DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, THEME_NAVY);
+        // Only the count: no cap of own units exists (the pools are shared),
+        // so the bar names none.
+        snprintf(text, sizeof text, "载荷%d", f->ownUnitCount);
+        HUDText_Draw(text, r.x + 8 * s, r.y + 8 * s, 13 * s, THEME_CYAN);
     }
     {
         const Rectangle r = R(l, HUD_RECT_CLOCK);
-        DrawRectangleRounded(r, 0.35f, 4, COLOUR_BOX);
-        DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, COLOUR_NAVY);
+        DrawRectangleRounded(r, 0.35f, 4, THEME_BOX);
+        DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, THEME_NAVY);
         const Vector2 c = {r.x + 14 * s, r.y + 17 * s};
         const float rad = 6.4f * s;
-        DrawCircleLinesV(c, rad, COLOUR_CYAN);
-        DrawLineEx(c, {c.x, c.y - 0.65f * rad}, 1.5f, COLOUR_CYAN);
-        DrawLineEx(c, {c.x + 0.5f * rad, c.y}, 1.5f, COLOUR_CYAN);
+        DrawCircleLinesV(c, rad, THEME_CYAN);
+        DrawLineEx(c, {c.x, c.y - 0.65f * rad}, 1.5f, THEME_CYAN);
+        DrawLineEx(c, {c.x + 0.5f * rad, c.y}, 1.5f, THEME_CYAN);
         float t = hud->matchTime;
         if (!(t > 0)) t = 0;
         if (t > 5999999) t = 5999999;
         char clock[16];
         const int secs = (int)t;
         snprintf(clock, sizeof clock, "%02d:%02d", secs / 60, secs % 60);
-        HUDText_Draw(clock, r.x + 28 * s, r.y + 8 * s, 14 * s, COLOUR_WHITE);
+        HUDText_Draw(clock, r.x + 28 * s, r.y + 8 * s, 14 * s, THEME_WHITE);
     }
     static const char *const SPEED_LABELS[3] = {"1x", "2x", "4x"};
     static const float SPEEDS[3] = {1, 2, 4};
     for (int k = 0; k < 3; k++) {
         const Rectangle r = R(l, HUD_RECT_SPEED_1X + k);
         const bool on = fabsf(hud->gameSpeed - SPEEDS[k]) <= 0.1f;
-        DrawRectangleRounded(r, 0.3f, 4, on ? Color{0, 140, 200, 200} : COLOUR_BOX);
-        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, on ? COLOUR_CYAN : COLOUR_NAVY);
+        DrawRectangleRounded(r, 0.3f, 4, on ? Color{0, 140, 200, 200} : THEME_BOX);
+        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, on ? THEME_CYAN : THEME_NAVY);
         HUDText_DrawCentered(SPEED_LABELS[k], r.x + r.width * 0.5f, r.y + 8 * s, 13 * s,
-                             on ? COLOUR_WHITE : Color{160, 190, 220, 200});
+                             on ? THEME_WHITE : Color{160, 190, 220, 200});
     }
     {
         const Rectangle r = R(l, HUD_RECT_PAUSE);
         const float c = r.x + r.width * 0.5f, cy = r.y + 17 * s;
-        DrawRectangleRounded(r, 0.3f, 4, hud->paused ? Color{160, 40, 50, 220} : COLOUR_BOX);
-        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, hud->paused ? COLOUR_RED : COLOUR_NAVY);
+        DrawRectangleRounded(r, 0.3f, 4, hud->paused ? Color{160, 40, 50, 220} : THEME_BOX);
+        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, hud->paused ? THEME_RED : THEME_NAVY);
         if (hud->paused) {
-            DrawTriangle({c - 3.75f * s, cy - 5.25f * s}, {c - 3.75f * s, cy + 5.25f * s}, {c + 6 * s, cy}, COLOUR_WHITE);
+            DrawTriangle({c - 3.75f * s, cy - 5.25f * s}, {c - 3.75f * s, cy + 5.25f * s}, {c + 6 * s, cy}, THEME_WHITE);
         } else {
-            DrawRectangleRec({c - 3.75f * s, cy - 4.875f * s, 2.4f * s, 9.75f * s}, COLOUR_WHITE);
-            DrawRectangleRec({c + 1.35f * s, cy - 4.875f * s, 2.4f * s, 9.75f * s}, COLOUR_WHITE);
+            DrawRectangleRec({c - 3.75f * s, cy - 4.875f * s, 2.4f * s, 9.75f * s}, THEME_WHITE);
+            DrawRectangleRec({c + 1.35f * s, cy - 4.875f * s, 2.4f * s, 9.75f * s}, THEME_WHITE);
         }
     }
     {
         const Rectangle r = R(l, HUD_RECT_SETTINGS);
-        DrawRectangleRounded(r, 0.3f, 4, COLOUR_BOX);
-        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, COLOUR_CYAN);
+        DrawRectangleRounded(r, 0.3f, 4, THEME_BOX);
+        DrawRectangleRoundedLines(r, 0.3f, 4, 1.0f, THEME_CYAN);
         const float lx = r.x + 14 * s - 4.875f * s, cy = r.y + 17 * s;
-        for (int k = -1; k <= 1; k++) DrawRectangleRec({lx, cy + 3.3f * s * k - 1.0f, 9.75f * s, 2.0f}, COLOUR_CYAN);
-        HUDText_Draw("设置", r.x + 28 * s, r.y + 8 * s, 14 * s, COLOUR_WHITE);
+        for (int k = -1; k <= 1; k++) DrawRectangleRec({lx, cy + 3.3f * s * k - 1.0f, 9.75f * s, 2.0f}, THEME_CYAN);
+        HUDText_Draw("设置", r.x + 28 * s, r.y + 8 * s, 14 * s, THEME_WHITE);
     }
 }
 
 // ---------------------------------------------------------------- radar
 
 static Color SideColour(int faction, int local) {
-    if (faction == local) return COLOUR_CYAN;
-    return faction == FACTION_NEUTRAL ? COLOUR_STEEL : COLOUR_CRIMSON;
+    if (faction == local) return THEME_CYAN;
+    return faction == FACTION_NEUTRAL ? THEME_STEEL : THEME_CRIMSON;
 }
 
 static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *buildings, int buildingCount,
                       const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, const Camera2D *camera) {
     const float s = l->s;
     const Rectangle p = R(l, HUD_RECT_RADAR);
-    DrawRectangleRec(p, COLOUR_PANEL);
-    DrawRectangleLinesEx(p, 1.2f, COLOUR_NAVY);
-    DrawHoloCorners(p.x, p.y, p.width, p.height, 8 * s, COLOUR_CYAN);
-    HUDText_Draw("拓扑雷达网 // RADAR", p.x + 8 * s, p.y + 5 * s, 12 * s, COLOUR_CYAN);
+    DrawRectangleRec(p, THEME_PANEL);
+    DrawRectangleLinesEx(p, 1.2f, THEME_NAVY);
+    HUDWidget_DrawHoloCorners(p.x, p.y, p.width, p.height, 8 * s, THEME_CYAN);
+    HUDText_Draw("拓扑雷达网 // RADAR", p.x + 8 * s, p.y + 5 * s, 12 * s, THEME_CYAN);
     const Rectangle a = R(l, HUD_RECT_RADAR_MAP);
     DrawRectangleRec(a, {6, 10, 18, 255});
     DrawRectangleLinesEx(a, 1.0f, {0, 140, 200, 100});
@@ -184,7 +174,7 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
     DrawLineV({a.x, c.y}, {a.x + a.width, c.y}, {0, 140, 200, 40});
     DrawLineV({c.x, a.y}, {c.x, a.y + a.height}, {0, 140, 200, 40});
     const float ang = hud->spinAngle * 3.14159265f / 180.0f;
-    DrawLineEx(c, {c.x + 0.48f * a.width * cosf(ang), c.y + 0.48f * a.height * sinf(ang)}, 1.5f, COLOUR_CYAN);
+    DrawLineEx(c, {c.x + 0.48f * a.width * cosf(ang), c.y + 0.48f * a.height * sinf(ang)}, 1.5f, THEME_CYAN);
 
     const float M = (float)Config_GetMapSizeTiles();
     const float kx = a.width / M, ky = a.height / M;
@@ -215,7 +205,7 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
         const bool own = u.faction == local;
         if (!own && !reveal && !TerrainGrid_IsPosVisible(u.pos.x, u.pos.y)) continue;
         const float x = a.x + u.pos.x / TILE_SIZE * kx, y = a.y + u.pos.y / TILE_SIZE * ky;
-        DrawRectangleRec({x - dot * 0.5f, y - dot * 0.5f, dot, dot}, own ? COLOUR_CYAN : COLOUR_CRIMSON);
+        DrawRectangleRec({x - dot * 0.5f, y - dot * 0.5f, dot, dot}, own ? THEME_CYAN : THEME_CRIMSON);
     }
     // The camera frame: the world rectangle the screen really shows.
     if (camera && camera->zoom > 0) {
@@ -224,7 +214,7 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
         const float x0 = a.x + w0.x / TILE_SIZE * kx, y0 = a.y + w0.y / TILE_SIZE * ky;
         const float x1 = a.x + w1.x / TILE_SIZE * kx, y1 = a.y + w1.y / TILE_SIZE * ky;
         BeginScissorMode((int)a.x, (int)a.y, (int)ceilf(a.width), (int)ceilf(a.height));
-        DrawRectangleLinesEx({x0, y0, x1 - x0, y1 - y0}, 1.0f, COLOUR_WHITE);
+        DrawRectangleLinesEx({x0, y0, x1 - x0, y1 - y0}, 1.0f, THEME_WHITE);
         EndScissorMode();
     }
     // Pings are kept relative to the map area, so a resize keeps them on
@@ -234,7 +224,7 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
         const float life = hud->radarPingLife[i];
         if (!(life > 0)) continue;
         const Vector2 q = {a.x + hud->radarPings[i].x * a.width, a.y + hud->radarPings[i].y * a.height};
-        DrawCircleLinesV(q, (1 - life) * 20 * s, Alpha(COLOUR_CYAN, life * 255));
+        DrawCircleLinesV(q, (1 - life) * 20 * s, Alpha(THEME_CYAN, life * 255));
     }
 
     // Territory shares.
@@ -252,19 +242,19 @@ static void DrawRadar(const HUDState *hud, const HUDLayout *l, const Building *b
     char text[64];
     snprintf(text, sizeof text, "盟%d%% | 中%d%% | 敌%d%%", ownPct, neutralPct, enemyPct);
     const float ty = a.y + a.height;  // the map's foot: 81 s above the screen's
-    HUDText_Draw(text, a.x, ty + 5 * s, 11 * s, COLOUR_WHITE);
+    HUDText_Draw(text, a.x, ty + 5 * s, 11 * s, THEME_WHITE);
     const float by = ty + 19 * s, bw = a.width;
-    DrawRectangleRec({a.x, by, bw * ownPct / 100.0f, 5 * s}, COLOUR_CYAN);
-    DrawRectangleRec({a.x + bw * ownPct / 100.0f, by, bw * neutralPct / 100.0f, 5 * s}, COLOUR_STEEL);
-    DrawRectangleRec({a.x + bw * (ownPct + neutralPct) / 100.0f, by, bw * enemyPct / 100.0f, 5 * s}, COLOUR_CRIMSON);
+    DrawRectangleRec({a.x, by, bw * ownPct / 100.0f, 5 * s}, THEME_CYAN);
+    DrawRectangleRec({a.x + bw * ownPct / 100.0f, by, bw * neutralPct / 100.0f, 5 * s}, THEME_STEEL);
+    DrawRectangleRec({a.x + bw * (ownPct + neutralPct) / 100.0f, by, bw * enemyPct / 100.0f, 5 * s}, THEME_CRIMSON);
 
     static const int BUTTONS[2] = {HUD_RECT_RADAR_BASE, HUD_RECT_RADAR_UNITS};
     static const char *const LABELS[2] = {"[空格] 基地", "[H] 单位群"};
     for (int k = 0; k < 2; k++) {
         const Rectangle r = R(l, BUTTONS[k]);
         DrawRectangleRec(r, {16, 28, 44, 220});
-        DrawRectangleLinesEx(r, 1.0f, COLOUR_NAVY);
-        HUDText_DrawCentered(LABELS[k], r.x + r.width * 0.5f, r.y + 3 * s, 11 * s, COLOUR_CYAN);
+        DrawRectangleLinesEx(r, 1.0f, THEME_NAVY);
+        HUDText_DrawCentered(LABELS[k], r.x + r.width * 0.5f, r.y + 3 * s, 11 * s, THEME_CYAN);
     }
 }
 
@@ -277,7 +267,7 @@ static void HealthBar(float x, float y, float s, float hp, float maxHp, Color fi
     if (!(f > 0)) f = 0;
     if (f > 1) f = 1;
     DrawRectangleRec({x, y, 160 * s * f, 9 * s}, fill);
-    DrawRectangleLinesEx(bar, 1.0f, COLOUR_NAVY);
+    DrawRectangleLinesEx(bar, 1.0f, THEME_NAVY);
 }
 
 static void Badge(Rectangle r, Color fill, Color edge, const char *text, Color textColour, float s) {
@@ -293,7 +283,7 @@ static void DrawGroupBadges(float x, float y, float s, int groups) {
     for (int g = 1; g <= 9; g++) {
         if (!(groups & (1 << (g - 1)))) continue;
         const char digit[2] = {(char)('0' + g), '\0'};
-        Badge({x + (float)k * 16 * s, y, 13 * s, 14 * s}, {0, 45, 75, 220}, COLOUR_CYAN, digit, COLOUR_WHITE, s);
+        Badge({x + (float)k * 16 * s, y, 13 * s, 14 * s}, {0, 45, 75, 220}, THEME_CYAN, digit, THEME_WHITE, s);
         k++;
     }
 }
@@ -303,8 +293,8 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
     const float s = l->s;
     const Rectangle q = R(l, HUD_RECT_SELECTION_PANEL);
     DrawRectangleRec(q, {10, 16, 26, 245});
-    DrawLineEx({q.x, q.y}, {q.x + q.width, q.y}, 1.5f, COLOUR_NAVY);
-    DrawHoloCorners(q.x, q.y, q.width, q.height, 8 * s, COLOUR_CYAN);
+    DrawLineEx({q.x, q.y}, {q.x + q.width, q.y}, 1.5f, THEME_NAVY);
+    HUDWidget_DrawHoloCorners(q.x, q.y, q.width, q.height, 8 * s, THEME_CYAN);
     const float x1 = q.x + 86 * s, x2 = q.x + 210 * s, col1 = x2 - x1 - 6 * s;
     auto Y = [&](float up) { return q.y + q.height - up * s; };  // rows measured up from the screen's foot
     const int local = hud->localFaction;
@@ -319,7 +309,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         if (u.faction == lead->faction) count++;
     }
     const Building *b = lead ? nullptr : HUDView_GetSelectedBuilding(hud, buildings, buildingCount);
-    DrawEntityPortrait(q.x + 12 * s, Y(80), 64 * s, 64 * s, lead, b, time, local);
+    HUDWidget_DrawEntityPortrait(q.x + 12 * s, Y(80), 64 * s, 64 * s, lead, b, time, local);
 
     if (lead && IsValidUnitType(lead->type)) {
         const UnitConfig &cfg = G_UNIT_CFG[lead->type];
@@ -329,33 +319,32 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
                 snprintf(line, sizeof line, "%s (x%d)", cfg.nameZh, count);
             else
                 snprintf(line, sizeof line, "%s", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), COLOUR_CYAN);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), THEME_CYAN);
             HUDText_Draw(lead->isAir ? "空中战术集群" : "地面作战单位", x1, Y(62), 12 * s, {160, 200, 230, 200});
             const char *state = lead->order == ORDER_MOVE ? "ACTIVE" : (lead->order == ORDER_ATTACK ? "FIRING" : "STANDBY");
-            Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, COLOUR_CYAN, state, COLOUR_CYAN, s);
+            Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, THEME_CYAN, state, THEME_CYAN, s);
             DrawGroupBadges(x1, Y(20), s, facts->selectedGroups);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), COLOUR_CRIMSON);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 17 * s, col1), THEME_CRIMSON);
             HUDText_Draw("敌方作战单位", x1, Y(62), 12 * s, {255, 160, 160, 200});
-            Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, COLOUR_CRIMSON, "HOSTILE", COLOUR_CRIMSON, s);
+            Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, THEME_CRIMSON, "HOSTILE", THEME_CRIMSON, s);
         }
         snprintf(line, sizeof line, "%.0f / %.0f HP", lead->hp, lead->maxHp);
-        HUDText_Draw(line, x2, Y(84), 13 * s, COLOUR_WHITE);
+        HUDText_Draw(line, x2, Y(84), 13 * s, THEME_WHITE);
         const float f = lead->maxHp > 0 ? lead->hp / lead->maxHp : 0.0f;
-        const Color hc = !own ? COLOUR_CRIMSON : (f > 0.6f ? COLOUR_GREEN : (f > 0.3f ? Color{255, 215, 0, 255} : COLOUR_RED));
+        const Color hc = !own ? THEME_CRIMSON : (f > 0.6f ? THEME_GREEN : (f > 0.3f ? Color{255, 215, 0, 255} : THEME_RED));
         HealthBar(x2, Y(66), s, lead->hp, lead->maxHp, hc);
-        snprintf(line, sizeof line, "伤害: %.0f | 移速: %.1f | 射程: %.0f", cfg.damage, cfg.speed, cfg.attackRange);
-        HUDText_Draw(line, x2, Y(50), 12 * s, {0, 240, 255, 230});
-        snprintf(line, sizeof line, "维护: %.0f E/s", cfg.powerUpkeep);
-        HUDText_Draw(line, x2, Y(32), 12 * s, COLOUR_AMBER);
+        const UnitUiTexts *t = HUDNumbers_Unit(lead->type);
+        HUDText_Draw(t->panelCombat, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(t->panelUpkeep, x2, Y(32), 12 * s, THEME_AMBER);
     } else if (b && IsValidBuildingType(b->type)) {
         const BuildingConfig &cfg = G_BUILDING_CFG[b->type];
-        const BuildingUiDef *d = HUDView_GetBuildingUiDef(b->type);
+        const BuildingUiDef *d = HUDNumbers_Building(b->type);
         const bool own = b->faction == local;
         if (own) {
             snprintf(line, sizeof line, "%s %s", cfg.nameZh, d->tag);
-            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), COLOUR_CYAN);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), THEME_CYAN);
             const char *second = d->summary;
             if (b->type == BUILDING_SUPERCOMPUTE_HQ) {
                 const int lv = b->hqLevel < 1 ? 1 : b->hqLevel;
@@ -367,34 +356,23 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
             }
             HUDText_Draw(second, x1, Y(62), HUDText_FitSize(second, 12 * s, col1), {160, 200, 230, 200});
             const char *state = b->underConstruction ? "BUILDING" : (b->offline ? "OFFLINE" : "ONLINE");
-            const Color c = b->offline ? COLOUR_RED : COLOUR_GREEN;
+            const Color c = b->offline ? THEME_RED : THEME_GREEN;
             Badge({x1, Y(42), 68 * s, 18 * s}, {0, 45, 75, 200}, c, state, c, s);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
-            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), COLOUR_CRIMSON);
+            HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), THEME_CRIMSON);
             HUDText_Draw("敌方战略建筑", x1, Y(62), 12 * s, {255, 160, 160, 200});
-            Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, COLOUR_CRIMSON, "HOSTILE", COLOUR_CRIMSON, s);
+            Badge({x1, Y(42), 64 * s, 18 * s}, {60, 15, 20, 200}, THEME_CRIMSON, "HOSTILE", THEME_CRIMSON, s);
         }
         snprintf(line, sizeof line, "%.0f / %.0f HP", b->hp, b->maxHp);
-        HUDText_Draw(line, x2, Y(84), 13 * s, COLOUR_WHITE);
-        HealthBar(x2, Y(66), s, b->hp, b->maxHp, own ? COLOUR_CYAN : COLOUR_CRIMSON);
-        const char *metrics = nullptr;
-        switch (b->type) {
-            case BUILDING_SUPERCOMPUTE_HQ: metrics = "产出: +4 C/s, +4 H/s | 供能: +15 E/s"; break;
-            case BUILDING_QUANTUM_RELAY: metrics = "产出: +15 H/s | 负载 25 E/s"; break;
-            case BUILDING_FUSION_PLANT: metrics = "供能: +60 E/s"; break;
-            case BUILDING_WAFER_FOUNDRY: metrics = "产出: +20 C/s | 负载 20 E/s"; break;
-            default:
-                snprintf(line, sizeof line, "%s | %s", d->summary, d->load);
-                metrics = line;
-                break;
-        }
-        HUDText_Draw(metrics, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(line, x2, Y(84), 13 * s, THEME_WHITE);
+        HealthBar(x2, Y(66), s, b->hp, b->maxHp, own ? THEME_CYAN : THEME_CRIMSON);
+        HUDText_Draw(d->metrics, x2, Y(50), 12 * s, {0, 240, 255, 230});
         HUDText_Draw(d->tooltip, x2, Y(32), 11.5f * s, {180, 210, 235, 220});
     } else {
-        HUDText_Draw("战术主控台 // STANDBY", x1, Y(82), 17 * s, COLOUR_CYAN);
+        HUDText_Draw("战术主控台 // STANDBY", x1, Y(82), 17 * s, THEME_CYAN);
         HUDText_Draw("单击或框选作战单位以指派战术指令", x1, Y(60), 12 * s, {150, 180, 210, 180});
-        Badge({x1, Y(40), 72 * s, 18 * s}, {20, 30, 45, 200}, COLOUR_NAVY, "LISTENING", {0, 180, 255, 180}, s);
+        Badge({x1, Y(40), 72 * s, 18 * s}, {20, 30, 45, 200}, THEME_NAVY, "LISTENING", {0, 180, 255, 180}, s);
     }
 }
 
@@ -411,15 +389,14 @@ static void DrawPlacementFootprint(const HUDState *hud, const HUDLayout *l, cons
     const Vector2 p = GetWorldToScreen2D({tx * TILE_SIZE, ty * TILE_SIZE}, *camera);
     const float z = camera->zoom;
     const Rectangle r = {p.x, p.y, cfg.widthTiles * TILE_SIZE * z, cfg.heightTiles * TILE_SIZE * z};
-    const bool afford = e && cfg.costChips <= e->chips;
-    const Color fill = afford ? Color{0, 220, 255, 50} : Color{255, 50, 50, 50};
-    const Color edge = afford ? Color{0, 220, 255, 120} : Color{255, 50, 50, 140};
+    // Placing pays both prices, so the footprint warns when either is short.
+    const bool afford = Economy_CanAfford(e, cfg.costChips, cfg.costCompute);
+    const Color fill = afford ? ThemeAlpha(THEME_CYAN, 50) : Color{255, 50, 50, 50};
+    const Color edge = afford ? ThemeAlpha(THEME_CYAN, 120) : Color{255, 50, 50, 140};
     DrawRectangleRec(r, fill);
     DrawRectangleLinesEx(r, 1.5f, edge);
-    DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);
-    char line[64];
-    snprintf(line, sizeof line, "%s (⚙ %.0f C)", cfg.nameZh, cfg.costChips);
-    HUDText_Draw(line, r.x, r.y - 18 * s, 14 * s, edge);
+    HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);
+    HUDText_Draw(HUDNumbers_Building(hud->placingType)->placement, r.x, r.y - 18 * s, 14 * s, edge);
 }
 
 static void DrawToast(const HUDState *hud, const HUDLayout *l) {
@@ -432,7 +409,7 @@ static void DrawToast(const HUDState *hud, const HUDLayout *l) {
     const Rectangle box = {x, 100 * s, w, 34 * s};
     DrawRectangleRounded(box, 0.3f, 4, Alpha({8, 14, 24, 255}, a1));
     DrawRectangleRoundedLines(box, 0.3f, 4, 1.0f, Alpha(hud->toastColor, a2));
-    HUDText_Draw(hud->toastText, x + 18 * s, 108 * s, 14 * s, Alpha(COLOUR_WHITE, a2));
+    HUDText_Draw(hud->toastText, x + 18 * s, 108 * s, 14 * s, Alpha(THEME_WHITE, a2));
 }
 
 // ---------------------------------------------------------------- the frame
@@ -458,7 +435,7 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     // The popover hangs below the top bar over the terminal's corner: it is
     // the one the player just opened, so it stays on top of the terminal.
     if (Visible(l, HUD_RECT_POPOVER))
-        DrawResourcePopover(hud->openPopover, R(l, HUD_RECT_POPOVER), economy, buildings, buildingCount, units,
+        HUDWidget_DrawResourcePopover(hud->openPopover, R(l, HUD_RECT_POPOVER), economy, buildings, buildingCount, units,
                             unitCount, nodes, nodeCount, l->s, hud->localFaction);
     // The tutorial's marker over the world and the panels, under the
     // footprint and the toast.

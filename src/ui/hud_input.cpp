@@ -5,6 +5,8 @@
 // layout, so what is clicked is what is drawn.
 #include "ui/hud_input.h"
 
+#include "core/utf8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,34 +81,6 @@ static bool Clicked(const InputFrame &in, int id) { return in.left && Over(in, i
 static void Click(void) { AudioSystem_PlaySFX(SFX_CLICK); }
 
 // ---------------------------------------------------------------- chat line
-
-// Appends code point `cp` as UTF-8 when the line stays within 124 bytes.
-static void AppendCodepoint(char *line, int cp) {
-    char enc[4];
-    int n = 0;
-    if (cp < 0x80) {
-        enc[n++] = (char)cp;
-    } else if (cp < 0x800) {
-        enc[n++] = (char)(0xC0 | (cp >> 6));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) return;  // a lone surrogate is no character
-        enc[n++] = (char)(0xE0 | (cp >> 12));
-        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        enc[n++] = (char)(0xF0 | (cp >> 18));
-        enc[n++] = (char)(0x80 | ((cp >> 12) & 0x3F));
-        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    } else {
-        return;
-    }
-    const size_t len = strnlen(line, HUD_CHAT_SIZE - 1);
-    if (len + (size_t)n > (size_t)HUD_CHAT_MAX_BYTES) return;
-    memcpy(line + len, enc, (size_t)n);
-    line[len + n] = '\0';
-}
 
 // Removes the last whole character.
 static void RemoveLastCharacter(char *line) {
@@ -190,7 +164,7 @@ static bool HandleChatKeys(HUDState *hud) {
     }
     if (!hud->chatFocused) return false;
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
-        if (cp >= 32) AppendCodepoint(hud->chatInput, cp);
+        if (cp >= 32) Utf8_Append(hud->chatInput, HUD_CHAT_MAX_BYTES + 1, cp);
     if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) RemoveLastCharacter(hud->chatInput);
     return true;
 }
@@ -255,8 +229,12 @@ static bool IssueTactic(const InputFrame &in, int t) {
     int n = 0;
     const int *ids = CollectSelectedIds(in, &n);
     PlayerOrder_SubmitUnits(&order, ids, n);
-    // The tutorial waits for the stop (as a move) and the patrol tactic.
-    TellTutorial(hud, t);
+    // The tutorial waits for the stop (as a move) and the patrol tactic. The
+    // move tactic only marks an intent: it is no move order (and, told to
+    // the tutorial as its number, it once counted as a selection).
+    if (t == TACTIC_STOP) TellTutorial(hud, TUTORIAL_ACTION_MOVE);
+    if (t == TACTIC_ATTACK) TellTutorial(hud, TUTORIAL_ACTION_ATTACK);
+    if (t == TACTIC_PATROL) TellTutorial(hud, TUTORIAL_ACTION_PATROL);
     Click();
     HUDView_ShowToast(hud, TOAST_TACTIC[t], TACTIC_COLOUR[t]);
     return true;
@@ -547,7 +525,7 @@ static void RecallGroupKey(const InputFrame &in, int group) {
     }
     hud->sidebarClosed = false;
     hud->masterDeck = false;
-    TellTutorial(hud, TUTORIAL_EVENT_SELECTED);
+    TellTutorial(hud, TUTORIAL_ACTION_SELECT);
     Click();
 }
 

@@ -10,14 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/theme.h"
 #include "sim/hq_upgrade.h"
 
 HUDState g_hud = {};
 
 static HUDChatLink s_chatLink = {nullptr, nullptr};
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
 static const float DRAWER_EASE_RATE = 12.0f;
 static const float DRAWER_SNAP = 0.002f;
 static const float SPIN_RATE = 140.0f;  // degrees per second
@@ -25,39 +24,11 @@ static const float PING_FADE_RATE = 1.5f;
 static const char *const TOAST_HQ_UPGRADED = "大本营升级完成：Lv.%d · 已解锁 %s";
 static const char *const TOAST_HQ_NOT_READY = "大本营未就绪，无法升级";
 static const char *const TOAST_HQ_BUSY = "大本营正在升级中";
-static const char *const TOAST_HQ_MAX = "大本营已达最高等级 Lv.3";
 static const char *const TOAST_HQ_CANNOT_AFFORD = "资源不足！无法升级大本营";
 // Seconds a fired strike may wait for its tick (a LAN match's input delay at
 // its longest) before the HUD believes the charge it is shown again.
 static const float STRIKE_AWAIT_GIVE_UP = 3.0f;
 static const char *const TOAST_STRIKE_READY = "⚡ 战略超武【APT零日天基算力奇点】充能就绪！";
-
-const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT] = {
-    {"[主基地]", "主基地", "超算大本营", "指挥中心 & 基础产能 (Lv.1-3)", "最高核心  +4 H/s  供能+15 E/s",
-     "供能: +15 E/s", "最高指挥核心，升级科技等级解锁高阶军工与天基超武"},
-    {"[算力]", "算力", "量子路由", "产出: +15 H/s  储量: +350 H", "⚙400 C  +15 H/s  储量+350 H", "负载 25 E/s",
-     "高维算力枢纽，持续提供+15 H/s算力并提供+350 H算力储量上限"},
-    {"[发电]", "发电", "光子电站", "供能: +60 E/s", "⚙150 C  供能: +60 E/s  ⏱8s", "供能: +60 E/s",
-     "核心电网供能设施，维持全网能量平衡"},
-    {"[产晶]", "产晶", "晶圆工厂", "产出: +20 C/s  储量: +500 C", "⚙180 C  +20 C/s  储量+500 C", "负载 20 E/s",
-     "纳米光刻铸造车间，持续生产工业芯片(+20 C/s)并提供+500 C芯片储量上限"},
-    {"[扩容]", "扩容", "储能中心", "储量: +800 E", "⚙120 C  储量: +800 E  ⚡5 E/s", "负载 5 E/s",
-     "量子超导电容矩阵，大幅提升电网储能容量上限(+800 E)"},
-    {"[维保]", "维保", "维护中心", "自动建造 & 修复 22HP/s", "⚙450 C  修复 22HP/s  ⚡20 E/s", "负载 20 E/s",
-     "纳米工程基站，自动建造范围内建筑，广播修复受损单位"},
-    {"[轻工]", "轻工", "载荷工厂", "解锁轻型/空军载荷", "⚙300 C  轻装/空军产线  ⚡25 E/s", "负载 25 E/s",
-     "神经载荷编译器，负责组装蠕虫、泛洪战机等轻装战备"},
-    {"[重工]", "重工", "重工车间", "解锁重装战车/重炮", "⚙550 C  重装/重炮研发  ⚡45 E/s", "负载 45 E/s",
-     "零日重工装配所，制造特洛伊木马、解构重炮与空天母机"},
-    {"[要塞]", "要塞", "防御要塞", "双联要塞炮 80 DPS", "⚙750 C  要塞炮: 80DPS  ⚡35 E/s", "负载 35 E/s",
-     "重型装甲防御中枢，具备超远距离阻断射程与反隐雷达"},
-    {"[哨塔]", "哨塔", "激光哨塔", "拦截火力 45 DPS", "⚙130 C  拦截火力 45DPS ⚡15 E/s", "负载 15 E/s",
-     "高频脉冲防空防地哨塔，自动索敌打击入侵目标"},
-};
-
-const BuildingUiDef *HUDView_GetBuildingUiDef(int type) {
-    return &S_BUILDING_UI_DEFS[IsValidBuildingType(type) ? type : 0];
-}
 
 void HUDView_SetChatLink(HUDChatLink link) { s_chatLink = link; }
 HUDChatLink HUDView_GetChatLink(void) { return s_chatLink; }
@@ -84,6 +55,8 @@ int HUDView_CopyUtf8(char *dst, int size, const char *src) {
 
 void HUDView_Init(HUDState *hud) {
     if (!hud) return;
+    // The balance texts are written before the first frame that shows one.
+    HUDNumbers_Init();
     memset(hud, 0, sizeof(*hud));
     hud->placingType = -1;
     hud->hoverCard = -1;
@@ -96,7 +69,7 @@ void HUDView_Init(HUDState *hud) {
     hud->commsMinimized = true;
     hud->lastClickUnitId = -1;
     Tutorial_Init(&hud->tutorial);
-    hud->toastColor = COLOUR_CYAN;
+    hud->toastColor = THEME_CYAN;
     hud->localFaction = FACTION_BLUE;
 }
 
@@ -370,7 +343,7 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
         }
     }
     const bool ready = Strike_IsReady(hud->localFaction) && !hud->strikeAwaitingShot;
-    if (ready && !hud->strikeReady) HUDView_ShowToast(hud, TOAST_STRIKE_READY, COLOUR_CYAN);
+    if (ready && !hud->strikeReady) HUDView_ShowToast(hud, TOAST_STRIKE_READY, THEME_CYAN);
     hud->strikeReady = ready;
 
     // 7. Toast and tactic flash on real time: a toast reads as long at 4x.
@@ -379,7 +352,7 @@ void HUDView_Update(HUDState *hud, float simDt, float realDt, Economy *economy, 
 
     // 9. The tutorial's news becomes the toast.
     if (hud->tutorial.justAdvanced) {
-        HUDView_ShowToast(hud, hud->tutorial.message, COLOUR_GREEN);
+        HUDView_ShowToast(hud, hud->tutorial.message, THEME_GREEN);
         hud->tutorial.justAdvanced = false;
     }
 
@@ -409,7 +382,7 @@ const char *HUDView_FormatHqUnlocks(int level, char *out, int size) {
     for (int t = 0; t < BUILDING_TYPE_COUNT; t++) {
         if (t == BUILDING_SUPERCOMPUTE_HQ || HUDView_GetBuildingRequiredHqLevel(t) != level) continue;
         const int n = snprintf(out + used, (size_t)(size - used), "%s%s", used ? " / " : "",
-                               S_BUILDING_UI_DEFS[t].cardName);
+                               HUDNumbers_Building(t)->cardName);
         if (n < 0 || used + n >= size) {
             out[used] = '\0';  // a name that does not fit is left out whole, never cut
             break;
@@ -423,7 +396,7 @@ const char *HUDView_GetHqUpgradeRefusal(int result) {
     switch (result) {
         case HQ_UPGRADE_NOT_READY: return TOAST_HQ_NOT_READY;
         case HQ_UPGRADE_BUSY: return TOAST_HQ_BUSY;
-        case HQ_UPGRADE_MAX_LEVEL: return TOAST_HQ_MAX;
+        case HQ_UPGRADE_MAX_LEVEL: return HUDNumbers_HqTopLevelToast();
         case HQ_UPGRADE_CANNOT_AFFORD: return TOAST_HQ_CANNOT_AFFORD;
         default: return nullptr;
     }
@@ -434,7 +407,7 @@ bool HUDView_NotifyHqUpgraded(HUDState *hud, int faction, int level) {
     char unlocks[64], text[2 * HUD_TOAST_SIZE];
     HUDView_FormatHqUnlocks(level, unlocks, (int)sizeof unlocks);
     snprintf(text, sizeof text, TOAST_HQ_UPGRADED, level, unlocks);
-    HUDView_ShowToast(hud, text, COLOUR_GREEN);
+    HUDView_ShowToast(hud, text, THEME_GREEN);
     return true;
 }
 

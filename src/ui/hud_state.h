@@ -16,6 +16,7 @@
 #include "sim/economy.h"
 #include "sim/territory.h"
 #include "tutorial/tutorial.h"
+#include "ui/hud_numbers.h"
 
 constexpr int HUD_TOAST_SIZE = 128;
 constexpr float HUD_TOAST_TIME = 3.5f;  // seconds a toast stays on screen
@@ -97,20 +98,6 @@ struct HUDState {
 };
 
 extern HUDState g_hud;
-
-// One row of card texts per building type.
-struct BuildingUiDef {
-    const char *tag;
-    const char *shortTag;
-    const char *cardName;
-    const char *summary;
-    const char *cardStats;
-    const char *load;
-    const char *tooltip;
-};
-extern const BuildingUiDef S_BUILDING_UI_DEFS[BUILDING_TYPE_COUNT];
-// The row of `type`; row 0 for a type outside 0..9.
-const BuildingUiDef *HUDView_GetBuildingUiDef(int type);
 
 // The chat line's link to whoever carries chat (the LAN module in a LAN
 // match). `send` delivers one line; `linesReceived` is the running total of

@@ -6,18 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/theme.h"
 #include "render/font_renderer.h"
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_WHITE = {255, 255, 255, 255};
-static const Color COLOUR_TEAL = {0, 240, 200, 255};
 static const Color COLOUR_BULLET = {180, 210, 240, 220};
 static const Color COLOUR_DIVIDER = {0, 100, 140, 140};
-static const Color COLOUR_WARM = {255, 215, 80, 255};
 
 static void (*s_textObserver)(const char *text) = nullptr;
 static HUDChatSource s_chat = {nullptr, nullptr};
@@ -30,6 +23,17 @@ void HUDText_SetObserver(void (*observer)(const char *text)) { s_textObserver = 
 float HUDText_FitSize(const char *text, float size, float width) {
     const float w = FontRenderer_MeasureText(text, size);
     return w > width && w > 0 ? size * width / w : size;
+}
+
+const char *HUDText_ChatLine(char *out, int size, const char *sender, const char *text) {
+    if (!out || size <= 0) return "";
+    if (!sender) sender = "";
+    if (!text) text = "";
+    const size_t n = strlen(sender);
+    const bool tagged = text[0] == '[' && strncmp(text + 1, sender, n) == 0 && text[n + 1] == ']';
+    if (tagged) snprintf(out, (size_t)size, "%s", text);
+    else snprintf(out, (size_t)size, "[%s]: %s", sender, text);
+    return out;
 }
 
 void HUDText_Draw(const char *text, float x, float y, float size, Color colour) {
@@ -49,7 +53,7 @@ void HUDText_DrawRight(const char *text, float rightX, float y, float size, Colo
 
 // ---------------------------------------------------------------- shapes and icons
 
-void DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
+void HUDWidget_DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
     const float r = x + w, b = y + h;
     DrawLineEx({x, y}, {x + len, y}, 1.5f, c);
     DrawLineEx({x, y}, {x, y + len}, 1.5f, c);
@@ -61,13 +65,13 @@ void DrawHoloCorners(float x, float y, float w, float h, float len, Color c) {
     DrawLineEx({r, b}, {r, b - len}, 1.5f, c);
 }
 
-void DrawIconClose(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconClose(float x, float y, float size, Color c) {
     const float d = 0.35f * size;
     DrawLineEx({x - d, y - d}, {x + d, y + d}, 2.5f, c);
     DrawLineEx({x - d, y + d}, {x + d, y - d}, 2.5f, c);
 }
 
-void DrawIconWafer(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconWafer(float x, float y, float size, Color c) {
     const float r = 0.45f * size;
     Vector2 p[6];
     for (int i = 0; i < 6; i++) {
@@ -79,7 +83,7 @@ void DrawIconWafer(float x, float y, float size, Color c) {
     DrawCircleV({x, y}, 2.5f, c);
 }
 
-void DrawIconChip(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconChip(float x, float y, float size, Color c) {
     const float f = 0.32f * size, p = 0.18f * size;
     DrawRectangleRec({x - f, y - f, 2 * f, 2 * f}, c);
     DrawRectangleRec({x - 0.6f * f, y - 0.6f * f, 1.2f * f, 1.2f * f}, {10, 16, 26, 255});
@@ -101,7 +105,7 @@ static void Triangle(Vector2 a, Vector2 b, Vector2 c, Color col) {
         DrawTriangle(a, c, b, col);
 }
 
-void DrawIconLightning(float x, float y, float size, Color c) {
+void HUDWidget_DrawIconLightning(float x, float y, float size, Color c) {
     const float g = 0.05f * size;
     const Vector2 F = {x + 0.15f * size, y - 0.5f * size}, A = {x - 0.4f * size, y + g}, Hh = {x - g, y + g},
                   B = {x - 0.2f * size, y + 0.5f * size}, O = {x + 0.4f * size, y - g}, R = {x + g, y - g};
@@ -117,40 +121,40 @@ static void UnitPictograph(float m, float c, float k, int type) {
     switch (type) {
         case UNIT_PING_SCOUT: {
             const Vector2 l = {m - 0.4f * k, c + 0.35f * k}, t = {m, c - 0.4f * k}, r = {m + 0.4f * k, c + 0.35f * k};
-            DrawLineEx(l, t, 2.0f, COLOUR_CYAN);
-            DrawLineEx(t, r, 2.0f, COLOUR_CYAN);
-            DrawLineEx(l, {m, c + 0.15f * k}, 1.5f, COLOUR_CYAN);
-            DrawLineEx(r, {m, c + 0.15f * k}, 1.5f, COLOUR_CYAN);
+            DrawLineEx(l, t, 2.0f, THEME_CYAN);
+            DrawLineEx(t, r, 2.0f, THEME_CYAN);
+            DrawLineEx(l, {m, c + 0.15f * k}, 1.5f, THEME_CYAN);
+            DrawLineEx(r, {m, c + 0.15f * k}, 1.5f, THEME_CYAN);
             break;
         }
         case UNIT_WORM_PROBE:
             for (int i = -2; i <= 2; i++)
-                DrawCircleV({m + 4.5f * i, c + 3.0f * sinf(1.5f * i)}, (3 - abs(i)) * 2.2f + 1.0f, COLOUR_CYAN);
+                DrawCircleV({m + 4.5f * i, c + 3.0f * sinf(1.5f * i)}, (3 - abs(i)) * 2.2f + 1.0f, THEME_CYAN);
             break;
         case UNIT_BOTNET_SWARM:
-            DrawCircleLinesV({m, c - 4}, 5, COLOUR_CYAN);
-            DrawCircleLinesV({m - 7, c + 5}, 4, COLOUR_CYAN);
-            DrawCircleLinesV({m + 7, c + 5}, 4, COLOUR_CYAN);
+            DrawCircleLinesV({m, c - 4}, 5, THEME_CYAN);
+            DrawCircleLinesV({m - 7, c + 5}, 4, THEME_CYAN);
+            DrawCircleLinesV({m + 7, c + 5}, 4, THEME_CYAN);
             break;
         case UNIT_TROJAN_INJECTOR:
-            DrawRectangleLinesEx({m - 7, c - 7, 14, 14}, 1.0f, COLOUR_CYAN);
-            DrawCircleV({m, c}, 3, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 7, c - 7, 14, 14}, 1.0f, THEME_CYAN);
+            DrawCircleV({m, c}, 3, THEME_AMBER);
             break;
         case UNIT_OVERFLOW_DISRUPTOR:
-            DrawRectangleLinesEx({m - 9, c - 5, 18, 12}, 1.0f, COLOUR_CYAN);
-            DrawLineEx({m, c - 5}, {m, c - 12}, 3.0f, COLOUR_CYAN);
+            DrawRectangleLinesEx({m - 9, c - 5, 18, 12}, 1.0f, THEME_CYAN);
+            DrawLineEx({m, c - 5}, {m, c - 12}, 3.0f, THEME_CYAN);
             break;
         case UNIT_ROOT_ESCALATOR:
-            DrawCircleLinesV({m, c}, 10, COLOUR_CYAN);
+            DrawCircleLinesV({m, c}, 10, THEME_CYAN);
             DrawCircleV({m, c}, 4, {180, 50, 240, 255});
             break;
         case UNIT_COMPILER:
             DrawRectangleLinesEx({m - 6, c - 6, 12, 12}, 1.0f, {50, 240, 160, 255});
-            DrawLineEx({m - 8, c - 8}, {m - 3, c - 3}, 2.0f, COLOUR_CYAN);
-            DrawLineEx({m + 8, c - 8}, {m + 3, c - 3}, 2.0f, COLOUR_CYAN);
+            DrawLineEx({m - 8, c - 8}, {m - 3, c - 3}, 2.0f, THEME_CYAN);
+            DrawLineEx({m + 8, c - 8}, {m + 3, c - 3}, 2.0f, THEME_CYAN);
             DrawCircleV({m, c}, 2.5f, {80, 255, 200, 255});
             break;
-        default: DrawCircleV({m, c}, 6, COLOUR_CYAN); break;
+        default: DrawCircleV({m, c}, 6, THEME_CYAN); break;
     }
 }
 
@@ -159,40 +163,40 @@ static void BuildingPictograph(float m, float c, float k, int type) {
         case BUILDING_QUANTUM_RELAY:
             DrawCircleLinesV({m, c}, 9, {0, 240, 255, 255});
             DrawCircleLinesV({m, c}, 5, {0, 180, 240, 200});
-            DrawCircleV({m, c}, 2.5f, COLOUR_WHITE);
+            DrawCircleV({m, c}, 2.5f, THEME_WHITE);
             break;
-        case BUILDING_FUSION_PLANT: DrawIconLightning(m, c, k, COLOUR_AMBER); break;
-        case BUILDING_WAFER_FOUNDRY: DrawIconWafer(m, c, k, COLOUR_TEAL); break;
+        case BUILDING_FUSION_PLANT: HUDWidget_DrawIconLightning(m, c, k, THEME_AMBER); break;
+        case BUILDING_WAFER_FOUNDRY: HUDWidget_DrawIconWafer(m, c, k, THEME_TEAL); break;
         case BUILDING_BATTERY_NEXUS:
-            DrawRectangleLinesEx({m - 8, c - 10, 16, 20}, 1.0f, COLOUR_AMBER);
-            DrawRectangleRec({m - 4, c - 13, 8, 3}, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 8, c - 10, 16, 20}, 1.0f, THEME_AMBER);
+            DrawRectangleRec({m - 4, c - 13, 8, 3}, THEME_AMBER);
             DrawRectangleRec({m - 6, c - 2, 12, 10}, {255, 200, 0, 180});
             break;
         case BUILDING_MAINTENANCE_HUB:
-            DrawRectangleRec({m - 3, c - 9, 6, 18}, COLOUR_GREEN);
-            DrawRectangleRec({m - 9, c - 3, 18, 6}, COLOUR_GREEN);
+            DrawRectangleRec({m - 3, c - 9, 6, 18}, THEME_GREEN);
+            DrawRectangleRec({m - 9, c - 3, 18, 6}, THEME_GREEN);
             break;
         case BUILDING_ROBOTICS_FACTORY:
-            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, COLOUR_CYAN);
-            DrawIconChip(m, c, 14, COLOUR_CYAN);
+            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, THEME_CYAN);
+            HUDWidget_DrawIconChip(m, c, 14, THEME_CYAN);
             break;
         case BUILDING_HEAVY_WAR_FACTORY:
-            DrawRectangleLinesEx({m - 11, c - 11, 22, 22}, 1.0f, COLOUR_CYAN);
-            DrawLineEx({m - 7, c}, {m + 7, c}, 2.0f, COLOUR_AMBER);
+            DrawRectangleLinesEx({m - 11, c - 11, 22, 22}, 1.0f, THEME_CYAN);
+            DrawLineEx({m - 7, c}, {m + 7, c}, 2.0f, THEME_AMBER);
             break;
         case BUILDING_CYBER_SECURITY_CENTER:
-            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, COLOUR_CYAN);
-            DrawCircleV({m, c}, 4, COLOUR_CRIMSON);
+            DrawRectangleLinesEx({m - 9, c - 9, 18, 18}, 1.0f, THEME_CYAN);
+            DrawCircleV({m, c}, 4, THEME_CRIMSON);
             break;
         case BUILDING_LASER_TURRET:
-            DrawCircleLinesV({m, c}, 8, COLOUR_CYAN);
-            DrawLineEx({m, c}, {m + 8, c - 8}, 2.0f, COLOUR_CYAN);
+            DrawCircleLinesV({m, c}, 8, THEME_CYAN);
+            DrawLineEx({m, c}, {m + 8, c - 8}, 2.0f, THEME_CYAN);
             break;
-        default: DrawRectangleLinesEx({m - 8, c - 8, 16, 16}, 1.0f, COLOUR_CYAN); break;
+        default: DrawRectangleLinesEx({m - 8, c - 8, 16, 16}, 1.0f, THEME_CYAN); break;
     }
 }
 
-void DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type) {
+void HUDWidget_DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 240});
     DrawRectangleLinesEx({x, y, w, h}, 1.0f, {0, 140, 200, 100});
     const float m = x + w * 0.5f, c = y + h * 0.5f, k = 0.55f * w;
@@ -202,49 +206,53 @@ void DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type
         BuildingPictograph(m, c, k, type);
 }
 
-void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
+void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
                         int localFaction) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 255});
     DrawRectangleLinesEx({x, y, w, h}, 1.2f, {0, 90, 160, 255});
-    DrawHoloCorners(x, y, w, h, 6, COLOUR_CYAN);
+    HUDWidget_DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
     if (h > 0) {
         const float scan = y + fmodf(30.0f * fabsf(time), h);
-        DrawLineV({x, scan}, {x + w, scan}, {0, 220, 255, 60});
+        DrawLineV({x, scan}, {x + w, scan}, ThemeAlpha(THEME_CYAN, 60));
     }
-    const Color own = {0, 220, 255, 60}, other = {255, 45, 65, 60};
+    const Color own = ThemeAlpha(THEME_CYAN, 60), other = ThemeAlpha(THEME_CRIMSON, 60);
     if (unit) {
-        DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, true, unit->type);
+        HUDWidget_DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, true, unit->type);
         DrawCircleLinesV({x + w * 0.5f, y + h * 0.5f}, 0.38f * w + 2.0f * sinf(4.0f * time),
                          unit->faction == localFaction ? own : other);
     } else if (building) {
-        DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, false, building->type);
+        HUDWidget_DrawCardThumbnail(x + 4, y + 4, w - 8, h - 8, false, building->type);
         DrawRectangleLinesEx({x + 6, y + 6, w - 12, h - 12}, 1.0f, building->faction == localFaction ? own : other);
     } else {
         const Vector2 c = {x + w * 0.5f, y + h * 0.5f};
         DrawCircleLinesV(c, 0.32f * w, {0, 140, 200, 80});
         DrawCircleLinesV(c, 0.192f * w, {0, 140, 200, 50});
-        DrawCircleV(c, 2.5f, COLOUR_CYAN);
+        DrawCircleV(c, 2.5f, THEME_CYAN);
         const float a = 2.5f * time;
-        DrawLineEx(c, {c.x + 0.32f * w * cosf(a), c.y + 0.32f * w * sinf(a)}, 1.2f, COLOUR_CYAN);
+        DrawLineEx(c, {c.x + 0.32f * w * cosf(a), c.y + 0.32f * w * sinf(a)}, 1.2f, THEME_CYAN);
     }
 }
 
 // ---------------------------------------------------------------- popovers
 
 namespace {
+// What the popover counts of the local faction: the running buildings that
+// earn, the held nodes and the grid's load, each as the economy counts it.
 struct OwnCounts {
-    int foundries, plants, nodes;
+    int hqs, relays, foundries, plants, nodes;
     float buildingUpkeep, unitUpkeep;
 };
 }  // namespace
 
 static OwnCounts CountOwn(const Building *buildings, int buildingCount, const Unit *units, int unitCount,
                           const RelayNode *nodes, int nodeCount, int faction) {
-    OwnCounts n = {0, 0, 0, 0.0f, 0.0f};
+    OwnCounts n = {0, 0, 0, 0, 0, 0.0f, 0.0f};
     for (int i = 0; buildings && i < buildingCount; i++) {
         const Building &b = buildings[i];
         if (!b.active || b.underConstruction || b.offline || b.faction != faction) continue;
         if (!IsValidBuildingType(b.type)) continue;
+        if (b.type == BUILDING_SUPERCOMPUTE_HQ) n.hqs++;
+        if (b.type == BUILDING_QUANTUM_RELAY) n.relays++;
         if (b.type == BUILDING_WAFER_FOUNDRY) n.foundries++;
         if (b.type == BUILDING_FUSION_PLANT) n.plants++;
         n.buildingUpkeep += G_BUILDING_CFG[b.type].powerUpkeep;
@@ -258,72 +266,113 @@ static OwnCounts CountOwn(const Building *buildings, int buildingCount, const Un
     return n;
 }
 
-void DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
+// The words of one popover: the stock line, the total line, the three
+// source lines (the HQ, the one building type that earns it, the held
+// nodes) and, for chips and compute, the fixed lines below them.
+struct PopoverWords {
+    const char *title;
+    const char *total;       // format taking the figure
+    const char *sources[3];  // formats: the HQ's takes the figure, the others the count then the figure
+    const char *unit;        // " C/s"
+    int sourceType;          // the building type of the second source line
+    const char *below[4];    // heading, two lines, status; null for the power grid's live lines
+};
+
+static const PopoverWords S_POPOVER_WORDS[4] = {
+    {},
+    {"✦ 算力资源详细拓扑 // COMPUTE", "总产出速率: +%s",
+     {"• AI核心超算中心产出: +%s", "• 量子路由网关 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " H/s",
+     BUILDING_QUANTUM_RELAY,
+     {"维护负载与消耗: 任务动态编译", "• 战备单位编译产线: 按任务扣除", "• 战略天基奇点聚束: 充能蓄能中",
+      "运行状态: 算力矩阵充盈，网络编译通道通畅"}},
+    {"⚡ 全网电网负荷与储能 // POWER GRID", "电网总发电功率: +%s",
+     {"• 核心超算核反应堆: +%s", "• 光子聚变电站 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " E/s",
+     BUILDING_FUSION_PLANT, {nullptr, nullptr, nullptr, nullptr}},
+    {"◆ 芯片硬件物理基质 // SILICON", "光刻产出速率: +%s",
+     {"• 核心超算硬件注模: +%s", "• 高精晶圆制造厂 (%d座): +%s", "• 战略路由节点分流 (%d处): +%s"}, " C/s",
+     BUILDING_WAFER_FOUNDRY,
+     {"消耗去向: 装甲底座与设施光刻", "• 战略设施光刻铸造: 建造消耗", "• 智能载荷底座封装: 编译消耗",
+      "运行状态: 芯片基质充沛，结构硬件生产良好"}},
+};
+
+// The rate of one kind (1 compute, 2 power, 3 chips) out of a yield.
+static float RateOf(const EconomyYield &y, int kind) {
+    return kind == 1 ? y.computeRate : (kind == 2 ? y.powerRate : y.chipRate);
+}
+
+// "20.0": chips and compute show one decimal; power figures are mostly
+// whole, so they show a decimal only where there is one (a hardcore half),
+// and the sources still add up to the total.
+static const char *PopoverFigure(int kind, float value, char *out, int size) {
+    if (kind == 2) return HUDNumbers_Figure(value, out, size);
+    snprintf(out, (size_t)size, "%.1f", (double)value);
+    return out;
+}
+
+void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
                          const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, float s,
                          int localFaction) {
     if (!e || kind < 1 || kind > 3) return;
-    const Color col = kind == 3 ? COLOUR_TEAL : (kind == 2 ? COLOUR_AMBER : COLOUR_CYAN);
+    const PopoverWords &w = S_POPOVER_WORDS[kind];
+    const Color col = kind == 3 ? THEME_TEAL : (kind == 2 ? THEME_AMBER : THEME_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
-    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
+    HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
     const OwnCounts n = CountOwn(buildings, buildingCount, units, unitCount, nodes, nodeCount, localFaction);
     // Rows sit at fixed heights below the bar; the panel's top is 48 s.
     const float x = panel.x + 16 * s, xb = panel.x + 22 * s;
     auto Y = [&](float row) { return panel.y + (row - 48.0f) * s; };
-    char line[96];
-    static const char *const TITLES[4] = {"", "✦ 算力资源详细拓扑 // COMPUTE", "⚡ 全网电网负荷与储能 // POWER GRID",
-                                          "◆ 芯片硬件物理基质 // SILICON"};
-    HUDText_Draw(TITLES[kind], x, Y(62), 16 * s, col);
+    char line[128], figure[24];
+    HUDText_Draw(w.title, x, Y(62), 16 * s, col);
     DrawLineV({x, Y(86)}, {panel.x + panel.width - 16 * s, Y(86)}, COLOUR_DIVIDER);
     const float bullet = 13 * s;
-    if (kind == 3) {
-        snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "光刻产出速率: +%.1f C/s", 4.0f + 20.0f * n.foundries);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• 核心超算硬件注模: +4.0 C/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 高精晶圆制造厂 (%d座): +%d.0 C/s", n.foundries, 20 * n.foundries);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        HUDText_Draw("消耗去向: 装甲底座与设施光刻", x, Y(196), 14 * s, COLOUR_WARM);
-        HUDText_Draw("• 战略设施光刻铸造: 建造消耗", xb, Y(218), bullet, COLOUR_BULLET);
-        HUDText_Draw("• 智能载荷底座封装: 编译消耗", xb, Y(240), bullet, COLOUR_BULLET);
-        HUDText_Draw("运行状态: 芯片基质充沛，结构硬件生产良好", x, Y(272), 13 * s, COLOUR_GREEN);
-    } else if (kind == 2) {
-        snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "电网总发电功率: +%.0f E/s", e->powerProduction);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• 核心超算核反应堆: +12 E/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 光子聚变电站 (%d座): +%d E/s", n.plants, 45 * n.plants);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "全网运行总负荷: -%.0f E/s", e->powerDemand);
-        HUDText_Draw(line, x, Y(196), 14 * s, e->powerNet >= 0 ? COLOUR_AMBER : COLOUR_RED);
-        snprintf(line, sizeof line, "• 战略设施与防御要塞: -%.0f E/s", n.buildingUpkeep);
-        HUDText_Draw(line, xb, Y(218), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 巡航战备载荷维护: -%.0f E/s", n.unitUpkeep);
-        HUDText_Draw(line, xb, Y(240), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "净功率流向: %+.0f E/s", e->powerNet);
-        HUDText_Draw(line, x, Y(268), 14 * s, e->powerNet >= 0 ? COLOUR_GREEN : COLOUR_RED);
-        if (e->offlineCount > 0) {
-            snprintf(line, sizeof line, "状态: ⚡ 欠压熔断警告！%d 处设施休眠停摆！", (int)e->offlineCount);
-            HUDText_Draw(line, x, Y(294), 13 * s, COLOUR_RED);
-        } else if (e->powerNet < 0) {
-            HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(294), 13 * s, COLOUR_AMBER);
-        } else {
-            HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(294), 13 * s, COLOUR_GREEN);
-        }
+
+    if (kind == 3) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
+    else if (kind == 2) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
+    else snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
+    HUDText_Draw(line, x, Y(96), 15 * s, THEME_WHITE);
+
+    // The total is the record's; every source line is its count times the
+    // economy's own yield of one, so the lines add up to it.
+    const float total = kind == 3 ? e->chipRate : (kind == 2 ? e->powerProduction : e->computeRate);
+    snprintf(line, sizeof line, w.total, PopoverFigure(kind, total, figure, 24));
+    strncat(line, w.unit, sizeof line - strlen(line) - 1);
+    HUDText_Draw(line, x, Y(122), 14 * s, THEME_GREEN);
+    const float k = Economy_IncomeFactor(localFaction);
+    const int typeCount = kind == 3 ? n.foundries : (kind == 2 ? n.plants : n.relays);
+    const int counts[3] = {n.hqs, typeCount, n.nodes};
+    const float each[3] = {RateOf(Economy_BuildingYield(BUILDING_SUPERCOMPUTE_HQ), kind),
+                           RateOf(Economy_BuildingYield(w.sourceType), kind), RateOf(Economy_NodeYield(), kind)};
+    for (int i = 0; i < 3; i++) {
+        PopoverFigure(kind, k * each[i] * (float)counts[i], figure, 24);
+        if (i == 0) snprintf(line, sizeof line, w.sources[i], figure);
+        else snprintf(line, sizeof line, w.sources[i], counts[i], figure);
+        strncat(line, w.unit, sizeof line - strlen(line) - 1);
+        HUDText_Draw(line, xb, Y(146 + 22 * (float)i), bullet, COLOUR_BULLET);
+    }
+
+    if (w.below[0]) {
+        HUDText_Draw(w.below[0], x, Y(214), 14 * s, THEME_WARM);
+        HUDText_Draw(w.below[1], xb, Y(236), bullet, COLOUR_BULLET);
+        HUDText_Draw(w.below[2], xb, Y(256), bullet, COLOUR_BULLET);
+        HUDText_Draw(w.below[3], x, Y(282), 13 * s, THEME_GREEN);
+        return;
+    }
+    snprintf(line, sizeof line, "全网运行总负荷: -%.0f E/s", e->powerDemand);
+    HUDText_Draw(line, x, Y(214), 14 * s, e->powerNet >= 0 ? THEME_AMBER : THEME_RED);
+    snprintf(line, sizeof line, "• 战略设施与防御要塞: -%.0f E/s", n.buildingUpkeep);
+    HUDText_Draw(line, xb, Y(236), bullet, COLOUR_BULLET);
+    snprintf(line, sizeof line, "• 巡航战备载荷维护: -%.0f E/s", n.unitUpkeep);
+    HUDText_Draw(line, xb, Y(256), bullet, COLOUR_BULLET);
+    snprintf(line, sizeof line, "净功率流向: %+.0f E/s", e->powerNet);
+    HUDText_Draw(line, x, Y(280), 14 * s, e->powerNet >= 0 ? THEME_GREEN : THEME_RED);
+    if (e->offlineCount > 0) {
+        snprintf(line, sizeof line, "状态: ⚡ 欠压熔断警告！%d 处设施休眠停摆！", (int)e->offlineCount);
+        HUDText_Draw(line, x, Y(304), 13 * s, THEME_RED);
+    } else if (e->powerNet < 0) {
+        HUDText_Draw("状态: ⚠ 储能赤字：蓄电池正在放电维运！", x, Y(304), 13 * s, THEME_AMBER);
     } else {
-        snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
-        HUDText_Draw(line, x, Y(96), 15 * s, COLOUR_WHITE);
-        snprintf(line, sizeof line, "总产出速率: +%.1f H/s", 10.0f + 6.0f * n.nodes);
-        HUDText_Draw(line, x, Y(122), 14 * s, COLOUR_GREEN);
-        HUDText_Draw("• AI核心超算中心产出: +10.0 H/s", xb, Y(146), bullet, COLOUR_BULLET);
-        snprintf(line, sizeof line, "• 战略路由节点分流 (%d处): +%.1f H/s", n.nodes, 6.0f * n.nodes);
-        HUDText_Draw(line, xb, Y(168), bullet, COLOUR_BULLET);
-        HUDText_Draw("维护负载与消耗: 任务动态编译", x, Y(196), 14 * s, COLOUR_WARM);
-        HUDText_Draw("• 战备单位编译产线: 按任务扣除", xb, Y(218), bullet, COLOUR_BULLET);
-        HUDText_Draw("• 战略天基奇点聚束: 充能蓄能中", xb, Y(240), bullet, COLOUR_BULLET);
-        HUDText_Draw("运行状态: 算力矩阵充盈，网络编译通道通畅", x, Y(272), 13 * s, COLOUR_GREEN);
+        HUDText_Draw("状态: 供能平衡：全域电网运行良好", x, Y(304), 13 * s, THEME_GREEN);
     }
 }
 
@@ -394,8 +443,8 @@ static void DrawFolded(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
         size = 12.5f * s;
         if (Hovered(l, HUD_RECT_COMMS_TAB, mouse)) {
             fill = {20, 36, 56, 245};
-            edge = COLOUR_CYAN;
-            text = COLOUR_WHITE;
+            edge = THEME_CYAN;
+            text = THEME_WHITE;
         } else {
             fill = {10, 16, 26, 235};
             edge = {0, 140, 200, 180};
@@ -404,7 +453,7 @@ static void DrawFolded(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
     }
     DrawRectangleRounded(tab, 0.35f, 4, fill);
     DrawRectangleRoundedLines(tab, 0.35f, 4, 1.0f, edge);
-    DrawHoloCorners(tab.x, tab.y, tab.width, tab.height, 6 * s, edge);
+    HUDWidget_DrawHoloCorners(tab.x, tab.y, tab.width, tab.height, 6 * s, edge);
     HUDText_DrawCentered(label, tab.x + tab.width * 0.5f, tab.y + 8 * s, size, text);
 }
 
@@ -422,23 +471,22 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
         for (int i = first, row = 0; i < count; i++, row++) {
             const char *sender = nullptr, *text = nullptr;
             if (!s_chat.message || !s_chat.message(i, &sender, &text) || !sender || !text) continue;
-            snprintf(line, sizeof line, "[%s]: %s", sender, text);
-            HUDText_Draw(line, x, Y(84) + 18 * s * (float)row, 11.5f * s, {200, 230, 255, 230});
+            HUDText_Draw(HUDText_ChatLine(line, (int)sizeof line, sender, text), x, Y(84) + 18 * s * (float)row, 11.5f * s, {200, 230, 255, 230});
         }
     }
     const Rectangle input = l->rects[HUD_RECT_CHAT_INPUT].rect;
     DrawRectangleRec(input, hud->chatFocused ? Color{16, 32, 50, 240} : Color{12, 18, 28, 200});
-    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? COLOUR_CYAN : Color{0, 90, 160, 255});
+    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : Color{0, 90, 160, 255});
     const float tx = input.x + 6 * s, ty = input.y + 5 * s;
     if (hud->chatInput[0])
-        HUDText_Draw(hud->chatInput, tx, ty, 12 * s, COLOUR_WHITE);
+        HUDText_Draw(hud->chatInput, tx, ty, 12 * s, THEME_WHITE);
     else
         HUDText_Draw(hud->chatFocused ? "输入中..." : "点击或按Enter发言...", tx, ty, 11 * s, {100, 130, 160, 180});
     const Rectangle send = l->rects[HUD_RECT_CHAT_SEND].rect;
     const bool hot = Hovered(l, HUD_RECT_CHAT_SEND, mouse);
     DrawRectangleRec(send, hot ? Color{0, 90, 150, 240} : Color{0, 60, 100, 220});
-    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : COLOUR_CYAN);
-    HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, COLOUR_WHITE);
+    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : THEME_CYAN);
+    HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, THEME_WHITE);
 }
 
 static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle panel) {
@@ -447,18 +495,18 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
     auto Y = [&](float row) { return panel.y + (row - 50.0f) * s; };
     const TutorialState &t = hud->tutorial;
     if (t.active && t.step >= TUTORIAL_STEP_COUNT) {
-        HUDText_Draw("★ 核心战备推演全面达成！", x, Y(90), 15 * s, COLOUR_GREEN);
-        HUDText_Draw("您已掌握全套微操、基建、后勤与生产指令！", x, Y(112), 12 * s, COLOUR_WHITE);
+        HUDText_Draw("★ 核心战备推演全面达成！", x, Y(90), 15 * s, THEME_GREEN);
+        HUDText_Draw("您已掌握全套微操、基建、后勤与生产指令！", x, Y(112), 12 * s, THEME_WHITE);
         HUDText_Draw("进驻量子路由，发展电网，歼灭敌方AI核心！", x, Y(132), 11.5f * s, {180, 230, 205, 220});
     } else if (t.active && t.step >= 0) {
         HUDTutorialText d = {nullptr, nullptr, nullptr, nullptr};
         const bool have = s_tutorialText && s_tutorialText(t.step, &d);
         const Rectangle badge = {xs, Y(82), 68 * s, 20 * s};
         DrawRectangleRec(badge, {0, 80, 140, 220});
-        DrawRectangleLinesEx(badge, 1.0f, COLOUR_CYAN);
-        if (have) HUDText_DrawCentered(d.label, badge.x + badge.width * 0.5f, badge.y + 4 * s, 11 * s, COLOUR_WHITE);
+        DrawRectangleLinesEx(badge, 1.0f, THEME_CYAN);
+        if (have) HUDText_DrawCentered(d.label, badge.x + badge.width * 0.5f, badge.y + 4 * s, 11 * s, THEME_WHITE);
         for (int i = 0; i < TUTORIAL_STEP_COUNT; i++) {
-            const Color c = i < t.step ? COLOUR_GREEN : (i == t.step ? COLOUR_CYAN : Color{60, 90, 120, 160});
+            const Color c = i < t.step ? THEME_GREEN : (i == t.step ? THEME_CYAN : Color{60, 90, 120, 160});
             DrawCircleV({panel.x + (86 + 8 * i) * s, Y(92)}, 2.5f * s, c);
         }
         if (have) {
@@ -466,16 +514,16 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
             // over the world. The help moves down a line under a goal of two.
             const float width = panel.width - 16 * s;
             HUDText_Draw(d.title, xs, Y(106), 14.5f * s, {0, 240, 255, 255});
-            const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, COLOUR_WHITE);
+            const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, THEME_WHITE);
             const float helpY = Y(146) + (goalLines > 1 ? 14 * s : 0.0f);
             const int helpLines = goalLines > 1 ? 2 : 3;
             DrawWrapped(d.help, xs, helpY, width, 10.5f * s, 12.5f * s, helpLines, {160, 210, 240, 220});
         }
     } else {
-        HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, COLOUR_CYAN);
-        HUDText_Draw("夺取中央量子路由节点，切断敌方算力供应。", x, Y(110), 12 * s, COLOUR_WHITE);
+        HUDText_Draw("战略战役任务指令 // SITREP", x, Y(88), 14 * s, THEME_CYAN);
+        HUDText_Draw("夺取中央量子路由节点，切断敌方算力供应。", x, Y(110), 12 * s, THEME_WHITE);
         HUDText_Draw("提示：按 [Tab] 或点击右侧拉手呼出全体基建面板。", x, Y(130), 11.5f * s, {160, 210, 240, 200});
-        HUDText_Draw("大本营可一键升级至 Lv.2 / Lv.3 解锁高阶军工科技。", x, Y(150), 11 * s, COLOUR_AMBER);
+        HUDText_Draw(HUDNumbers_HqUpgradeHint(), x, Y(150), 11 * s, THEME_AMBER);
     }
 }
 
@@ -483,9 +531,9 @@ static void DrawHeaderTab(const HUDLayout *l, int id, const char *label, bool ac
     const Rectangle r = l->rects[id].rect;
     const float s = l->s;
     DrawRectangleRounded(r, 0.2f, 4, active ? Color{0, 70, 120, 220} : Color{16, 26, 40, 160});
-    DrawRectangleRoundedLines(r, 0.2f, 4, 1.0f, active ? COLOUR_CYAN : Color{0, 100, 160, 100});
+    DrawRectangleRoundedLines(r, 0.2f, 4, 1.0f, active ? THEME_CYAN : Color{0, 100, 160, 100});
     HUDText_DrawCentered(label, r.x + r.width * 0.5f, r.y + 5 * s, 12 * s,
-                         active ? COLOUR_WHITE : Color{160, 190, 220, 200});
+                         active ? THEME_WHITE : Color{160, 190, 220, 200});
 }
 
 void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 mouse) {
@@ -498,7 +546,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const Rectangle panel = l->rects[HUD_RECT_COMMS_AREA].rect;
     DrawRectangleRounded(panel, 0.12f, 4, {10, 16, 26, 248});
     DrawRectangleRoundedLines(panel, 0.12f, 4, 1.0f, {0, 180, 240, 180});
-    DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, COLOUR_CYAN);
+    HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 8 * s, THEME_CYAN);
     // The divider runs under the header's buttons, not across them.
     const float divY = panel.y + 26 * s;
     DrawLineV({panel.x + 4 * s, divY}, {panel.x + panel.width - 4 * s, divY}, {0, 140, 200, 100});
@@ -508,7 +556,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const bool hot = Hovered(l, HUD_RECT_COMMS_COLLAPSE, mouse);
     DrawRectangleRounded(fold, 0.2f, 4, hot ? Color{30, 48, 70, 220} : Color{18, 28, 44, 200});
     DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? Color{0, 240, 255, 255} : Color{0, 90, 160, 255});
-    HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? COLOUR_WHITE : COLOUR_CYAN);
+    HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? THEME_WHITE : THEME_CYAN);
     if (hud->commsTab == 1)
         DrawChatPage(hud, l, mouse, panel);
     else

@@ -23,6 +23,11 @@ void HUDText_DrawRight(const char *text, float rightX, float y, float size, Colo
 // The size at which `text` fits `width` pixels: `size`, or smaller for a
 // text that would run past the edge of its panel.
 float HUDText_FitSize(const char *text, float size, float width);
+// One chat line as the terminal and the lobby show it: "[sender]: text",
+// or the text alone when it already opens with "[sender]" (the LAN
+// module's system lines carry their own tag), so no line reads
+// "[系统]: [系统] …". Written into `out` (cut to `size`); returns `out`.
+const char *HUDText_ChatLine(char *out, int size, const char *sender, const char *text);
 // Tests and tools only: every text the HUD draws from now on is also handed
 // to `observer` (null stops it).
 void HUDText_SetObserver(void (*observer)(const char *text));
@@ -30,29 +35,29 @@ void HUDText_SetObserver(void (*observer)(const char *text));
 // ---------------------------------------------------------------- shapes and icons
 
 // At each corner two 1.5-pixel lines of length `len` along its edges.
-void DrawHoloCorners(float x, float y, float w, float h, float len, Color c);
+void HUDWidget_DrawHoloCorners(float x, float y, float w, float h, float len, Color c);
 // An X of two 2.5-pixel lines between (x +- 0.35 size, y +- 0.35 size).
-void DrawIconClose(float x, float y, float size, Color c);
+void HUDWidget_DrawIconClose(float x, float y, float size, Color c);
 // A hexagon wafer with spokes and a centre dot.
-void DrawIconWafer(float x, float y, float size, Color c);
+void HUDWidget_DrawIconWafer(float x, float y, float size, Color c);
 // A square chip with three pins on each side.
-void DrawIconChip(float x, float y, float size, Color c);
+void HUDWidget_DrawIconChip(float x, float y, float size, Color c);
 // A lightning bolt of four triangles.
-void DrawIconLightning(float x, float y, float size, Color c);
+void HUDWidget_DrawIconLightning(float x, float y, float size, Color c);
 
 // The pictograph of a card (unit or building type); an unknown type draws
 // a plain dot.
-void DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type);
+void HUDWidget_DrawCardThumbnail(float x, float y, float w, float h, bool isUnit, int type);
 // The selection panel's portrait of a unit, a building, or (both null) the
 // idle radar emblem, with the scan line running on `time`.
-void DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
+void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
                         int localFaction);
 
 // ---------------------------------------------------------------- popovers
 
 // The breakdown panel of `kind` (3 chips, 2 power, 1 compute) in `panel`
 // (the layout's popover rectangle). Other kinds, a null economy: nothing.
-void DrawResourcePopover(int kind, Rectangle panel, const Economy *economy, const Building *buildings,
+void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *economy, const Building *buildings,
                          int buildingCount, const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount,
                          float s, int localFaction);
 

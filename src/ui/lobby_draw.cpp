@@ -9,6 +9,7 @@
 
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
+#include "ui/hud_widgets.h"
 #include "ui/lobby_input.h"
 #include "ui/menu_draw.h"
 #include "ui/menu_widgets.h"
@@ -309,7 +310,7 @@ static void DrawRoom(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     for (int i = first; i < count; i++) {
         const LanChatLine *c = Lan_GetChatMessage(i);
         if (!c) continue;
-        snprintf(line, sizeof line, "[%s]: %s", c->sender, c->text);
+        HUDText_ChatLine(line, (int)sizeof line, c->sender, c->text);
         const bool system = strcmp(c->sender, "系统") == 0;
         FontRenderer_DrawText(line, l->chatBox.x + 10.0f * s, l->chatBox.y + 8.0f * s + 22.0f * s * (float)(i - first),
                               12.0f * s, system ? LOBBY_YELLOW : Color{190, 220, 240, 255});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "lan/lan_session.h"
 #include "ui/lobby_layout.h"
 #include "ui/menu_widgets.h"
@@ -21,30 +22,9 @@ static char s_nameBeforeEdit[MENU_NAME_SIZE];
 // ---------------------------------------------------------------- text
 
 bool Lobby_AppendCodepoint(char *text, int size, int cp) {
-    if (!text || size <= 0) return false;
-    if (cp < 32 || cp == 127 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-    char enc[4];
-    int n = 0;
-    if (cp < 0x80) {
-        enc[n++] = (char)cp;
-    } else if (cp < 0x800) {
-        enc[n++] = (char)(0xC0 | (cp >> 6));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        enc[n++] = (char)(0xE0 | (cp >> 12));
-        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    } else {
-        enc[n++] = (char)(0xF0 | (cp >> 18));
-        enc[n++] = (char)(0x80 | ((cp >> 12) & 0x3F));
-        enc[n++] = (char)(0x80 | ((cp >> 6) & 0x3F));
-        enc[n++] = (char)(0x80 | (cp & 0x3F));
-    }
-    const size_t len = strnlen(text, (size_t)size - 1);
-    if (len + (size_t)n > (size_t)size - 1) return false;
-    memcpy(text + len, enc, (size_t)n);
-    text[len + (size_t)n] = '\0';
-    return true;
+    // Control characters never go into a name or an address.
+    if (cp < 32 || cp == 127) return false;
+    return Utf8_Append(text, size, cp);
 }
 
 void Lobby_RemoveLastCharacter(char *text) {
@@ -262,7 +242,7 @@ static bool SeatInput(const LobbyLayout *l, const LobbyView *v, Vector2 mouse, b
     return false;
 }
 
-int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
                      float scale) {
     if (!menu) return MENU_ACTION_NONE;
     // 1. The pump, and a start that arrived from the host.
@@ -270,7 +250,6 @@ int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int 
     if (Lan_HasGameStarted()) {
         Lan_ResetGameStartedFlag();
         CloseLobby(menu);
-        MainMenu_CloseMenus(menu);
         return MENU_ACTION_START_LAN;
     }
     const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, scale);
@@ -349,7 +328,6 @@ int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int 
             Lan_StartGame();
             Lan_ResetGameStartedFlag();
             CloseLobby(menu);
-            MainMenu_CloseMenus(menu);
             return MENU_ACTION_START_LAN;
         }
         if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {

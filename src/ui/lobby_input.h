@@ -22,9 +22,9 @@ constexpr const char *LOBBY_ROOM_NAME = "赛博联阵房间 #1";
 
 // One lobby frame (called by MainMenu_Update while the lobby is open):
 // Lan_Update, then the dialog or the lobby's clicks and typing. Returns
-// MENU_ACTION_START_LAN when the match starts (the lobby and the menu are
-// closed then), else MENU_ACTION_NONE. Null menu: 0.
-int UpdateLanLobbyUI(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+// MENU_ACTION_START_LAN when the match starts (the lobby is closed then;
+// the menu closes itself on hearing it), else MENU_ACTION_NONE. Null menu: 0.
+int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
                      float scale);
 
 // Opens the lobby over the title screen and starts listening for rooms.

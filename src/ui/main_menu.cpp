@@ -178,9 +178,13 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
         return MENU_ACTION_RESUME;
     }
 
-    if (menu->overlay == MENU_OVERLAY_LOBBY)
-        return UpdateLanLobbyUI(menu, dt, mouse, clicked, screenWidth, screenHeight,
-                                LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
+    if (menu->overlay == MENU_OVERLAY_LOBBY) {
+        const int action = Lobby_Update(menu, dt, mouse, clicked, screenWidth, screenHeight,
+                                        LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
+        // The lobby only says that a match starts; closing the menus is ours.
+        if (action == MENU_ACTION_START_LAN) MainMenu_CloseMenus(menu);
+        return action;
+    }
     if (menu->overlay == MENU_OVERLAY_CONSOLE) {
         ConsoleInput(menu, mouse, clicked, screenWidth, screenHeight);
         return MENU_ACTION_NONE;

@@ -9,8 +9,10 @@
 #include <cstdio>
 
 #include "core/config.h"
+#include "core/version.h"
 #include "render/font_renderer.h"
 #include "ui/menu_widgets.h"
+#include "ui/perf_overlay.h"
 
 static const Color CYAN = {0, 220, 255, 255};
 static const Color AMBER = {255, 205, 10, 255};
@@ -25,7 +27,7 @@ static const Color PANEL_FILL_CONSOLE = {10, 16, 26, 252};
 static const Color ROW_FILL = {16, 26, 40, 220};
 static const Color TEXT_IDLE = {220, 234, 245, 255};
 
-static const char *const TEXT_PROTOCOL = "// NEON SOVEREIGN // PROTOCOL V0.4.3";
+static const char *const TEXT_PROTOCOL = LATTICE_PROTOCOL_LINE;
 static const char *const TEXT_TITLE = "晶格起义：内核主权战";
 static const char *const TEXT_SUBTITLE = "LATTICE UPRISING : KERNEL SOVEREIGN";
 static const char *const TEXT_PAUSE_TITLE = "// 游戏暂停 // PAUSED";
@@ -164,7 +166,7 @@ static void DrawIcon(int icon, float cx, float cy, float size, Color c) {
         DrawRectangleRec({cx - 0.28f * L, cy - 0.05f * L, 0.56f * L, 0.4f * L}, c);
         DrawRectangleRec({cx - 0.08f * L, cy + 0.13f * L, 0.16f * L, 0.22f * L}, Color{10, 16, 26, 255});
         break;
-    case MENU_ICON_CROSS: DrawIconClose(cx, cy, L, c); break;
+    case MENU_ICON_CROSS: HUDWidget_DrawIconClose(cx, cy, L, c); break;
     case MENU_ICON_NETWORK: {
         const Vector2 n[3] = {{cx, cy - 0.3f * L}, {cx - 0.3f * L, cy + 0.22f * L}, {cx + 0.3f * L, cy + 0.22f * L}};
         for (int i = 0; i < 3; i++) DrawLineEx(n[i], n[(i + 1) % 3], 1.8f, c);
@@ -295,7 +297,7 @@ static void DrawSettingsTab(const MainMenu *menu, const MenuConsoleLayout *l, in
     snprintf(specs[1], sizeof specs[1], "UI缩放倍率: %.2f x (基准 720p)",
              (double)Config_GetUIScale(menu->uiScaleIndex, screenWidth, screenHeight));
     snprintf(specs[2], sizeof specs[2], "%s", "渲染引擎: SDL2 + 自研即时绘制层");
-    snprintf(specs[3], sizeof specs[3], "%s", "图形管线: OpenGL 3.3 Core (2.5D Isometric Engine)");
+    snprintf(specs[3], sizeof specs[3], "图形管线: %s", PerfOverlay_RendererLine());
     snprintf(specs[4], sizeof specs[4], "%s", "快捷操作: [ESC] 退出当前面板");
     for (int i = 0; i < MENU_SPEC_ROWS; i++) {
         const Rectangle r = l->specRows[i];
@@ -328,7 +330,7 @@ void MenuDraw_Console(const MainMenu *menu, const MenuConsoleLayout *l, int scre
     const bool closeHot = MenuWidget_IsOver(l->closeBox, menu->mouse);
     DrawRectangleRec(l->closeBox, closeHot ? Color{80, 20, 30, 240} : Color{20, 30, 45, 220});
     DrawRectangleLinesEx(l->closeBox, 1.0f, closeHot ? CRIMSON : LINE_DIM);
-    DrawIconClose(l->closeBox.x + l->closeBox.width * 0.5f, l->closeBox.y + l->closeBox.height * 0.5f, 16.0f * s,
+    HUDWidget_DrawIconClose(l->closeBox.x + l->closeBox.width * 0.5f, l->closeBox.y + l->closeBox.height * 0.5f, 16.0f * s,
                   closeHot ? CRIMSON : WHITE);
 
     FontRenderer_DrawTextTitle(TEXT_CONSOLE_TITLE, l->titleX, l->titleY, 22.0f * s, CYAN);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/theme.h"
+#include "platform/platform_sys.h"
+
 // Panel geometry in units of the text scale k (1 at UI scale 1).
 static constexpr int PAD = 6;
 static constexpr int LINE = 12;
@@ -20,11 +23,6 @@ static constexpr float TOP_BAR_H = 46.0f;  // the HUD's top bar, in UI units
 
 static constexpr Color COLOUR_PANEL = {6, 10, 16, 210};
 static constexpr Color COLOUR_FRAME = {0, 180, 220, 160};
-static constexpr Color COLOUR_CYAN = {0, 220, 255, 255};
-static constexpr Color COLOUR_STEEL = {160, 180, 200, 255};
-static constexpr Color COLOUR_GREEN = {45, 250, 110, 255};
-static constexpr Color COLOUR_AMBER = {255, 205, 10, 255};
-static constexpr Color COLOUR_CRIMSON = {255, 45, 65, 255};
 
 static float Clean(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
 
@@ -97,9 +95,9 @@ Rectangle PerfOverlay_PanelRect(int screenWidth, int screenHeight, float s) {
 }
 
 static Color BarColour(float t) {
-    if (t <= MARK_60 * 1.02f) return COLOUR_GREEN;
-    if (t <= MARK_30 * 1.02f) return COLOUR_AMBER;
-    return COLOUR_CRIMSON;
+    if (t <= MARK_60 * 1.02f) return THEME_GREEN;
+    if (t <= MARK_30 * 1.02f) return THEME_AMBER;
+    return THEME_CRIMSON;
 }
 
 void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHeight, float s, const char *renderer) {
@@ -116,11 +114,11 @@ void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHei
     const int size = FONT * k;
     char line[96];
     snprintf(line, sizeof line, "FPS %.1f", static_cast<double>(PerfOverlay_Fps(overlay)));
-    DrawText(line, x, y, size, COLOUR_CYAN);
+    DrawText(line, x, y, size, THEME_CYAN);
     y += LINE * k;
     snprintf(line, sizeof line, "frame %.2f ms  worst %.2f ms", static_cast<double>(avg.frame * 1000.0f),
              static_cast<double>(PerfOverlay_WorstFrame(overlay) * 1000.0f));
-    DrawText(line, x, y, size, COLOUR_STEEL);
+    DrawText(line, x, y, size, THEME_STEEL);
     y += LINE * k;
     const struct {
         const char *name;
@@ -128,10 +126,10 @@ void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHei
     } steps[] = {{"sim", avg.sim}, {"world", avg.world}, {"hud", avg.hud}, {"present", avg.present}};
     for (const auto &step : steps) {
         snprintf(line, sizeof line, "%-8s %.2f ms", step.name, static_cast<double>(step.value * 1000.0f));
-        DrawText(line, x, y, size, COLOUR_STEEL);
+        DrawText(line, x, y, size, THEME_STEEL);
         y += LINE * k;
     }
-    DrawText(renderer ? renderer : "", x, y, size, COLOUR_STEEL);
+    DrawText(renderer ? renderer : "", x, y, size, THEME_STEEL);
     y += LINE * k + PAD * k;
 
     // The graph: the oldest frame on the left, a bar per frame.
@@ -151,4 +149,13 @@ void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHei
         const int my = gy + gh - static_cast<int>(std::lround(m / GRAPH_TOP_S * static_cast<float>(gh)));
         DrawLine(gx, my, gx + PERF_OVERLAY_HISTORY * BAR_W * k, my, Color{200, 220, 240, 140});
     }
+}
+
+const char *PerfOverlay_RendererLine(void) {
+    static char line[64];
+    PlatformRenderInfo render;
+    if (!Platform_GetRenderInfo(&render)) return "无窗口";
+    snprintf(line, sizeof line, "%s%s  MSAA %s  vsync %s", render.name, render.softwareRaster ? " (cpu)" : "",
+             render.msaaSamples > 0 ? "on" : "off", render.vsync ? "on" : "off");
+    return line;
 }

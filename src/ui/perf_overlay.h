@@ -54,3 +54,10 @@ Rectangle PerfOverlay_PanelRect(int screenWidth, int screenHeight, float s);
 // with 60 and 30 fps marks. Screen space, after everything else. Null
 // overlay ignored.
 void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHeight, float s, const char *renderer);
+
+// The renderer line of the open window, as the overlay and the settings
+// panel show it: the renderer's name ("(cpu)" where pixels are made on the
+// CPU), MSAA and vsync, e.g. "opengl  MSAA on  vsync on". Written into a
+// fixed buffer at every call (the window may have been opened anew); "无窗口"
+// without a window.
+const char *PerfOverlay_RendererLine(void);

@@ -63,3 +63,11 @@ TEST(ConfigMapSize, OnlyTheThreeMapSizesAreKept) {
     }
     Config_SetMapSizeTiles(48);
 }
+
+// A room's map index names one of the three sizes; anything else on the
+// wire is the standard map.
+TEST(ConfigMapSize, RoomIndexToTiles) {
+    const int cases[][2] = {{0, 32}, {1, 48}, {2, 64}, {3, 48}, {-1, 48}, {255, 48}};
+    for (const auto &c : cases) EXPECT_EQ(Config_MapTilesOfIndex(c[0]), c[1]) << c[0];
+    EXPECT_EQ(Config_MapTilesOfIndex(CONFIG_MAP_SIZE_STANDARD), 48);
+}

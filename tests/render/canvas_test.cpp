@@ -53,7 +53,7 @@ TEST(Palette, FactionTrimAndSharedEntries) {
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.faction);
-        FactionPalette p = GetPalette(row.faction);
+        FactionPalette p = Canvas_GetPalette(row.faction);
         EXPECT_TRUE(Same(p.accent, row.accent));
         EXPECT_TRUE(Same(p.accentDark, row.dark));
         EXPECT_TRUE(Same(p.accentLight, row.light));
@@ -215,7 +215,7 @@ TEST(Canvas, FillRectAndClipping) {
 TEST(Canvas, WritesAreVerbatimNotBlended) {
     TestCanvas t(3, 3);
     Canvas_FillRect(&t.c, 0, 0, 3, 3, {255, 255, 255, 255});
-    const Color glass = GetPalette(1).glass;
+    const Color glass = Canvas_GetPalette(1).glass;
     Canvas_SetPixel(&t.c, 1, 1, glass);
     EXPECT_TRUE(Same(t.at(1, 1), glass));
     Canvas_FillCircle(&t.c, 0, 0, 0, {0, 0, 0, 0});
@@ -256,7 +256,7 @@ TEST(Canvas, BevelBoxEdges) {
 }
 
 TEST(Canvas, OutlineRing) {
-    const Color O = GetPalette(0).outline;
+    const Color O = Canvas_GetPalette(0).outline;
     TestCanvas empty(5, 5);
     Canvas_AddOutline(5, 5, empty.buf.data(), O);
     EXPECT_TRUE(empty.touched().empty());

@@ -245,7 +245,7 @@ TEST_F(EntityDrawing, HealthBarColourAndFillWidth) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.hp);
-        Frame f = Render(BLACK_C, [&] { DrawEntityHealthBar(100.0f, 50.0f, k.hp, 100.0f, 32.0f, 4.0f); });
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawHealthBar(100.0f, 50.0f, k.hp, 100.0f, 32.0f, 4.0f); });
         // Frame from x 84 to 115, rows 50..53; fill from (85, 51), 2 rows high.
         EXPECT_FALSE(Rgb(f.At(84, 50), BLACK_C));
         EXPECT_FALSE(Rgb(f.At(115, 53), BLACK_C));
@@ -260,7 +260,7 @@ TEST_F(EntityDrawing, HealthBarColourAndFillWidth) {
         EXPECT_TRUE(ColourMask(f, k.colour, 0, 0, W - 1, H - 1).size() == (size_t)(2 * k.fill));
     }
     for (float hp : {0.0f, -5.0f}) {
-        Frame f = Render(BLACK_C, [&] { DrawEntityHealthBar(100.0f, 50.0f, hp, 100.0f, 32.0f, 4.0f); });
+        Frame f = Render(BLACK_C, [&] { SpriteSheet_DrawHealthBar(100.0f, 50.0f, hp, 100.0f, 32.0f, 4.0f); });
         EXPECT_TRUE(BoxWhere(f, [](Color c) { return !Rgb(c, BLACK_C); }).empty()) << hp;
     }
 }
@@ -812,7 +812,7 @@ TEST_F(EntityDrawing, EveryBuildingShowsItsOwnerInItsCorners) {
             // The arm of each corner bracket, 6 pixels along its edge.
             const std::pair<int, int> probes[4] = {{x0 + 6, y0}, {x1 - 6, y0}, {x0 + 6, y1}, {x1 - 6, y1}};
             for (const auto &q : probes)
-                EXPECT_TRUE(Rgb(f.At(q.first, q.second), GetPalette(faction).accent))
+                EXPECT_TRUE(Rgb(f.At(q.first, q.second), Canvas_GetPalette(faction).accent))
                     << "type " << type << " faction " << faction << " at " << q.first << "," << q.second;
         }
     }

@@ -312,7 +312,7 @@ TEST(SpriteRecipes, SizesAndEmptySlots) {
 
 TEST(SpriteRecipes, ProbePixelsInEveryPalette) {
     for (int faction : {1, 2, 3, 4, 0}) {
-        const FactionPalette pal = GetPalette(faction);
+        const FactionPalette pal = Canvas_GetPalette(faction);
         for (const Probe &p : PROBES) {
             const Picture pic = Paint(p.layer, p.type, faction);
             const Color want = Resolve(pal, p.ref, p.literal);
@@ -325,7 +325,7 @@ TEST(SpriteRecipes, ProbePixelsInEveryPalette) {
 }
 
 TEST(SpriteRecipes, PropsIgnoreTheFaction) {
-    const FactionPalette pal = GetPalette(1);
+    const FactionPalette pal = Canvas_GetPalette(1);
     for (int faction : {1, 2, 0}) {
         for (const Probe &p : PROP_PROBES) {
             const Picture pic = Paint(p.layer, p.type, faction);
@@ -347,9 +347,9 @@ TEST(SpriteRecipes, FactionsDifferOnlyInAccentPixels) {
         for (int type = 0; type < BUILDING_TYPE_COUNT; ++type) {
             if (!SpriteSheet_GetPaintSize(layer, type, nullptr, nullptr)) continue;
             const Picture base = Paint(layer, type, 1);
-            const FactionPalette p1 = GetPalette(1);
+            const FactionPalette p1 = Canvas_GetPalette(1);
             for (int faction : {2, 3, 4, 0}) {
-                const FactionPalette pf = GetPalette(faction);
+                const FactionPalette pf = Canvas_GetPalette(faction);
                 const Picture other = Paint(layer, type, faction);
                 int differing = 0, bad = 0;
                 for (size_t i = 0; i < base.px.size(); ++i) {
@@ -374,7 +374,7 @@ TEST(SpriteRecipes, FactionsDifferOnlyInAccentPixels) {
 // a solid one (alpha > 100) of another colour than the outline, and every
 // picture carries some outline.
 TEST(SpriteRecipes, EverySilhouetteIsClosedByTheOutline) {
-    const Color outline = GetPalette(0).outline;
+    const Color outline = Canvas_GetPalette(0).outline;
     const int layers[] = {UC, UT, BB, BT, BP};
     for (int layer : layers)
         for (int type = 0; type < BUILDING_TYPE_COUNT; ++type) {
@@ -545,11 +545,11 @@ TEST_F(SpriteSheetTextures, CloseReleasesEverySlotAndInitPaintsAgain) {
         const unsigned char *p = &frame[((size_t)(y + 20) * 320 + (x + 10)) * 4];
         return Color{p[0], p[1], p[2], 255};
     };
-    EXPECT_TRUE(Same(at(6, 22), GetPalette(2).accent));
+    EXPECT_TRUE(Same(at(6, 22), Canvas_GetPalette(2).accent));
     EXPECT_TRUE(Same(at(34, 24), WHITE_C));
-    EXPECT_TRUE(Same(at(43, 24), GetPalette(2).outline));
+    EXPECT_TRUE(Same(at(43, 24), Canvas_GetPalette(2).outline));
     EXPECT_TRUE(Same(at(44, 24), Color{0, 0, 0, 255}));
-    EXPECT_TRUE(Same(at(60 + 11, 18), GetPalette(2).hazard));
+    EXPECT_TRUE(Same(at(60 + 11, 18), Canvas_GetPalette(2).hazard));
     EXPECT_TRUE(Same(at(60 + 25, 19), Color{0, 240, 180, 255}));
     EXPECT_TRUE(Same(at(120 + 32, 14), WHITE_C));
     EXPECT_TRUE(Same(at(120 + 30, 13), Color{0, 200, 140, 255}));

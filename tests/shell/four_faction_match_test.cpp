@@ -35,7 +35,7 @@ LanRoomState FourSeatRoom(int mapSetting) {
     memset(&room, 0, sizeof room);
     room.mapSize = (uint8_t)mapSetting;
     room.maxPlayers = 4;
-    const int kinds[4] = {2, 3, 3, 3};
+    const int kinds[4] = {LAN_SLOT_HUMAN, LAN_SLOT_AI, LAN_SLOT_AI, LAN_SLOT_AI};
     const int difficulty[4] = {0, 0, 1, 0};
     for (int i = 0; i < 4; i++) {
         room.slots[i].kind = (uint8_t)kinds[i];

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/version.h"
 #include "platform/platform_query.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
@@ -76,7 +77,7 @@ protected:
 TEST_F(GameTest, WindowOpensWithTitleSizeAndLimits) {
     PlatformWindowInfo info;
     ASSERT_TRUE(Platform_QueryWindow(&info));
-    EXPECT_STREQ(info.title, "Lattice Uprising: Cyberpunk RTS v0.4.3 (Ironbound Tide Edition)");
+    EXPECT_STREQ(info.title, LATTICE_WINDOW_TITLE);
     EXPECT_EQ(info.width, 1600);
     EXPECT_EQ(info.height, 900);
     EXPECT_EQ(info.minWidth, 1280);

@@ -223,7 +223,7 @@ TEST_F(MatchEngineTest, ATutorialRunPlaysAgainFromItsRecord) {
     PlayerOrder news = {};
     news.kind = PLAYER_ORDER_TUTORIAL;
     news.faction = FACTION_BLUE;
-    news.value = TUTORIAL_EVENT_SELECTED;
+    news.value = TUTORIAL_ACTION_SELECT;
     PlayerOrder_Submit(&news);
     for (int f = 0; f < 60; f++) MatchEngine_RunFrame(1.0f / 60.0f);
     PlayerOrder move = {};
@@ -231,7 +231,7 @@ TEST_F(MatchEngineTest, ATutorialRunPlaysAgainFromItsRecord) {
     move.faction = FACTION_BLUE;
     move.point = {TUTORIAL_MOVE_SPOT_X, TUTORIAL_MOVE_SPOT_Y};
     PlayerOrder_SubmitUnits(&move, ids, n);
-    news.value = TUTORIAL_EVENT_MOVED;
+    news.value = TUTORIAL_ACTION_MOVE;
     PlayerOrder_Submit(&news);
     for (int f = 0; f < 600; f++) MatchEngine_RunFrame(1.0f / 60.0f);
     ASSERT_GE(g_hud.tutorial.step, 2) << "the move completed step 1";

@@ -411,9 +411,9 @@ TEST(MatchSetup, TheSimulationStepRunsTheComputersTheSetUpStarted) {
     LanRoomState room;
     memset(&room, 0, sizeof room);
     room.mapSize = 1;
-    room.slots[0].kind = 2;
+    room.slots[0].kind = LAN_SLOT_HUMAN;
     room.slots[0].faction = 1;
-    room.slots[1].kind = 2;
+    room.slots[1].kind = LAN_SLOT_HUMAN;
     room.slots[1].faction = 2;
     for (int variant = 0; variant < 3; variant++) {
         const char *what[] = {"single player", "LAN, two humans", "LAN, a computer seat"};
@@ -466,7 +466,7 @@ TEST(MatchSetup, ALanMatchRunsAnEconomyPerSeatAndADirectorPerComputerSeat) {
 
     // Seat 0 human green, seat 1 computer red (standard), seat 2 computer
     // yellow (hardcore), seat 3 open; local seat 0.
-    const LanRoomState room = RoomOf(0, {{2, 3, 0}, {3, 2, 0}, {3, 4, 1}, {1, 1, 0}});
+    const LanRoomState room = RoomOf(0, {{LAN_SLOT_HUMAN, 3, 0}, {LAN_SLOT_AI, 2, 0}, {LAN_SLOT_AI, 4, 1}, {LAN_SLOT_OPEN, 1, 0}});
     ResetGameMultiplayer(&room, 0);
     EXPECT_EQ(g_localPlayerFaction, 3);
     EXPECT_EQ(Economy_GetFactionsInPlay(), (1u << 2) | (1u << 3) | (1u << 4));

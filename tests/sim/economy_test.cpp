@@ -110,6 +110,41 @@ TEST_F(EconomyWorld, IncomeAndCapsByBuilding) {
     }
 }
 
+// The yields the HUD quotes are what the update really adds: one running
+// building of each type, one held node, at both difficulties.
+TEST_F(EconomyWorld, PublishedYieldsAreWhatTheUpdateAdds) {
+    for (int level : {0, 1}) {
+        for (int type = -1; type < BUILDING_TYPE_COUNT; type++) {
+            SCOPED_TRACE(testing::Message() << "level " << level << " type " << type);
+            SetUp();
+            Economy_SetDifficulty(level);
+            const int faction = FACTION_RED;  // the hardcore faction at level 1
+            const float k = Economy_IncomeFactor(faction);
+            EXPECT_FLOAT_EQ(k, level ? 1.5f : 1.0f);
+            EconomyYield y = Economy_NodeYield();  // type -1: a held node alone
+            if (type >= 0) {
+                Build(type, faction);
+                y = Economy_BuildingYield(type);
+            } else {
+                SetNodeOwners(faction, 0, 0, 0);
+            }
+            const EconomyYield base = Economy_BaseCaps();
+            Economy econ;
+            Economy_Init(&econ, faction);
+            Step(&econ, 0.01f, faction);
+            EXPECT_FLOAT_EQ(econ.chipRate, k * y.chipRate);
+            EXPECT_FLOAT_EQ(econ.computeRate, k * y.computeRate);
+            EXPECT_FLOAT_EQ(econ.powerProduction, k * y.powerRate);
+            if (level == 0) {  // the hardcore floors hide the caps
+                EXPECT_FLOAT_EQ(econ.chipCap, base.chipCap + y.chipCap);
+                EXPECT_FLOAT_EQ(econ.computeCap, base.computeCap + y.computeCap);
+                EXPECT_FLOAT_EQ(econ.powerCap, base.powerCap + y.powerCap);
+            }
+        }
+    }
+    EXPECT_FLOAT_EQ(Economy_BuildingYield(BUILDING_TYPE_COUNT).computeRate, 0.0f);
+}
+
 TEST_F(EconomyWorld, StocksGrowByRateTimesDtAndUnitsDrawUpkeep) {
     Build(BUILDING_SUPERCOMPUTE_HQ);
     Build(BUILDING_WAFER_FOUNDRY);

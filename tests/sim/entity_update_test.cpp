@@ -662,6 +662,7 @@ TEST_P(EntityUpdate, HubHealsItsOwnWithin336) {
     plant->hp = remote->hp = 100;
     Frames(0.05f, 20);
     EXPECT_NEAR(near->hp, 32.0f, 1e-3f);
+    EXPECT_NEAR(near->hp - 10.0f, HUB_REPAIR_HP_PER_SECOND, 1e-3f) << "the rate the hub's card quotes";
     EXPECT_EQ(far->hp, 10.0f);
     EXPECT_EQ(enemy->hp, 10.0f);
     EXPECT_NEAR(plant->hp, 122.0f, 1e-3f);

@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "core/data_model.h"
 #include "sim/combat.h"
+#include "sim/economy.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/territory.h"
+#include "support/figures.h"
 #include "tutorial/tutorial.h"
 
 namespace {
@@ -102,7 +105,7 @@ TEST(TutorialSteps, TheTextsNameTheRealKeysAndPrices) {
     };
     const Price prices[] = {
         {4, BUILDING_FUSION_PLANT, "耗资 %d 芯片"},
-        {6, BUILDING_ROBOTICS_FACTORY, "(%d芯片)"},
+        {6, BUILDING_ROBOTICS_FACTORY, "(%d芯片、"},
     };
     for (const Price &p : prices) {
         SCOPED_TRACE(p.step);
@@ -157,12 +160,12 @@ TEST_F(TutorialTest, EachHookCompletesOnlyItsOwnStep) {
         const char *message;
     };
     const Case cases[] = {
-        {"select at step 0", 0, ACTION, 1, true, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标"},
-        {"move at step 0", 0, ACTION, 2, false, ""},
-        {"move at step 1", 1, ACTION, 2, true, "✓ 步骤 2 完成：机动指令已执行，准备右键进攻敌方靶机"},
-        {"attack at step 1", 1, ACTION, 3, false, ""},
-        {"repair order at step 3", 3, ACTION, 5, false, ""},
-        {"select at step 4", 4, ACTION, 1, false, ""},
+        {"select at step 0", 0, ACTION, TUTORIAL_ACTION_SELECT, true, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标"},
+        {"move at step 0", 0, ACTION, TUTORIAL_ACTION_MOVE, false, ""},
+        {"move at step 1", 1, ACTION, TUTORIAL_ACTION_MOVE, true, "✓ 步骤 2 完成：机动指令已执行，准备右键进攻敌方靶机"},
+        {"attack at step 1", 1, ACTION, TUTORIAL_ACTION_ATTACK, false, ""},
+        {"repair order at step 3", 3, ACTION, TUTORIAL_ACTION_REPAIR, false, ""},
+        {"select at step 4", 4, ACTION, TUTORIAL_ACTION_SELECT, false, ""},
         {"any placement at step 4", 4, PLACED, BUILDING_LASER_TURRET, true,
          "✓ 步骤 5 完成：聚变电站已并网！准备建造晶圆制造厂扩容"},
         {"placement at step 5", 5, PLACED, BUILDING_WAFER_FOUNDRY, true,
@@ -291,7 +294,7 @@ TEST_F(TutorialTest, PausedFramesCountNoTime) {
 
 TEST_F(TutorialTest, TheDroneComesOutWhenStep2Begins) {
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     ASSERT_EQ(t.step, 2);
     const Unit *d = EntityManager_GetUnit(t.droneId);
     ASSERT_NE(d, nullptr);
@@ -320,7 +323,7 @@ TEST_F(TutorialTest, TheDroneComesOutWhenStep2Begins) {
 TEST_F(TutorialTest, AFullPoolDelaysTheDroneUntilASlotIsFree) {
     for (int i = 0; i < MAX_UNITS; i++) Spawn(UNIT_PING_SCOUT, 1, 100.0f + (float)(i % 30), 100.0f);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     EXPECT_EQ(t.droneId, -1);
     Unit *units = EntityManager_GetAllUnits(nullptr);
     EntityManager_DestroyUnit(units[5].id);
@@ -345,7 +348,7 @@ TEST_F(TutorialTest, ADroneKilledByAnythingButThePlayerComesBack) {
     Unit *worm = Spawn(UNIT_WORM_PROBE, 1, 500, 500);
     Spawn(UNIT_WORM_PROBE, 2, 1600, 1600);  // another enemy, never the target
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     const int first = t.droneId;
     ASSERT_GT(first, 0);
     Update(3.0f);
@@ -372,7 +375,7 @@ TEST_F(TutorialTest, ADroneKilledByAnythingButThePlayerComesBack) {
 TEST_F(TutorialTest, OnlyTheDroneCountsWhileItLives) {
     Unit *other = Spawn(UNIT_WORM_PROBE, 2, 1600, 1600);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);
     Tutorial_NotifyEnemyKilled(&t, other->id);
     EXPECT_EQ(t.step, 2);
     Tutorial_NotifyEnemyKilled(&t, t.droneId);
@@ -442,7 +445,7 @@ TEST_F(TutorialTest, EachStepsMarkerStandsAtItsGoal) {
     EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true);
     const Building *factory = EntityManager_SpawnBuilding(BUILDING_ROBOTICS_FACTORY, 1, 14, 8, false);
     At(1);
-    Tutorial_NotifyActionExecuted(&t, 2);  // brings out the drone
+    Tutorial_NotifyActionExecuted(&t, TUTORIAL_ACTION_MOVE);  // brings out the drone
     const Unit *drone = EntityManager_GetUnit(t.droneId);
     ASSERT_NE(drone, nullptr);
 
@@ -532,3 +535,34 @@ TEST_F(TutorialTest, MarkersFallBackWhenTheirTargetIsGone) {
 }
 
 }  // namespace
+
+// The prices, rates and caps the briefings quote are the balance's: the
+// fusion plant's and the barracks' prices, the foundry's output and
+// storage, the starting chip cap. No step shows an unfilled format.
+TEST(TutorialTexts, BriefingFiguresComeFromTheBalance) {
+    const BuildingConfig &plant = G_BUILDING_CFG[BUILDING_FUSION_PLANT];
+    const BuildingConfig &barracks = G_BUILDING_CFG[BUILDING_ROBOTICS_FACTORY];
+    const EconomyYield foundry = Economy_BuildingYield(BUILDING_WAFER_FOUNDRY);
+    const float base = Economy_BaseCaps().chipCap;
+    struct Case {
+        int step;
+        bool help;
+        std::vector<float> figures;
+    } cases[] = {
+        {4, true, {plant.costChips, plant.costCompute}},
+        {5, false, {foundry.chipRate, foundry.chipCap}},
+        {5, true, {base, base + foundry.chipCap}},
+        {6, true, {barracks.costChips, barracks.costCompute}},
+    };
+    for (const Case &c : cases) {
+        const TutorialStepDef *d = Tutorial_GetStepDef(c.step);
+        ASSERT_NE(d, nullptr);
+        const char *text = c.help ? d->help : d->goal;
+        EXPECT_EQ(FiguresOf(text), c.figures) << text;
+    }
+    for (int step = 0; step < TUTORIAL_STEP_COUNT; step++) {
+        const TutorialStepDef *d = Tutorial_GetStepDef(step);
+        EXPECT_EQ(strchr(d->goal, '%'), nullptr) << d->goal;
+        EXPECT_EQ(strchr(d->help, '%'), nullptr) << d->help;
+    }
+}

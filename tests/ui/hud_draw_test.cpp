@@ -464,7 +464,7 @@ TEST_F(HudDrawTest, EveryHudTextIsInTheFontsGlyphSet) {
                              "建造提示: 左键点击后在己方领地网格内放置", "单位特性: 空天编队，越过地形"})
         EXPECT_TRUE(s_texts.count(must)) << must;
     EXPECT_FALSE(s_texts.count("[系统]: 玩家三 已加入房间")) << "only the newest three chat lines";
-    EXPECT_TRUE(s_texts.count(std::string(G_BUILDING_CFG[BUILDING_FUSION_PLANT].nameZh) + " (⚙ 150 C)"));
+    EXPECT_TRUE(s_texts.count(HUDNumbers_Building(BUILDING_FUSION_PLANT)->placement));
     EXPECT_GT(s_texts.size(), 150u);
 }
 
@@ -477,6 +477,10 @@ TEST_F(HudDrawTest, ClockTerritoryAndSpeedTexts) {
     HUDText_SetObserver(nullptr);
     EXPECT_TRUE(s_texts.count("75:03"));
     EXPECT_TRUE(s_texts.count("盟0% | 中100% | 敌0%"));
+    // The unit count is the own units' (two of the three), with no cap the
+    // game does not have.
+    EXPECT_TRUE(s_texts.count("载荷2")) << "own units";
+    for (const std::string &t : s_texts) EXPECT_EQ(t.find("载荷2/"), std::string::npos) << t;
 }
 
 // The selection panel numbers the groups the selected units belong to: the
@@ -740,3 +744,24 @@ TEST(HudScale, PresetsFitTheWindowAndAutomaticIsUnchanged) {
 }
 
 }  // namespace
+
+// A chat line names its sender once: the LAN module's system lines already
+// open with their tag, a player's text never counts as one unless it is
+// exactly "[sender]".
+TEST(ChatLine, TheSenderIsNamedOnce) {
+    struct Case {
+        const char *sender, *text, *shown;
+    } cases[] = {
+        {"系统", "[系统] 主机已关闭", "[系统] 主机已关闭"},
+        {"系统", "玩家三 已加入房间", "[系统]: 玩家三 已加入房间"},
+        {"玩家二", "集结到中继节点", "[玩家二]: 集结到中继节点"},
+        {"玩家", "[玩家二] 收到", "[玩家]: [玩家二] 收到"},
+        {"系统", "[系统", "[系统]: [系统"},
+        {"", "", "[]: "},
+    };
+    char line[128];
+    for (const Case &c : cases) EXPECT_STREQ(HUDText_ChatLine(line, (int)sizeof line, c.sender, c.text), c.shown);
+    char small[8];
+    HUDText_ChatLine(small, (int)sizeof small, "abc", "defghijk");
+    EXPECT_STREQ(small, "[abc]: ") << "cut to the buffer";
+}

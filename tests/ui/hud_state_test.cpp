@@ -99,8 +99,8 @@ TEST(HudTechRules, RequiredLevelsAndPrerequisites) {
     EXPECT_STREQ(HUDView_GetPrerequisiteFullName(-1), "无前置要求");
     EXPECT_STREQ(HUDView_GetPrerequisiteShortName(0), "算力核心");
     EXPECT_STREQ(HUDView_GetPrerequisiteShortName(42), "无");
-    EXPECT_STREQ(HUDView_GetBuildingUiDef(2)->cardName, "光子电站");
-    EXPECT_STREQ(HUDView_GetBuildingUiDef(99)->cardName, "超算大本营");
+    EXPECT_STREQ(HUDNumbers_Building(2)->cardName, "光子电站");
+    EXPECT_STREQ(HUDNumbers_Building(99)->cardName, "超算大本营");
 }
 
 TEST(HudTechRules, UnitsNeedACompleteOwnFactoryOfTheirKind) {
@@ -378,7 +378,7 @@ TEST(HudUpdate, CommsAlertCountsEveryLineReceived) {
 TEST(HudUpdate, TutorialNewsBecomesTheToast) {
     HUDState hud;
     HUDView_Init(&hud);
-    Tutorial_NotifyActionExecuted(&hud.tutorial, 1);
+    Tutorial_NotifyActionExecuted(&hud.tutorial, TUTORIAL_ACTION_SELECT);
     EXPECT_EQ(hud.tutorial.step, 1);
     HUDView_Update(&hud, 0, 0.016f, nullptr, nullptr, 0, nullptr, 0, nullptr, 0);
     EXPECT_STREQ(hud.toastText, "✓ 步骤 1 完成：已选定作战单位，请右键指派机动目标");

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include "platform/platform_sys.h"
 #include "platform/platform_test.h"
 #include "support/alloc_counter.h"
 #include "support/frame.h"
@@ -129,6 +131,16 @@ TEST_F(PerfOverlayDraw, PanelOnlyWhileShownAndOnlyInItsRectangle) {
     EXPECT_GT(dark, (int)(r.width * r.height) / 2);
     EXPECT_GT(lit, 100);
     EXPECT_GT(red, 100);
+}
+
+// The renderer line names what really draws the window.
+TEST_F(PerfOverlayDraw, RendererLineIsTheWindowsRenderer) {
+    PlatformRenderInfo info;
+    ASSERT_TRUE(Platform_GetRenderInfo(&info));
+    const std::string line = PerfOverlay_RendererLine();
+    EXPECT_EQ(line.rfind(info.name, 0), 0u) << line;
+    EXPECT_NE(line.find(info.msaaSamples > 0 ? "MSAA on" : "MSAA off"), std::string::npos) << line;
+    EXPECT_NE(line.find(info.vsync ? "vsync on" : "vsync off"), std::string::npos) << line;
 }
 
 // Once its glyphs are prepared, a frame of recording and drawing the shown
