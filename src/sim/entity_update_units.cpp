@@ -140,7 +140,14 @@ static bool AcquireTarget(Unit *u, AimTarget *out) {
     Unit *bestUnit = nullptr;
     SpatialUnitSet um;
     SpatialIndex_QueryUnits(u->pos, u->attackRange, &um);
+    // The index's bodies hold every active unit's faction and position as
+    // they are now, packed tight: most candidates are turned away on them
+    // without a cache miss on their record. The penalty only adds, so a
+    // body farther than the best score cannot win.
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (!EntityUpdate_IsEnemyFaction(u->faction, bodies->faction[i])) return;
+        if (!(best >= Dist({bodies->x[i], bodies->y[i]}, u->pos))) return;
         Unit *e = &s_units[i];
         if (!e->active || !EntityUpdate_IsEnemyFaction(u->faction, e->faction)) return;
         float score = Dist(e->pos, u->pos) + (e->damage <= 0.0f ? UNARMED_PENALTY : 0.0f);

@@ -18,8 +18,8 @@ static const int WORLD_EDGE = GEO_MAX_MAP_TILES * TILE_SIZE;
 
 static bool s_enabled = true;
 
-// One pool on a grid of CELL-sized cells: a bit set of slots per cell, with
-// a summary of its non-empty words, and the cell each slot is filed in.
+// One pool on a grid of CELL-sized cells: a bit set of slots per cell and
+// the cell each slot is filed in.
 template <int CELL, int SLOTS>
 struct Grid {
     static constexpr int WORDS = SLOTS / 64;
@@ -27,7 +27,6 @@ struct Grid {
     static_assert(DIM * CELL == WORLD_EDGE, "the grid covers the largest map");
 
     uint64_t cells[DIM * DIM][WORDS];
-    uint32_t cellWords[DIM * DIM];  // bit k: word k of the cell is not empty
     uint16_t cellOf[SLOTS];         // cell + 1; 0: not filed
     int filedEnd;                   // no slot at or above is filed
     int limit;                      // what a plain scan looks at
@@ -46,7 +45,6 @@ struct Grid {
         if (old >= 0) Unset(old, slot);
         const int k = slot >> 6;
         cells[cell][k] |= 1ull << (slot & 63);
-        cellWords[cell] |= 1u << k;
         cellOf[slot] = (uint16_t)(cell + 1);
         if (slot >= filedEnd) filedEnd = slot + 1;
     }
@@ -54,7 +52,6 @@ struct Grid {
     void Unset(int cell, int slot) {
         const int k = slot >> 6;
         cells[cell][k] &= ~(1ull << (slot & 63));
-        if (cells[cell][k] == 0) cellWords[cell] &= ~(1u << k);
     }
 
     void Unfile(int slot) {
@@ -76,27 +73,26 @@ struct Grid {
             FillPrefix(out);
             return;
         }
-        // A word is written when it first turns up, so the set is never
-        // cleared as a whole; words not flagged are left as they were.
-        uint32_t seen = 0;
+        // Every word of every cell in the square is ORed in, empty or not:
+        // a crowded battle fills most words of most cells, and a straight
+        // run of ORs over a row's adjacent cells costs less than the
+        // mispredicted branches of skipping the empty ones.
+        uint64_t acc[WORDS] = {};
         const float r = radius + QUERY_MARGIN;
         const int x0 = Coord(c.x - r), x1 = Coord(c.x + r);
         const int y0 = Coord(c.y - r), y1 = Coord(c.y + r);
         for (int cy = y0; cy <= y1; cy++) {
-            for (int cell = cy * DIM + x0; cell <= cy * DIM + x1; cell++) {
-                for (uint32_t m = cellWords[cell]; m; m &= m - 1) {
-                    const int k = std::countr_zero(m);
-                    const uint32_t bit = 1u << k;
-                    if (seen & bit) {
-                        out->w[k] |= cells[cell][k];
-                    } else {
-                        out->w[k] = cells[cell][k];
-                        seen |= bit;
-                    }
-                }
+            const uint64_t(*row)[WORDS] = &cells[cy * DIM];
+            for (int cx = x0; cx <= x1; cx++) {
+                for (int k = 0; k < WORDS; k++) acc[k] |= row[cx][k];
             }
         }
-        out->words = seen;
+        uint32_t words = 0;
+        for (int k = 0; k < WORDS; k++) {
+            out->w[k] = acc[k];
+            words |= (uint32_t)(acc[k] != 0) << k;
+        }
+        out->words = words;
     }
 
     // Every slot below the limit: what a plain scan looks at.
