@@ -291,7 +291,9 @@ static void SearchForJob(Unit *u) {
     Unit *patient = nullptr;
     SpatialUnitSet um;
     SpatialIndex_QueryUnits(u->pos, JOB_SEARCH_RADIUS, &um);
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (bodies->faction[i] != u->faction || !(Dist({bodies->x[i], bodies->y[i]}, u->pos) < best)) return;
         Unit *e = &s_units[i];
         if (e == u || !e->active || e->faction != u->faction || !(e->hp < e->maxHp)) return;
         float d = Dist(e->pos, u->pos);
