@@ -68,9 +68,11 @@ struct Grid {
         if (filedEnd > from) filedEnd = from;
     }
 
-    void Query(Vector2 c, float radius, SpatialSlotSet<WORDS> *out) const {
+    // `mask`, when given, keeps only the slots it holds.
+    void Query(Vector2 c, float radius, const uint64_t *mask, SpatialSlotSet<WORDS> *out) const {
         if (!s_enabled) {
             FillPrefix(out);
+            if (mask) Narrow(mask, out);
             return;
         }
         // Every word of every cell in the square is ORed in, empty or not:
@@ -87,12 +89,23 @@ struct Grid {
                 for (int k = 0; k < WORDS; k++) acc[k] |= row[cx][k];
             }
         }
+        if (mask) {
+            for (int k = 0; k < WORDS; k++) acc[k] &= mask[k];
+        }
         uint32_t words = 0;
         for (int k = 0; k < WORDS; k++) {
             out->w[k] = acc[k];
             words |= (uint32_t)(acc[k] != 0) << k;
         }
         out->words = words;
+    }
+
+    static void Narrow(const uint64_t *mask, SpatialSlotSet<WORDS> *out) {
+        out->words = 0;
+        for (int k = 0; k < WORDS; k++) {
+            out->w[k] &= mask[k];
+            if (out->w[k]) out->words |= 1u << k;
+        }
     }
 
     // Every slot below the limit: what a plain scan looks at.
@@ -114,6 +127,25 @@ struct Grid {
 static Grid<2 * TILE_SIZE, MAX_UNITS> s_units;
 static Grid<4 * TILE_SIZE, MAX_BUILDINGS> s_buildings;
 static SpatialUnitBodies s_unitBodies;
+
+// The unit slots by their body's faction: one set per faction, and a last
+// one for any faction value outside the table. A search for enemies or for
+// friends keeps only the slots of the right sides, so a crowded front hands
+// back half the candidates. An unfiled slot counts as neutral.
+constexpr int OTHER_SIDE = FACTION_COUNT;
+static uint64_t s_sideSlots[FACTION_COUNT + 1][SPATIAL_UNIT_WORDS];
+static uint8_t s_sideOf[MAX_UNITS];  // the set each slot is in (all start neutral)
+
+static int SideOf(int faction) { return faction >= 0 && faction < FACTION_COUNT ? faction : OTHER_SIDE; }
+
+static void SetSide(int slot, int faction) {
+    const int side = SideOf(faction);
+    const int old = s_sideOf[slot];
+    const uint64_t bit = 1ull << (slot & 63);
+    s_sideSlots[old][slot >> 6] &= ~bit;
+    s_sideSlots[side][slot >> 6] |= bit;
+    s_sideOf[slot] = (uint8_t)side;
+}
 static float s_maxBuildingReach = 0.0f;
 static float s_maxBuildingHalfWidth = 0.0f;
 
@@ -125,6 +157,7 @@ static void SetBody(int slot, const Unit *u) {
     s_unitBodies.y[slot] = u->pos.y;
     s_unitBodies.radius[slot] = IsValidUnitType(u->type) ? G_UNIT_CFG[u->type].radius : -1.0f;
     s_unitBodies.faction[slot] = u->faction;
+    SetSide(slot, u->faction);
 }
 
 // An unfiled slot reads as a neutral body without a radius, which no search
@@ -134,6 +167,7 @@ static void ClearBody(int slot) {
     s_unitBodies.y[slot] = 0.0f;
     s_unitBodies.radius[slot] = -1.0f;
     s_unitBodies.faction[slot] = FACTION_NEUTRAL;
+    SetSide(slot, FACTION_NEUTRAL);
 }
 
 // Slots whose cell did not change stay filed as they were: between frames
@@ -182,9 +216,27 @@ void SpatialIndex_UnitMoved(int slot, const Unit *u) {
     if (slot >= s_units.limit) s_units.limit = slot + 1;
 }
 
-void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_units.Query(c, radius, out); }
+void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_units.Query(c, radius, nullptr, out); }
 
-void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out) { s_buildings.Query(c, radius, out); }
+// Every side but the searcher's and neutral; a searcher outside the table
+// keeps the whole "other" set, whose members its callers still test.
+void SpatialIndex_QueryEnemyUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
+    uint64_t mask[SPATIAL_UNIT_WORDS] = {};
+    const int mine = SideOf(faction);
+    for (int side = 0; side <= OTHER_SIDE; side++) {
+        if (side == FACTION_NEUTRAL || (side == mine && side != OTHER_SIDE)) continue;
+        for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] |= s_sideSlots[side][k];
+    }
+    s_units.Query(c, radius, mask, out);
+}
+
+void SpatialIndex_QueryFactionUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
+    s_units.Query(c, radius, s_sideSlots[SideOf(faction)], out);
+}
+
+void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out) {
+    s_buildings.Query(c, radius, nullptr, out);
+}
 
 const SpatialUnitBodies *SpatialIndex_UnitBodies(void) { return &s_unitBodies; }
 float SpatialIndex_MaxBuildingReach(void) { return s_maxBuildingReach; }
