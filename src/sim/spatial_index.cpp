@@ -121,10 +121,12 @@ struct Grid {
     }
 };
 
-// Units are small and many: fine cells keep a shot's touch test to a cell
-// or two. Buildings are large and few: a coarser grid suits their wider
-// searches.
-static Grid<2 * TILE_SIZE, MAX_UNITS> s_units;
+// Units: the searches that matter are weapon ranges of 160-300 and the
+// compilers' 240, and a search costs its cells (every word ORed) plus its
+// candidates (cheap once narrowed by side). Cells of 128 (2 2/3 tiles)
+// measured fastest on a full-pool battle, ahead of 96 and 192. Buildings
+// are large and few: a coarser grid suits their wider searches.
+static Grid<128, MAX_UNITS> s_units;
 static Grid<4 * TILE_SIZE, MAX_BUILDINGS> s_buildings;
 static SpatialUnitBodies s_unitBodies;
 
