@@ -27,6 +27,7 @@ struct Grid {
     static_assert(DIM * CELL == WORLD_EDGE, "the grid covers the largest map");
 
     uint64_t cells[DIM * DIM][WORDS];
+    uint16_t cellCount[DIM * DIM];  // slots filed in each cell
     uint16_t cellOf[SLOTS];         // cell + 1; 0: not filed
     int filedEnd;                   // no slot at or above is filed
     int limit;                      // what a plain scan looks at
@@ -45,6 +46,7 @@ struct Grid {
         if (old >= 0) Unset(old, slot);
         const int k = slot >> 6;
         cells[cell][k] |= 1ull << (slot & 63);
+        cellCount[cell]++;
         cellOf[slot] = (uint16_t)(cell + 1);
         if (slot >= filedEnd) filedEnd = slot + 1;
     }
@@ -52,6 +54,7 @@ struct Grid {
     void Unset(int cell, int slot) {
         const int k = slot >> 6;
         cells[cell][k] &= ~(1ull << (slot & 63));
+        cellCount[cell]--;
     }
 
     void Unfile(int slot) {
@@ -75,17 +78,20 @@ struct Grid {
             if (mask) Narrow(mask, out);
             return;
         }
-        // Every word of every cell in the square is ORed in, empty or not:
-        // a crowded battle fills most words of most cells, and a straight
-        // run of ORs over a row's adjacent cells costs less than the
-        // mispredicted branches of skipping the empty ones.
+        // Every word of every occupied cell in the square is ORed in, empty
+        // words included: a crowded battle fills most words of most cells,
+        // and a straight run of ORs costs less than the mispredicted
+        // branches of skipping empty words. Empty cells are skipped whole,
+        // which is what an ordinary match's sparse map is mostly made of.
         uint64_t acc[WORDS] = {};
         const float r = radius + QUERY_MARGIN;
         const int x0 = Coord(c.x - r), x1 = Coord(c.x + r);
         const int y0 = Coord(c.y - r), y1 = Coord(c.y + r);
         for (int cy = y0; cy <= y1; cy++) {
             const uint64_t(*row)[WORDS] = &cells[cy * DIM];
+            const uint16_t *count = &cellCount[cy * DIM];
             for (int cx = x0; cx <= x1; cx++) {
+                if (count[cx] == 0) continue;
                 for (int k = 0; k < WORDS; k++) acc[k] |= row[cx][k];
             }
         }
@@ -140,9 +146,28 @@ static uint8_t s_sideOf[MAX_UNITS];  // the set each slot is in (all start neutr
 
 static int SideOf(int faction) { return faction >= 0 && faction < FACTION_COUNT ? faction : OTHER_SIDE; }
 
+// Per searching side, the union of the sets of its enemies, rebuilt only
+// after a slot changed side (rare: spawns, deaths and slot reuse).
+static uint64_t s_enemySlots[FACTION_COUNT + 1][SPATIAL_UNIT_WORDS];
+static bool s_enemySlotsStale = true;
+
+static void RefreshEnemySlots(void) {
+    for (int mine = 0; mine <= OTHER_SIDE; mine++) {
+        uint64_t *mask = s_enemySlots[mine];
+        for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] = 0;
+        for (int side = 0; side <= OTHER_SIDE; side++) {
+            if (side == FACTION_NEUTRAL || (side == mine && side != OTHER_SIDE)) continue;
+            for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] |= s_sideSlots[side][k];
+        }
+    }
+    s_enemySlotsStale = false;
+}
+
 static void SetSide(int slot, int faction) {
     const int side = SideOf(faction);
     const int old = s_sideOf[slot];
+    if (old == side && (s_sideSlots[side][slot >> 6] >> (slot & 63) & 1u)) return;
+    s_enemySlotsStale = true;
     const uint64_t bit = 1ull << (slot & 63);
     s_sideSlots[old][slot >> 6] &= ~bit;
     s_sideSlots[side][slot >> 6] |= bit;
@@ -154,7 +179,13 @@ static float s_maxBuildingHalfWidth = 0.0f;
 void SpatialIndex_SetEnabled(bool enabled) { s_enabled = enabled; }
 bool SpatialIndex_IsEnabled(void) { return s_enabled; }
 
+// Slots whose body is known to be cleared and unfiled: a rebuild passes
+// over them without a write (an ordinary match's pool is mostly empty
+// slots below its high-water mark, and it is rebuilt twice a frame).
+static bool s_bodyCleared[MAX_UNITS];
+
 static void SetBody(int slot, const Unit *u) {
+    s_bodyCleared[slot] = false;
     s_unitBodies.x[slot] = u->pos.x;
     s_unitBodies.y[slot] = u->pos.y;
     s_unitBodies.radius[slot] = IsValidUnitType(u->type) ? G_UNIT_CFG[u->type].radius : -1.0f;
@@ -170,6 +201,7 @@ static void ClearBody(int slot) {
     s_unitBodies.radius[slot] = -1.0f;
     s_unitBodies.faction[slot] = FACTION_NEUTRAL;
     SetSide(slot, FACTION_NEUTRAL);
+    s_bodyCleared[slot] = true;
 }
 
 // Slots whose cell did not change stay filed as they were: between frames
@@ -185,8 +217,10 @@ void SpatialIndex_Build(const Unit *units, int unitCount, const Building *buildi
     for (int i = 0; i < unitCount; i++) {
         const Unit *u = &units[i];
         if (!u->active) {
-            s_units.Unfile(i);
-            ClearBody(i);
+            if (!s_bodyCleared[i]) {
+                s_units.Unfile(i);
+                ClearBody(i);
+            }
             continue;
         }
         SetBody(i, u);
@@ -223,13 +257,8 @@ void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_u
 // Every side but the searcher's and neutral; a searcher outside the table
 // keeps the whole "other" set, whose members its callers still test.
 void SpatialIndex_QueryEnemyUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
-    uint64_t mask[SPATIAL_UNIT_WORDS] = {};
-    const int mine = SideOf(faction);
-    for (int side = 0; side <= OTHER_SIDE; side++) {
-        if (side == FACTION_NEUTRAL || (side == mine && side != OTHER_SIDE)) continue;
-        for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] |= s_sideSlots[side][k];
-    }
-    s_units.Query(c, radius, mask, out);
+    if (s_enemySlotsStale) RefreshEnemySlots();
+    s_units.Query(c, radius, s_enemySlots[SideOf(faction)], out);
 }
 
 void SpatialIndex_QueryFactionUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
