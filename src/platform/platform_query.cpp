@@ -28,6 +28,9 @@ bool Platform_QueryWindow(PlatformWindowInfo *info) {
     }
     SDL_GetWindowSize(w, &info->width, &info->height);
     SDL_GetWindowMinimumSize(w, &info->minWidth, &info->minHeight);
-    info->resizable = (SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE) != 0;
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    info->resizable = (flags & SDL_WINDOW_RESIZABLE) != 0;
+    info->shown = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_HIDDEN) == 0;
+    info->fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     return true;
 }

@@ -10,6 +10,8 @@ struct PlatformWindowInfo {
     int minWidth;
     int minHeight;
     bool resizable;
+    bool shown;       // mapped: false from InitWindow until the first picture
+    bool fullscreen;
 };
 
 // Fills `info` from the open window; false (and `info` zeroed) when no

@@ -46,6 +46,7 @@ static unsigned int s_configFlags = 0;
 static bool s_ready = false;
 static SDL_Window *s_window = nullptr;
 static SDL_Renderer *s_renderer = nullptr;
+static bool s_showOnPresent = false;  // the next EndDrawing maps the window with its picture
 static bool s_shouldClose = false;
 static bool s_focused = false;
 static bool s_cursorInside = false;  // the pointer is over the window
@@ -418,10 +419,14 @@ static int RenderDriverIndex(const char *name) {
     return -1;
 }
 
+// Every window is created hidden: a window mapped before its first picture
+// is black for as long as the GL context, the first shader compile and the
+// first present take (seconds on a software rasteriser). The first
+// EndDrawing shows it together with its picture, unless FLAG_WINDOW_HIDDEN
+// asked for it to stay hidden.
 static Uint32 WindowFlags(void) {
-    Uint32 f = 0;
+    Uint32 f = SDL_WINDOW_HIDDEN;
     if (s_configFlags & FLAG_WINDOW_RESIZABLE) f |= SDL_WINDOW_RESIZABLE;
-    if (s_configFlags & FLAG_WINDOW_HIDDEN) f |= SDL_WINDOW_HIDDEN;
     if (s_configFlags & FLAG_FULLSCREEN_MODE) f |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     return f;
 }
@@ -553,6 +558,7 @@ void InitWindow(int width, int height, const char *title) {
     s_freq = SDL_GetPerformanceFrequency();
     s_timeStart = s_frameStart = s_deadline = SDL_GetPerformanceCounter();
     s_ready = true;
+    s_showOnPresent = (s_configFlags & FLAG_WINDOW_HIDDEN) == 0;
     SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
     SDL_RenderClear(s_renderer);
 }
@@ -719,6 +725,15 @@ void EndDrawing(void) {
     const Uint64 endStart = SDL_GetPerformanceCounter();
     PlatformDraw_EndFrame();
     if (s_captureOn) CaptureFrame();
+    if (s_showOnPresent) {
+        // The picture is drawn into the back buffer first (the flush runs the
+        // first shader compile and every draw), then the window is mapped
+        // (SDL waits for the map on X11) and the present puts the finished
+        // picture into it at once.
+        SDL_RenderFlush(s_renderer);
+        SDL_ShowWindow(s_window);
+        s_showOnPresent = false;
+    }
     SDL_RenderPresent(s_renderer);
     Uint64 now = SDL_GetPerformanceCounter();
     s_presentTime = (float)((double)(now - endStart) / (double)s_freq);

@@ -37,18 +37,37 @@ static float Rand01(void) { return (float)PresentRand() / (float)GAME_RAND_MAX; 
 
 static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 
+// Per pool, the lowest slot that may be free: every slot below it is taken.
+// A battle keeps the particle pool full, and a search from slot 0 for every
+// particle of every explosion cost more than the rest of the effects.
+static int s_particleHint = 0;
+static int s_explosionHint = 0;
+static int s_shockwaveHint = 0;
+
 // First free slot, or slot 0 when all are taken: the newest effect always
 // shows, at the cost of the oldest-placed one.
 template <typename T, int N>
-static T &TakeSlot(T (&pool)[N]) {
-    for (int i = 0; i < N; i++) {
-        if (!pool[i].active) return pool[i];
+static T &TakeSlot(T (&pool)[N], int &hint) {
+    for (int i = hint; i < N; i++) {
+        if (!pool[i].active) {
+            hint = i + 1;
+            return pool[i];
+        }
     }
+    hint = N;
     return pool[0];
 }
 
+// Ends an effect and lowers its pool's hint to its slot.
+template <typename T, int N>
+static void FreeSlot(T (&pool)[N], T &slot, int &hint) {
+    slot.active = 0;
+    const int i = (int)(&slot - pool);
+    if (i < hint) hint = i;
+}
+
 static void AddParticle(Vector2 pos, Vector2 vel, float size, float fade, float lifetime, Color color) {
-    FxParticle &p = TakeSlot(s_particles);
+    FxParticle &p = TakeSlot(s_particles, s_particleHint);
     p.pos = pos;
     p.vel = vel;
     p.size = size;
@@ -60,7 +79,7 @@ static void AddParticle(Vector2 pos, Vector2 vel, float size, float fade, float 
 }
 
 static void AddExplosion(Vector2 pos, float radius, float maxRadius, float duration, Color color) {
-    FxExplosion &e = TakeSlot(s_explosions);
+    FxExplosion &e = TakeSlot(s_explosions, s_explosionHint);
     e.pos = pos;
     e.radius = radius;
     e.maxRadius = maxRadius;
@@ -71,7 +90,7 @@ static void AddExplosion(Vector2 pos, float radius, float maxRadius, float durat
 }
 
 static void AddShockwave(Vector2 pos, float radius, float maxRadius, float duration, Color color, int style) {
-    FxShockwave &s = TakeSlot(s_shockwaves);
+    FxShockwave &s = TakeSlot(s_shockwaves, s_shockwaveHint);
     s.pos = pos;
     s.radius = radius;
     s.maxRadius = maxRadius;
@@ -87,6 +106,7 @@ void FXManager_Init(void) {
     memset(s_particles, 0, sizeof(s_particles));
     memset(s_explosions, 0, sizeof(s_explosions));
     memset(s_shockwaves, 0, sizeof(s_shockwaves));
+    s_particleHint = s_explosionHint = s_shockwaveHint = 0;
     s_fxInitialized = true;
 }
 
@@ -242,7 +262,7 @@ void FXManager_Update(float dt) {
         if (!p.active) continue;
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p.active = 0;
+            FreeSlot(s_particles, p, s_particleHint);
             continue;
         }
         p.pos.x += p.vel.x * dt;
@@ -259,7 +279,7 @@ void FXManager_Update(float dt) {
         if (!e.active) continue;
         e.age += dt;
         if (e.age >= e.duration) {
-            e.active = 0;
+            FreeSlot(s_explosions, e, s_explosionHint);
             continue;
         }
         e.radius = e.maxRadius * sqrtf(e.age / e.duration);
@@ -268,7 +288,7 @@ void FXManager_Update(float dt) {
         if (!s.active) continue;
         s.age += dt;
         if (s.age >= s.duration) {
-            s.active = 0;
+            FreeSlot(s_shockwaves, s, s_shockwaveHint);
             continue;
         }
         s.radius = s.maxRadius * s.age / s.duration;

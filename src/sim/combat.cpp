@@ -127,7 +127,7 @@ static bool IsTarget(int bodyFaction, int shotFaction) { return bodyFaction != s
 static bool TouchesBody(const Unit *units, const Building *buildings, Vector2 p, int faction) {
     const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialUnitSet near;
-    SpatialIndex_QueryUnits(p, s_maxUnitTouch, &near);
+    SpatialIndex_QueryEnemyUnits(p, s_maxUnitTouch, faction, &near);
     const int unit = SpatialIndex_FirstSlot(near, [&](int slot) {
         if (!IsTarget(bodies->faction[slot], faction)) return false;
         const float dx = p.x - bodies->x[slot], dy = p.y - bodies->y[slot];
@@ -195,7 +195,7 @@ static void AreaDamage(const Projectile *pr, Vector2 p, Unit *units, Building *b
     const float r = pr->splashRadius;
     const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialUnitSet near;
-    SpatialIndex_QueryUnits(p, r, &near);
+    SpatialIndex_QueryEnemyUnits(p, r, pr->faction, &near);
     SpatialIndex_ForEachSlot(near, [&](int slot) {
         if (!IsTarget(bodies->faction[slot], pr->faction)) return;
         Unit *u = &units[slot];
@@ -229,7 +229,7 @@ static void SingleTargetDamage(const Projectile *pr, Vector2 p, Unit *units, Bui
     int best = -1;
     float bestDist = SINGLE_HIT_REACH;
     SpatialUnitSet near;
-    SpatialIndex_QueryUnits(p, SINGLE_HIT_REACH, &near);
+    SpatialIndex_QueryEnemyUnits(p, SINGLE_HIT_REACH, pr->faction, &near);
     SpatialIndex_ForEachSlot(near, [&](int slot) {
         if (!IsTarget(bodies->faction[slot], pr->faction)) return;
         const float d = Dist(p, {bodies->x[slot], bodies->y[slot]});

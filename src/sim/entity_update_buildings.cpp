@@ -71,8 +71,10 @@ static void RunHubAura(const Building *hub, float dt) {
         b->buildProgress += (1.0f / span) * HUB_BUILD_FACTOR * dt;
     });
     SpatialUnitSet um;
-    SpatialIndex_QueryUnits(c, HUB_RADIUS, &um);
+    SpatialIndex_QueryFactionUnits(c, HUB_RADIUS, hub->faction, &um);
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (bodies->faction[i] != hub->faction || Dist({bodies->x[i], bodies->y[i]}, c) > HUB_RADIUS) return;
         Unit *u = &s_units[i];
         if (!u->active || u->faction != hub->faction || !(u->hp < u->maxHp)) return;
         if (Dist(u->pos, c) > HUB_RADIUS) return;
@@ -95,8 +97,13 @@ static void RunTurret(Building *b, const BuildingConfig &cfg, float dt) {
     Vector2 aim = c;
     bool found = false;
     SpatialUnitSet um;
-    SpatialIndex_QueryUnits(c, cfg.attackRange, &um);
+    SpatialIndex_QueryEnemyUnits(c, cfg.attackRange, b->faction, &um);
+    // Candidates are turned away on the index's packed bodies first, as the
+    // units' target choice does.
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (!EntityUpdate_IsEnemyFaction(b->faction, bodies->faction[i])) return;
+        if (!(best >= Dist({bodies->x[i], bodies->y[i]}, c))) return;
         const Unit *u = &s_units[i];
         if (!u->active || !EntityUpdate_IsEnemyFaction(b->faction, u->faction)) return;
         float d = Dist(u->pos, c);

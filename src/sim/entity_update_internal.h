@@ -9,7 +9,10 @@
 
 // Both passes change records in place, walking their pool in slot order.
 // The spatial index must hold both pools when a pass starts; every unit
-// that moves or is spawned is refiled before the next search.
+// that moves or is spawned is refiled before the next search. So the
+// index's bodies (position, faction) are exact for every active unit, and
+// a search may turn a candidate away on its body alone; only a dead slot's
+// body can be stale, which the record's `active` flag then settles.
 void EntityUpdate_BuildingPass(Unit *units, Building *buildings, float dt);
 void EntityUpdate_UnitPass(Unit *units, Building *buildings, float dt);
 

@@ -139,8 +139,15 @@ static bool AcquireTarget(Unit *u, AimTarget *out) {
     float best = u->attackRange;
     Unit *bestUnit = nullptr;
     SpatialUnitSet um;
-    SpatialIndex_QueryUnits(u->pos, u->attackRange, &um);
+    SpatialIndex_QueryEnemyUnits(u->pos, u->attackRange, u->faction, &um);
+    // The index's bodies hold every active unit's faction and position as
+    // they are now, packed tight: most candidates are turned away on them
+    // without a cache miss on their record. The penalty only adds, so a
+    // body farther than the best score cannot win.
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (!EntityUpdate_IsEnemyFaction(u->faction, bodies->faction[i])) return;
+        if (!(best >= Dist({bodies->x[i], bodies->y[i]}, u->pos))) return;
         Unit *e = &s_units[i];
         if (!e->active || !EntityUpdate_IsEnemyFaction(u->faction, e->faction)) return;
         float score = Dist(e->pos, u->pos) + (e->damage <= 0.0f ? UNARMED_PENALTY : 0.0f);
@@ -283,8 +290,10 @@ static void SearchForJob(Unit *u) {
     best = JOB_SEARCH_RADIUS;
     Unit *patient = nullptr;
     SpatialUnitSet um;
-    SpatialIndex_QueryUnits(u->pos, JOB_SEARCH_RADIUS, &um);
+    SpatialIndex_QueryFactionUnits(u->pos, JOB_SEARCH_RADIUS, u->faction, &um);
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
     SpatialIndex_ForEachSlot(um, [&](int i) {
+        if (bodies->faction[i] != u->faction || !(Dist({bodies->x[i], bodies->y[i]}, u->pos) < best)) return;
         Unit *e = &s_units[i];
         if (e == u || !e->active || e->faction != u->faction || !(e->hp < e->maxHp)) return;
         float d = Dist(e->pos, u->pos);

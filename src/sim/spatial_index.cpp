@@ -18,8 +18,8 @@ static const int WORLD_EDGE = GEO_MAX_MAP_TILES * TILE_SIZE;
 
 static bool s_enabled = true;
 
-// One pool on a grid of CELL-sized cells: a bit set of slots per cell, with
-// a summary of its non-empty words, and the cell each slot is filed in.
+// One pool on a grid of CELL-sized cells: a bit set of slots per cell and
+// the cell each slot is filed in.
 template <int CELL, int SLOTS>
 struct Grid {
     static constexpr int WORDS = SLOTS / 64;
@@ -27,7 +27,7 @@ struct Grid {
     static_assert(DIM * CELL == WORLD_EDGE, "the grid covers the largest map");
 
     uint64_t cells[DIM * DIM][WORDS];
-    uint32_t cellWords[DIM * DIM];  // bit k: word k of the cell is not empty
+    uint16_t cellCount[DIM * DIM];  // slots filed in each cell
     uint16_t cellOf[SLOTS];         // cell + 1; 0: not filed
     int filedEnd;                   // no slot at or above is filed
     int limit;                      // what a plain scan looks at
@@ -46,7 +46,7 @@ struct Grid {
         if (old >= 0) Unset(old, slot);
         const int k = slot >> 6;
         cells[cell][k] |= 1ull << (slot & 63);
-        cellWords[cell] |= 1u << k;
+        cellCount[cell]++;
         cellOf[slot] = (uint16_t)(cell + 1);
         if (slot >= filedEnd) filedEnd = slot + 1;
     }
@@ -54,7 +54,7 @@ struct Grid {
     void Unset(int cell, int slot) {
         const int k = slot >> 6;
         cells[cell][k] &= ~(1ull << (slot & 63));
-        if (cells[cell][k] == 0) cellWords[cell] &= ~(1u << k);
+        cellCount[cell]--;
     }
 
     void Unfile(int slot) {
@@ -71,32 +71,47 @@ struct Grid {
         if (filedEnd > from) filedEnd = from;
     }
 
-    void Query(Vector2 c, float radius, SpatialSlotSet<WORDS> *out) const {
+    // `mask`, when given, keeps only the slots it holds.
+    void Query(Vector2 c, float radius, const uint64_t *mask, SpatialSlotSet<WORDS> *out) const {
         if (!s_enabled) {
             FillPrefix(out);
+            if (mask) Narrow(mask, out);
             return;
         }
-        // A word is written when it first turns up, so the set is never
-        // cleared as a whole; words not flagged are left as they were.
-        uint32_t seen = 0;
+        // Every word of every occupied cell in the square is ORed in, empty
+        // words included: a crowded battle fills most words of most cells,
+        // and a straight run of ORs costs less than the mispredicted
+        // branches of skipping empty words. Empty cells are skipped whole,
+        // which is what an ordinary match's sparse map is mostly made of.
+        uint64_t acc[WORDS] = {};
         const float r = radius + QUERY_MARGIN;
         const int x0 = Coord(c.x - r), x1 = Coord(c.x + r);
         const int y0 = Coord(c.y - r), y1 = Coord(c.y + r);
         for (int cy = y0; cy <= y1; cy++) {
-            for (int cell = cy * DIM + x0; cell <= cy * DIM + x1; cell++) {
-                for (uint32_t m = cellWords[cell]; m; m &= m - 1) {
-                    const int k = std::countr_zero(m);
-                    const uint32_t bit = 1u << k;
-                    if (seen & bit) {
-                        out->w[k] |= cells[cell][k];
-                    } else {
-                        out->w[k] = cells[cell][k];
-                        seen |= bit;
-                    }
-                }
+            const uint64_t(*row)[WORDS] = &cells[cy * DIM];
+            const uint16_t *count = &cellCount[cy * DIM];
+            for (int cx = x0; cx <= x1; cx++) {
+                if (count[cx] == 0) continue;
+                for (int k = 0; k < WORDS; k++) acc[k] |= row[cx][k];
             }
         }
-        out->words = seen;
+        if (mask) {
+            for (int k = 0; k < WORDS; k++) acc[k] &= mask[k];
+        }
+        uint32_t words = 0;
+        for (int k = 0; k < WORDS; k++) {
+            out->w[k] = acc[k];
+            words |= (uint32_t)(acc[k] != 0) << k;
+        }
+        out->words = words;
+    }
+
+    static void Narrow(const uint64_t *mask, SpatialSlotSet<WORDS> *out) {
+        out->words = 0;
+        for (int k = 0; k < WORDS; k++) {
+            out->w[k] &= mask[k];
+            if (out->w[k]) out->words |= 1u << k;
+        }
     }
 
     // Every slot below the limit: what a plain scan looks at.
@@ -112,23 +127,70 @@ struct Grid {
     }
 };
 
-// Units are small and many: fine cells keep a shot's touch test to a cell
-// or two. Buildings are large and few: a coarser grid suits their wider
-// searches.
-static Grid<2 * TILE_SIZE, MAX_UNITS> s_units;
+// Units: the searches that matter are weapon ranges of 160-300 and the
+// compilers' 240, and a search costs its cells (every word ORed) plus its
+// candidates (cheap once narrowed by side). Cells of 128 (2 2/3 tiles)
+// measured fastest on a full-pool battle, ahead of 96 and 192. Buildings
+// are large and few: a coarser grid suits their wider searches.
+static Grid<128, MAX_UNITS> s_units;
 static Grid<4 * TILE_SIZE, MAX_BUILDINGS> s_buildings;
 static SpatialUnitBodies s_unitBodies;
+
+// The unit slots by their body's faction: one set per faction, and a last
+// one for any faction value outside the table. A search for enemies or for
+// friends keeps only the slots of the right sides, so a crowded front hands
+// back half the candidates. An unfiled slot counts as neutral.
+constexpr int OTHER_SIDE = FACTION_COUNT;
+static uint64_t s_sideSlots[FACTION_COUNT + 1][SPATIAL_UNIT_WORDS];
+static uint8_t s_sideOf[MAX_UNITS];  // the set each slot is in (all start neutral)
+
+static int SideOf(int faction) { return faction >= 0 && faction < FACTION_COUNT ? faction : OTHER_SIDE; }
+
+// Per searching side, the union of the sets of its enemies, rebuilt only
+// after a slot changed side (rare: spawns, deaths and slot reuse).
+static uint64_t s_enemySlots[FACTION_COUNT + 1][SPATIAL_UNIT_WORDS];
+static bool s_enemySlotsStale = true;
+
+static void RefreshEnemySlots(void) {
+    for (int mine = 0; mine <= OTHER_SIDE; mine++) {
+        uint64_t *mask = s_enemySlots[mine];
+        for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] = 0;
+        for (int side = 0; side <= OTHER_SIDE; side++) {
+            if (side == FACTION_NEUTRAL || (side == mine && side != OTHER_SIDE)) continue;
+            for (int k = 0; k < SPATIAL_UNIT_WORDS; k++) mask[k] |= s_sideSlots[side][k];
+        }
+    }
+    s_enemySlotsStale = false;
+}
+
+static void SetSide(int slot, int faction) {
+    const int side = SideOf(faction);
+    const int old = s_sideOf[slot];
+    if (old == side && (s_sideSlots[side][slot >> 6] >> (slot & 63) & 1u)) return;
+    s_enemySlotsStale = true;
+    const uint64_t bit = 1ull << (slot & 63);
+    s_sideSlots[old][slot >> 6] &= ~bit;
+    s_sideSlots[side][slot >> 6] |= bit;
+    s_sideOf[slot] = (uint8_t)side;
+}
 static float s_maxBuildingReach = 0.0f;
 static float s_maxBuildingHalfWidth = 0.0f;
 
 void SpatialIndex_SetEnabled(bool enabled) { s_enabled = enabled; }
 bool SpatialIndex_IsEnabled(void) { return s_enabled; }
 
+// Slots whose body is known to be cleared and unfiled: a rebuild passes
+// over them without a write (an ordinary match's pool is mostly empty
+// slots below its high-water mark, and it is rebuilt twice a frame).
+static bool s_bodyCleared[MAX_UNITS];
+
 static void SetBody(int slot, const Unit *u) {
+    s_bodyCleared[slot] = false;
     s_unitBodies.x[slot] = u->pos.x;
     s_unitBodies.y[slot] = u->pos.y;
     s_unitBodies.radius[slot] = IsValidUnitType(u->type) ? G_UNIT_CFG[u->type].radius : -1.0f;
     s_unitBodies.faction[slot] = u->faction;
+    SetSide(slot, u->faction);
 }
 
 // An unfiled slot reads as a neutral body without a radius, which no search
@@ -138,6 +200,8 @@ static void ClearBody(int slot) {
     s_unitBodies.y[slot] = 0.0f;
     s_unitBodies.radius[slot] = -1.0f;
     s_unitBodies.faction[slot] = FACTION_NEUTRAL;
+    SetSide(slot, FACTION_NEUTRAL);
+    s_bodyCleared[slot] = true;
 }
 
 // Slots whose cell did not change stay filed as they were: between frames
@@ -153,8 +217,10 @@ void SpatialIndex_Build(const Unit *units, int unitCount, const Building *buildi
     for (int i = 0; i < unitCount; i++) {
         const Unit *u = &units[i];
         if (!u->active) {
-            s_units.Unfile(i);
-            ClearBody(i);
+            if (!s_bodyCleared[i]) {
+                s_units.Unfile(i);
+                ClearBody(i);
+            }
             continue;
         }
         SetBody(i, u);
@@ -186,9 +252,22 @@ void SpatialIndex_UnitMoved(int slot, const Unit *u) {
     if (slot >= s_units.limit) s_units.limit = slot + 1;
 }
 
-void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_units.Query(c, radius, out); }
+void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out) { s_units.Query(c, radius, nullptr, out); }
 
-void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out) { s_buildings.Query(c, radius, out); }
+// Every side but the searcher's and neutral; a searcher outside the table
+// keeps the whole "other" set, whose members its callers still test.
+void SpatialIndex_QueryEnemyUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
+    if (s_enemySlotsStale) RefreshEnemySlots();
+    s_units.Query(c, radius, s_enemySlots[SideOf(faction)], out);
+}
+
+void SpatialIndex_QueryFactionUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out) {
+    s_units.Query(c, radius, s_sideSlots[SideOf(faction)], out);
+}
+
+void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out) {
+    s_buildings.Query(c, radius, nullptr, out);
+}
 
 const SpatialUnitBodies *SpatialIndex_UnitBodies(void) { return &s_unitBodies; }
 float SpatialIndex_MaxBuildingReach(void) { return s_maxBuildingReach; }

@@ -61,6 +61,13 @@ void SpatialIndex_UnitMoved(int slot, const Unit *u);
 
 // Candidate unit slots whose position may lie within `radius` of `c`.
 void SpatialIndex_QueryUnits(Vector2 c, float radius, SpatialUnitSet *out);
+// The same candidates narrowed by the filed bodies' factions: only enemies
+// of `faction` (neither `faction` nor neutral), or only units of `faction`.
+// Every slot the wider search holds whose body is of the asked sides stays
+// in; for a faction value outside the table the set may hold more, so
+// callers keep their own faction test.
+void SpatialIndex_QueryEnemyUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out);
+void SpatialIndex_QueryFactionUnits(Vector2 c, float radius, int faction, SpatialUnitSet *out);
 // Candidate building slots whose footprint centre may lie within `radius` of `c`.
 void SpatialIndex_QueryBuildings(Vector2 c, float radius, SpatialBuildingSet *out);
 

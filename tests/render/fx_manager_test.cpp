@@ -79,6 +79,33 @@ TEST_F(FxPools, AFullPoolRecyclesSlotZeroEveryTime) {
     EXPECT_TRUE(p[0].active && p[1].active && !p[2].active);
 }
 
+// Particles ending here and there in a full pool free slots above and below
+// the last one taken: every new particle still takes the lowest free slot,
+// and slot 0 while none is free, as a search from slot 0 would.
+TEST_F(FxPools, EveryNewParticleTakesTheLowestFreeSlot) {
+    const Color fill = {10, 20, 30, 255};
+    FXManager_SpawnSparks(0.0f, 0.0f, FX_MAX_PARTICLES, fill);
+    const FxParticle *p = FXManager_GetParticles(nullptr);
+    int marker = 1, sawFull = 0, sawGap = 0;
+    for (int round = 0; round < 16; round++) {
+        FXManager_Update(0.05f);  // sparks live 0.2-0.4 s: they end scattered
+        for (int k = 0; k < 40; k++, marker++) {
+            int expect = 0;
+            while (expect < FX_MAX_PARTICLES && p[expect].active) expect++;
+            if (expect == FX_MAX_PARTICLES) {
+                expect = 0;
+                sawFull++;
+            } else if (expect > 0) {
+                sawGap++;
+            }
+            FXManager_SpawnSparks((float)marker, 0.0f, 1, fill);
+            ASSERT_EQ(p[expect].pos.x, (float)marker) << "round " << round << " spawn " << k;
+        }
+    }
+    EXPECT_GT(sawFull, 0);
+    EXPECT_GT(sawGap, 0);
+}
+
 TEST_F(FxPools, ExplosionRadiusDefaultsTo28) {
     struct Case {
         float given, fireball, ring;

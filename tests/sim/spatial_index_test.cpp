@@ -103,6 +103,47 @@ TEST(SpatialIndex, EverySearchHoldsEverySlotAPlainScanAccepts) {
     }
 }
 
+// The searches narrowed by side hold exactly the wider search's slots whose
+// body is of the asked sides, for every searching faction (one outside the
+// table too), with the index on and off, after units moved and changed side.
+TEST(SpatialIndex, SideSearchesKeepExactlyTheAskedSides) {
+    Pools p;
+    Fill(&p, 11);
+    for (int i = 0; i < MAX_UNITS; i += 7) p.units[i].faction = 1 + i % 4;  // all five sides present
+    p.units[3].faction = 9;                                                  // a value outside the table
+    SpatialIndex_Build(p.units.data(), MAX_UNITS, p.buildings.data(), MAX_BUILDINGS);
+    for (int i = 0; i < MAX_UNITS; i += 5) {  // moves and side changes after the build
+        if (!p.units[i].active) continue;
+        p.units[i].pos.x += 150.0f;
+        p.units[i].faction = (p.units[i].faction + 1) % FACTION_COUNT;
+        SpatialIndex_UnitMoved(i, &p.units[i]);
+    }
+    const SpatialUnitBodies *bodies = SpatialIndex_UnitBodies();
+    uint32_t rng = 77;
+    for (bool enabled : {true, false}) {
+        SpatialIndex_SetEnabled(enabled);
+        for (int q = 0; q < 60; q++) {
+            const Vector2 c = {Uniform(&rng, -500.0f, 3500.0f), Uniform(&rng, -500.0f, 3500.0f)};
+            const float r = q % 3 == 0 ? 1500.0f : 240.0f;
+            const int faction = q % 7 == 6 ? 9 : q % 5;
+            SCOPED_TRACE(testing::Message() << "enabled " << enabled << " query " << q << " faction " << faction);
+            SpatialUnitSet all, enemies, friends;
+            SpatialIndex_QueryUnits(c, r, &all);
+            SpatialIndex_QueryEnemyUnits(c, r, faction, &enemies);
+            SpatialIndex_QueryFactionUnits(c, r, faction, &friends);
+            for (int s : Slots(all)) {
+                const int f = bodies->faction[s];
+                const bool enemy = f != faction && f != FACTION_NEUTRAL;
+                ASSERT_EQ(Has(enemies, s), enemy || (faction == 9 && f == 9)) << "slot " << s;
+                ASSERT_EQ(Has(friends, s), f == faction) << "slot " << s;
+            }
+            for (int s : Slots(enemies)) ASSERT_TRUE(Has(all, s));
+            for (int s : Slots(friends)) ASSERT_TRUE(Has(all, s));
+        }
+    }
+    SpatialIndex_SetEnabled(true);
+}
+
 TEST(SpatialIndex, BodiesAndFootprintMaximaFollowTheBuild) {
     Pools p;
     Fill(&p, 3);
