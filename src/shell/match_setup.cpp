@@ -211,6 +211,15 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     Economy_SetFactionsInPlay(inPlay);
     BindEconomies(g_localPlayerFaction);
 
+    // The map's nodes, one in front of each corner; a seat in play starts
+    // holding its own.
+    int cornerFaction[TERRITORY_NODE_COUNT] = {};
+    for (int i = 0; i < LAN_MAX_SEATS && i < TERRITORY_NODE_COUNT; i++) {
+        const LanSlot &seat = room->slots[i];
+        if (seat.kind == 2 || seat.kind == 3) cornerFaction[i] = LanCommands_SeatFaction(room, i);
+    }
+    Territory_InitCorners(n, cornerFaction);
+
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
         if (seat.kind != 2 && seat.kind != 3) continue;
