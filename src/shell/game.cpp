@@ -29,6 +29,7 @@
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
+#include "sim/strike.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "sim/victory.h"
@@ -213,6 +214,7 @@ void Game_StepSimulation(float sdt) {
     Territory_Update(sdt, units, unitCount);
     // Every faction's economy, in faction order, whichever faction is local.
     Economy_UpdateAll(sdt, buildings, buildingCount, units, unitCount);
+    Strike_Update(sdt);
     // The computer opponents the set-up started (single player: faction 2;
     // LAN: one per computer seat), on every machine alike, so that every
     // machine of a LAN match computes the same orders.

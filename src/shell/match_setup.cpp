@@ -23,6 +23,7 @@
 #include "sim/entity_update.h"
 #include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
+#include "sim/strike.h"
 #include "sim/terrain_grid.h"
 #include "sim/territory.h"
 #include "ui/hud_view.h"
@@ -97,6 +98,7 @@ static void CommonReset(int mapSizeTiles) {
     EntityManager_SetConstructionWorkCallback(OnConstructionWork);
     HqUpgrade_SetCompletedCallback(OnHqUpgraded);
     Territory_Init();
+    Strike_Reset();
     AI_Init();
     FXManager_Init();
     g_gameOver = false;
