@@ -31,6 +31,7 @@
 
 #include "ai/ai_director.h"
 #include "core/config.h"
+#include "core/geometry.h"
 #include "lan/lan_protocol.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
@@ -38,6 +39,7 @@
 #include "shell/world_hash.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
+#include "sim/strike.h"
 #include "sim/territory.h"
 #include "ui/main_menu.h"
 
@@ -219,6 +221,12 @@ int Attack(const ScriptState &s, bool all) {
     return sent;
 }
 
+// The player's strike, whenever charged, at the enemy HQ.
+void StrikeHq(const ScriptState &s) {
+    const Building *hq = FindHq(s.enemy);
+    if (hq && Strike_IsReady(s.faction)) Strike_Fire(s.faction, BuildingCentre(hq));
+}
+
 int IdleArmy(const ScriptState &s) {
     int count = 0, idle = 0;
     const Unit *units = EntityManager_GetAllUnits(&count);
@@ -246,8 +254,10 @@ void ThinkTurtle(ScriptState &s) {
 }
 
 // A robotics factory at once, worms without end, everything sent at 3:00
-// and every worm after it as it comes out.
+// and every worm after it as it comes out; the strike at the enemy HQ.
 void ThinkRush(ScriptState &s, float t) {
+    StrikeHq(s);
+    if (CountUnits(s.faction, UNIT_COMPILER) < 1) Train(s, UNIT_COMPILER);
     if (Have(s, BUILDING_ROBOTICS_FACTORY) < 1) { PlaceSite(s, BUILDING_ROBOTICS_FACTORY); return; }
     if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 3) { PlaceSite(s, BUILDING_FUSION_PLANT); return; }
     Train(s, UNIT_WORM_PROBE);
@@ -257,29 +267,63 @@ void ThinkRush(ScriptState &s, float t) {
     }
 }
 
-// A newcomer's game: economy first (foundries, power, engineers, HQ Lv.2,
-// a relay), then both factories and a mixed army that attacks in waves once
-// it is large enough.
+// Sends up to `squad` idle armed units to stand on each relay node nearer
+// to its own HQ than to the enemy's that it does not hold.
+void TakeNodes(const ScriptState &s, int squad) {
+    const Building *own = FindHq(s.faction), *enemy = FindHq(s.enemy);
+    if (!own || !enemy) return;
+    int count = 0, uc = 0;
+    const RelayNode *nodes = Territory_GetNodes(&count);
+    Unit *units = EntityManager_GetAllUnits(&uc);
+    for (int n = 0; n < count; n++) {
+        const Vector2 c = {(nodes[n].tileX + 1) * (float)TILE_SIZE, (nodes[n].tileY + 1) * (float)TILE_SIZE};
+        if (nodes[n].owner == s.faction || Dist(c, BuildingCentre(own)) > Dist(c, BuildingCentre(enemy))) continue;
+        int sent = 0;
+        for (int i = 0; i < uc && sent < squad; i++) {
+            Unit &u = units[i];
+            if (!u.active || u.faction != s.faction || !(u.damage > 0.0f)) continue;
+            if (u.order == ORDER_PATROL && Dist(u.orderTarget, c) < 100.0f) { sent++; continue; }
+            if (u.order != ORDER_NONE) continue;
+            EntityManager_UnitPatrol(&u, c.x, c.y);
+            sent++;
+        }
+    }
+}
+
+// A newcomer's game: economy first (foundries, power, engineers, the nodes
+// on its side, HQ Lv.2, a relay), then both factories and a mixed army that
+// attacks once it is large enough, in waves after that; the strike at the
+// enemy HQ. It saves for the upgrade, the relay and the heavy factory
+// before it spends compute on units.
 void ThinkEcoArmy(ScriptState &s) {
+    StrikeHq(s);
     if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 5) { PlaceSite(s, BUILDING_FUSION_PLANT); return; }
     if (Have(s, BUILDING_WAFER_FOUNDRY) < 2) { PlaceSite(s, BUILDING_WAFER_FOUNDRY); return; }
     if (CountUnits(s.faction, UNIT_COMPILER) < 2) Train(s, UNIT_COMPILER);
     if (Have(s, BUILDING_ROBOTICS_FACTORY) < 1) { PlaceSite(s, BUILDING_ROBOTICS_FACTORY); return; }
-    if (Have(s, BUILDING_WAFER_FOUNDRY) < 3) { PlaceSite(s, BUILDING_WAFER_FOUNDRY); return; }
     if (Have(s, BUILDING_LASER_TURRET) < 2) { PlaceSite(s, BUILDING_LASER_TURRET); return; }
+    TakeNodes(s, 3);
     const Building *hq = FindHq(s.faction);
+    const Economy *e = Economy_ForFaction(s.faction);
+    float saveFor = 0.0f;  // compute kept back for the next step
     if (hq->hqLevel < 2) {
-        if (!hq->upgrading) Upgrade(s, 2);
-    } else {
-        if (Have(s, BUILDING_QUANTUM_RELAY) < 1) { PlaceSite(s, BUILDING_QUANTUM_RELAY); return; }
-        if (Have(s, BUILDING_HEAVY_WAR_FACTORY) < 1) { PlaceSite(s, BUILDING_HEAVY_WAR_FACTORY); return; }
+        if (!hq->upgrading && !Upgrade(s, 2)) saveFor = 180.0f;
+    } else if (Have(s, BUILDING_QUANTUM_RELAY) < 1) {
+        if (!PlaceSite(s, BUILDING_QUANTUM_RELAY)) saveFor = 200.0f;
+    } else if (Have(s, BUILDING_HEAVY_WAR_FACTORY) < 1) {
+        if (!PlaceSite(s, BUILDING_HEAVY_WAR_FACTORY)) saveFor = 220.0f;
+    } else if (Have(s, BUILDING_WAFER_FOUNDRY) < 3) {
+        PlaceSite(s, BUILDING_WAFER_FOUNDRY);
+    } else if (Have(s, BUILDING_QUANTUM_RELAY) < 3 && e->chips >= 0.9f * e->chipCap) {
+        PlaceSite(s, BUILDING_QUANTUM_RELAY);  // chips pile up: compute is short
     }
     const bool heavy = CountBuildings(s.faction, BUILDING_HEAVY_WAR_FACTORY, true) > 0;
     const int roll = GameRand() % 3;  // the player's own whim, from the match's sequence
-    if (heavy) Train(s, roll == 0 ? UNIT_OVERFLOW_DISRUPTOR : UNIT_TROJAN_INJECTOR);
-    Train(s, roll == 2 ? UNIT_BOTNET_SWARM : UNIT_WORM_PROBE);
+    const int unit = heavy ? (roll == 0 ? UNIT_OVERFLOW_DISRUPTOR : UNIT_TROJAN_INJECTOR)
+                           : (roll == 2 ? UNIT_BOTNET_SWARM : UNIT_WORM_PROBE);
+    if (e->compute - G_UNIT_CFG[unit].costCompute >= saveFor) Train(s, unit);
     const int army = CountUnits(s.faction, -1) - CountUnits(s.faction, UNIT_COMPILER);
-    if (!s.attacking && army >= 16) { Attack(s, true); s.attacking = true; }
+    if (!s.attacking && army >= 18 && heavy) { Attack(s, true); s.attacking = true; }
     else if (s.attacking && IdleArmy(s) >= 8) Attack(s, false);
 }
 
@@ -341,7 +385,7 @@ Outcome Play(const Options &o, int script, int seed) {
         Game_StepSimulation(TICK);
         if (o.timeline && (tick + 1) % (60 * TICKS_PER_SECOND) == 0) {
             for (int f = FACTION_BLUE; f <= FACTION_RED; f++)
-                if (AI_IsFactionActive(f)) PrintSeat((float)(tick + 1) * TICK, f);
+                if (AI_IsFactionActive(f) || f == FACTION_BLUE) PrintSeat((float)(tick + 1) * TICK, f);
         }
     }
     out.time = (float)ticks * TICK;

@@ -2,15 +2,16 @@
 // simulated frame time, through the same match set-up and the same
 // simulation step as the game (ResetGame, Game_StepSimulation), and prints a
 // timeline every 30 simulated seconds: the computer's buildings and units by
-// type, its stocks, its wave count, the relay-node owners, both HQs' hit
-// points and a hash of the world state, then the result.
+// type (engineers are its compilers), its stocks, its HQ level, its wave and
+// strike counts, the relay-node owners, both HQs' hit points and a hash of
+// the world state, then the result.
 //
 // usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F]
 //                     [--player passive|scripted] [--runs N]
 //
-//   --difficulty  0 standard (default), 1 hardcore
+//   --difficulty  0 standard (default), 1 hardcore, 2 easy
 //   --minutes     simulated match length before giving up (default 40)
-//   --fps         simulated frames per second (default 60)
+//   --fps         simulated frames per second (default 30, the engine's tick)
 //   --player      passive (default): the player gives no orders (its armed
 //                 units still defend themselves, as every idle unit does);
 //                 scripted: the player builds a fusion plant and a robotics
@@ -45,7 +46,7 @@ constexpr float SCRIPT_PERIOD = 5.0f;     // the scripted player thinks this oft
 struct Options {
     int difficulty = 0;
     float minutes = 40.0f;
-    int fps = 60;
+    int fps = 30;
     bool scripted = false;
     int runs = 1;
 };
@@ -57,7 +58,7 @@ const char *const S_BUILDING_SHORT[BUILDING_TYPE_COUNT] = {"hq",    "relay", "fu
 
 void Usage(void) {
     fprintf(stderr,
-            "usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F] [--player passive|scripted] "
+            "usage: match_runner [--difficulty 0|1|2] [--minutes M] [--fps F] [--player passive|scripted] "
             "[--runs N]\n");
 }
 
@@ -79,7 +80,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         }
         i++;
     }
-    return (o->difficulty == 0 || o->difficulty == 1) && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
+    return o->difficulty >= 0 && o->difficulty < AI_DIFFICULTY_COUNT && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
 }
 
 // ---------------------------------------------------------------- observation
@@ -140,10 +141,11 @@ void PrintArmy(int faction) {
 }
 
 void PrintTimeline(float t) {
+    const Building *aiHq = FindHq(FACTION_RED);
     printf("[");
     PrintClock(t);
-    printf("] AI C %.0f H %.0f E %.0f/%.0f | buildings ", g_enemyEcon.chips, g_enemyEcon.compute, g_enemyEcon.power,
-           g_enemyEcon.powerCap);
+    printf("] AI C %.0f H %.0f E %.0f/%.0f | HQ Lv%d | buildings ", g_enemyEcon.chips, g_enemyEcon.compute,
+           g_enemyEcon.power, g_enemyEcon.powerCap, aiHq ? aiHq->hqLevel : 0);
     int done[BUILDING_TYPE_COUNT] = {}, sites[BUILDING_TYPE_COUNT] = {};
     int n = 0;
     const Building *b = EntityManager_GetAllBuildings(&n);
@@ -161,7 +163,7 @@ void PrintTimeline(float t) {
     if (!any) printf("none");
     printf(" | units ");
     PrintArmy(FACTION_RED);
-    printf(" | waves %d | nodes", AI_GetWaveCount());
+    printf(" | waves %d strikes %d | nodes", AI_GetWaveCount(), AI_GetFactionStrikes(FACTION_RED));
     int nodeCount = 0;
     const RelayNode *nodes = Territory_GetNodes(&nodeCount);
     for (int i = 0; i < nodeCount; i++) {
@@ -211,7 +213,7 @@ void RunMatch(const Options &o, int run) {
     ResetGame(false);
 
     printf("run %d: %s, %s player, %d frames per simulated second, up to %.0f min\n", run + 1,
-           o.difficulty == 1 ? "hardcore" : "standard", o.scripted ? "scripted" : "passive", o.fps, o.minutes);
+           o.difficulty == 1 ? "hardcore" : o.difficulty == 2 ? "easy" : "standard", o.scripted ? "scripted" : "passive", o.fps, o.minutes);
 
     const float dt = 1.0f / (float)o.fps;
     const long frames = lround(o.minutes * 60.0 * o.fps);
@@ -237,11 +239,10 @@ void RunMatch(const Options &o, int run) {
 
         const float t = (float)(frame + 1) * dt;
         const int waves = AI_GetWaveCount();
-        // The computer's wave limits: a wave leaves with at least the
-        // minimum of its candidates and takes at most the maximum.
-        const int minimum = o.difficulty == 1 ? 4 : 2;
-        const int maximum = o.difficulty == 1 ? 16 : 8;
-        if (waves != lastWaves && !waveSeen && candidates >= minimum) {
+        // The computer's wave maximum: a wave takes at most that many of its
+        // candidates.
+        const int maximum = o.difficulty == 1 ? 16 : o.difficulty == 2 ? 6 : 8;
+        if (waves != lastWaves && !waveSeen && AI_GetFactionWavesSent(FACTION_RED) > 0) {
             waveSeen = true;
             printf("event ");
             PrintClock(t);

@@ -37,12 +37,13 @@ void FreshWorld(int difficulty) {
 
 // Plenty of money, power short (no production at all): a macro step can
 // always pay, and rule 1 wants fusion plants. It earns chips as the
-// single-player opponent does from the start, from its relay node.
+// single-player opponent does from the start, from its relay node. The
+// stores are half full: nothing piles up against a cap.
 Economy RichEconomy(bool powerShort) {
     Economy e = {};
     e.chipRate = 4.0f;
     e.chips = e.compute = 1e6f;
-    e.chipCap = e.computeCap = 1e6f;
+    e.chipCap = e.computeCap = 2e6f;
     e.power = e.powerCap = 800.0f;
     if (!powerShort) {
         e.powerProduction = 300.0f;
@@ -114,6 +115,12 @@ std::vector<int> SpawnWorms(int count) {
     return ids;
 }
 
+// As many engineers as any difficulty keeps, so that no update of a test
+// queues one at the HQ.
+void KeepEngineers() {
+    for (int i = 0; i < 3; i++) EXPECT_NE(EntityManager_SpawnUnit(UNIT_COMPILER, 2, 200.0f + 40.0f * i, 2000.0f), nullptr);
+}
+
 bool Untouched(const Unit *u) { return u->order == ORDER_NONE && u->pathCount == 0; }
 
 }  // namespace
@@ -137,11 +144,13 @@ TEST(AiMacro, RuleOrderByBaseState) {
     const std::vector<int> fullStd = {R, R, W, W, B, T, T, HV, HB, C};
     const std::vector<int> fullHard = {R, R, W, W, W, B, T, T, T, T, HV, HB, C, C};
     const Row rows[] = {
-        {"power short, empty base", 0, 10, true, 800, {}, {}, F},
-        {"power fine, empty base", 0, 10, false, 800, {}, {}, R},
-        {"power short but the fusion limit is reached: move on", 0, 10, true, 800, {F, F, F}, {}, R},
-        {"hardcore allows a fourth fusion plant", 1, 10, true, 800, {F, F, F}, {}, F},
-        {"a factory site counts as a factory", 0, 10, false, 800, {}, {R}, W},
+        {"every base opens with a foundry, power short or not", 0, 10, true, 800, {}, {}, W},
+        {"hardcore opens with a foundry too", 1, 10, false, 800, {F, F, F}, {}, W},
+        {"power short, a foundry", 0, 10, true, 800, {W}, {}, F},
+        {"power fine, a foundry", 0, 10, false, 800, {W}, {}, R},
+        {"power short but the fusion limit is reached: move on", 0, 10, true, 800, {F, F, F, W}, {}, R},
+        {"hardcore allows a fourth fusion plant", 1, 10, true, 800, {F, F, F, W}, {}, F},
+        {"a factory site counts as a factory", 0, 10, false, 800, {W}, {R}, W},
         {"foundries below the minimum", 0, 10, false, 800, {R, W}, {}, W},
         {"hardcore wants three foundries", 1, 10, false, 800, {R, W, W}, {}, W},
         {"no battery while the store is small", 0, 10, false, 800, {R, W, W}, {}, B},
@@ -187,9 +196,10 @@ TEST(AiMacro, RuleOrderByBaseState) {
     }
 }
 
-// A base that earns no chips (no node, no foundry) would spend its stock
-// and starve: its first foundry comes before every other rule.
-TEST(AiMacro, ABaseWithoutChipIncomePutsUpAFoundryFirst) {
+// Every base opens with a foundry before every other rule, whether it earns
+// chips from a relay node or not: what it holds at the start must not
+// change its opening.
+TEST(AiMacro, EveryBaseOpensWithAFoundryWhateverItEarns) {
     struct Case {
         const char *what;
         float chipRate;
@@ -198,7 +208,8 @@ TEST(AiMacro, ABaseWithoutChipIncomePutsUpAFoundryFirst) {
     } cases[] = {
         {"no chip income, no foundry", 0.0f, false, BUILDING_WAFER_FOUNDRY},
         {"no chip income, a foundry site already stands", 0.0f, true, BUILDING_FUSION_PLANT},
-        {"a little chip income", 0.5f, false, BUILDING_FUSION_PLANT},
+        {"a little chip income", 0.5f, false, BUILDING_WAFER_FOUNDRY},
+        {"a relay node's income", 4.0f, false, BUILDING_WAFER_FOUNDRY},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,22 +233,22 @@ TEST(AiMacro, PaysThenSpawnsAConstructionSiteOrDoesNothing) {
     AI_Update(2.0f, &econ, nullptr, 0);  // only the macro timer (2.0) runs out
     const Building *site = EntityManager_GetBuilding(1);
     ASSERT_NE(site, nullptr);
-    EXPECT_EQ(site->type, BUILDING_FUSION_PLANT);
+    EXPECT_EQ(site->type, BUILDING_WAFER_FOUNDRY);
     EXPECT_EQ(site->faction, 2);
     EXPECT_TRUE(site->underConstruction);
     // The first cell of ring 2 around (38, 38) on an empty map.
     EXPECT_EQ(site->tileX, 36);
     EXPECT_EQ(site->tileY, 36);
-    EXPECT_EQ(econ.chips, 1000.0f - 150.0f);
-    EXPECT_EQ(econ.compute, 100.0f - 30.0f);
+    EXPECT_EQ(econ.chips, 1000.0f - 180.0f);
+    EXPECT_EQ(econ.compute, 100.0f - 40.0f);
 
     // Without the money nothing is built and nothing is spent.
     FreshWorld(0);
     econ = RichEconomy(true);
-    econ.chips = 149.0f;
+    econ.chips = 179.0f;
     AI_Update(2.0f, &econ, nullptr, 0);
     EXPECT_EQ(ActiveBuildingCount(), 0);
-    EXPECT_EQ(econ.chips, 149.0f);
+    EXPECT_EQ(econ.chips, 179.0f);
 
     // Nor without a site: the whole search area is blocked.
     FreshWorld(0);
@@ -413,6 +424,7 @@ TEST(AiProduction, UnitTypeByPhaseAndDraw) {
             PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 1, 1);
             PlaceComplete(BUILDING_ROBOTICS_FACTORY, 2, 5, 1);
             PlaceComplete(BUILDING_HEAVY_WAR_FACTORY, 2, 9, 1);
+            KeepEngineers();
             Economy econ = RichEconomy(true);
             AI_Update((float)p.time - last, &econ, nullptr, 0);
 
@@ -446,6 +458,7 @@ TEST(AiProduction, UnitTypeByPhaseAndDraw) {
 
 TEST(AiProduction, PaysOnlyWhenAFactoryTakesTheOrder) {
     FreshWorld(0);
+    PlaceComplete(BUILDING_WAFER_FOUNDRY, 2, 20, 1);
     Economy econ = RichEconomy(false);
     AI_Update(3.0f, &econ, nullptr, 0);  // no factory at all
     // Only the macro step's robotics factory (300 / 100) was paid for.
@@ -457,6 +470,7 @@ TEST(AiProduction, PaysOnlyWhenAFactoryTakesTheOrder) {
     FreshWorld(0);
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 1, 1);
     PlaceComplete(BUILDING_ROBOTICS_FACTORY, 2, 5, 1);
+    KeepEngineers();
     econ = RichEconomy(false);
     econ.chips = 1000.0f;
     econ.compute = 1000.0f;
@@ -509,7 +523,7 @@ TEST(AiWave, TooFewMembersLeaveNobodyButSpendTheWave) {
         if (c.difficulty == 1) {
             EXPECT_TRUE(t >= 16.0f && t <= 21.0f) << t;
         } else {
-            EXPECT_TRUE(t >= 24.0f && t <= 31.0f) << t;
+            EXPECT_TRUE(t >= 30.0f && t <= 37.0f) << t;
         }
         EXPECT_TRUE(Untouched(scout));
         EXPECT_TRUE(Untouched(compiler));
@@ -936,7 +950,7 @@ TEST(AiFactions, EachCornerSitesItsBaseBesideItsOwnHq) {
 
                 const Building *site = NewSiteOf(faction, from);
                 ASSERT_NE(site, nullptr);
-                EXPECT_EQ(site->type, defence ? BUILDING_LASER_TURRET : BUILDING_FUSION_PLANT);
+                EXPECT_EQ(site->type, defence ? BUILDING_LASER_TURRET : BUILDING_WAFER_FOUNDRY);
                 EXPECT_GE(site->tileX, 0);
                 EXPECT_GE(site->tileY, 0);
                 EXPECT_LE(site->tileX + site->widthTiles, tiles - 2);
@@ -963,7 +977,7 @@ TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 4, 7, 37);
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 37, 37);
     Economy green = RichEconomy(true), yellow = RichEconomy(true), red = RichEconomy(true);
-    yellow.chips = 100.0f;  // cannot pay for a fusion plant
+    yellow.chips = 100.0f;  // cannot pay for a foundry
     Economy_BindFactionRecord(2, &red);
     Economy_BindFactionRecord(3, &green);
     Economy_BindFactionRecord(4, &yellow);
@@ -980,7 +994,7 @@ TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
     for (int f = 2; f <= 4; f++) Economy_BindFactionRecord(f, nullptr);
 
     EXPECT_NE(NewSiteOf(3, from), nullptr);
-    EXPECT_EQ(green.chips, 1e6f - 150.0f);
+    EXPECT_EQ(green.chips, 1e6f - 180.0f);
     EXPECT_EQ(NewSiteOf(4, from), nullptr) << "yellow cannot pay";
     EXPECT_EQ(yellow.chips, 100.0f);
     EXPECT_EQ(NewSiteOf(2, from), nullptr) << "red has no director";
