@@ -916,7 +916,7 @@ static const int NODE_ROUNDS = 3;           // nodes every this many rounds
 static const int SCOUT_ROUNDS = 5;          // scouts likewise
 static const float STRIKE_MIN_VALUE = 400.0f;  // C + H worth hitting
 static const float STRIKE_HQ_VALUE = 1500.0f;
-static const int STRIKE_MAX_CANDIDATES = 128;  // aim points tried per pool
+static const int STRIKE_MAX_CANDIDATES = 256;  // enemy units tried as aim points
 
 static bool IsArmedHand(const AiDirector &d, const Unit &u) {
     return u.active && u.faction == d.faction && !u.offline && !u.isRecon && u.damage > 0.0f;
@@ -1093,29 +1093,40 @@ static float BuildingValue(const Building &b) {
     return cfg.costChips + cfg.costCompute;
 }
 
-// What a strike at `p` would hit: the price of every enemy unit and
-// building within its blast (an HQ counts as a fortune).
-static float StrikeValue(const AiDirector &d, Vector2 p) {
-    const Unit *units = EntityManager_GetAllUnits(nullptr);
-    const int uHigh = EntityManager_GetUnitHighWater();
-    const Building *buildings = EntityManager_GetAllBuildings(nullptr);
-    const int bHigh = EntityManager_GetBuildingHighWater();
+// Enemy worth per map tile, filled afresh for each strike decision: a
+// strike's blast is scored from the tiles around its aim point instead of
+// from every entity again for every point tried.
+static const int STRIKE_GRID = 64;  // the largest map edge
+static float s_strikeValue[STRIKE_GRID * STRIKE_GRID];
+
+static void AddValue(Vector2 p, float value) {
+    const int x = (int)(p.x / TILE_SIZE), y = (int)(p.y / TILE_SIZE);
+    if (x < 0 || y < 0 || x >= STRIKE_GRID || y >= STRIKE_GRID) return;
+    s_strikeValue[y * STRIKE_GRID + x] += value;
+}
+
+// What a strike at `p` would hit: the worth of the tiles whose centres lie
+// within its blast of the centre of p's own tile (a tile's worth of
+// rounding: the blast is more than six tiles across).
+static float StrikeValue(Vector2 p) {
+    const int cx = (int)(p.x / TILE_SIZE), cy = (int)(p.y / TILE_SIZE);
+    const int reach = (int)(STRIKE_SPLASH / TILE_SIZE);
+    const int reach2 = (int)((STRIKE_SPLASH / TILE_SIZE) * (STRIKE_SPLASH / TILE_SIZE));
     float value = 0.0f;
-    for (int i = 0; i < uHigh; i++) {
-        const Unit &u = units[i];
-        if (u.active && u.faction != d.faction && u.faction != FACTION_NEUTRAL && Dist(u.pos, p) <= STRIKE_SPLASH)
-            value += UnitValue(u);
-    }
-    for (int i = 0; i < bHigh; i++) {
-        const Building &b = buildings[i];
-        if (b.active && b.faction != d.faction && b.faction != FACTION_NEUTRAL &&
-            Dist(BuildingCentre(&b), p) <= STRIKE_SPLASH)
-            value += BuildingValue(b);
+    for (int dy = -reach; dy <= reach; dy++) {
+        const int y = cy + dy;
+        if (y < 0 || y >= STRIKE_GRID) continue;
+        for (int dx = -reach; dx <= reach; dx++) {
+            const int x = cx + dx;
+            if (x < 0 || x >= STRIKE_GRID || dx * dx + dy * dy > reach2) continue;
+            value += s_strikeValue[y * STRIKE_GRID + x];
+        }
     }
     return value;
 }
 
-// A charged strike goes at the richest cluster, tried at every enemy
+// A charged strike goes at the richest cluster of enemy units and buildings
+// (priced at what they cost, an HQ at a fortune), tried at every enemy
 // building and at up to a fixed number of enemy units; it waits while
 // nothing is worth the shot.
 static void FireStrike(AiDirector &d) {
@@ -1126,28 +1137,36 @@ static void FireStrike(AiDirector &d) {
     const int uHigh = EntityManager_GetUnitHighWater();
     const Building *buildings = EntityManager_GetAllBuildings(nullptr);
     const int bHigh = EntityManager_GetBuildingHighWater();
+    for (float &v : s_strikeValue) v = 0.0f;
+    for (int i = 0; i < uHigh; i++) {
+        const Unit &u = units[i];
+        if (u.active && u.faction != d.faction && u.faction != FACTION_NEUTRAL) AddValue(u.pos, UnitValue(u));
+    }
+    for (int i = 0; i < bHigh; i++) {
+        const Building &b = buildings[i];
+        if (b.active && b.faction != d.faction && b.faction != FACTION_NEUTRAL)
+            AddValue(BuildingCentre(&b), BuildingValue(b));
+    }
     Vector2 aim = {0.0f, 0.0f};
     float best = STRIKE_MIN_VALUE;
     bool found = false;
-    int tried = 0;
-    for (int i = 0; i < bHigh && tried < STRIKE_MAX_CANDIDATES; i++) {
+    for (int i = 0; i < bHigh; i++) {
         const Building &b = buildings[i];
         if (!b.active || b.faction == d.faction || b.faction == FACTION_NEUTRAL) continue;
-        tried++;
         const Vector2 p = BuildingCentre(&b);
-        const float v = StrikeValue(d, p);
+        const float v = StrikeValue(p);
         if (v > best) {
             best = v;
             aim = p;
             found = true;
         }
     }
-    tried = 0;
+    int tried = 0;
     for (int i = 0; i < uHigh && tried < STRIKE_MAX_CANDIDATES; i++) {
         const Unit &u = units[i];
         if (!u.active || u.faction == d.faction || u.faction == FACTION_NEUTRAL) continue;
         tried++;
-        const float v = StrikeValue(d, u.pos);
+        const float v = StrikeValue(u.pos);
         if (v > best) {
             best = v;
             aim = u.pos;

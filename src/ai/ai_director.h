@@ -31,6 +31,14 @@ constexpr int AI_DIFFICULTY_HARDCORE = 1;  // 硬核推演
 constexpr int AI_DIFFICULTY_EASY = 2;      // 入门演训: builds and attacks slowly, never rushes
 constexpr int AI_DIFFICULTY_COUNT = 3;
 
+// The level after `level` where a setting cycles through them: standard,
+// hardcore, easy, standard again. Anything else counts as standard.
+constexpr int AI_NextDifficulty(int level) {
+    return level == AI_DIFFICULTY_STANDARD ? AI_DIFFICULTY_HARDCORE
+           : level == AI_DIFFICULTY_HARDCORE ? AI_DIFFICULTY_EASY
+                                             : AI_DIFFICULTY_STANDARD;
+}
+
 // Match start (and program start): every director at match time 0 with its
 // three timers at its difficulty's first values and no waves; the faction-2
 // director (the single-player opponent) on, the others off; tutorial mode
