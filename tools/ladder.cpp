@@ -107,9 +107,10 @@ void PrintSeat(float t, int faction) {
     const Economy *e = Economy_ForFaction(faction);
     printf("  [");
     PrintClock(t);
-    printf("] f%d HQ Lv%d %.0f | C %.0f/%.0f H %.0f/%.0f | foundry %d fusion %d relay %d robotics %d heavy %d "
+    printf("] f%d HQ Lv%d %.0f | C %.0f/%.0f H %.0f/%.0f E%+.0f off %d | foundry %d fusion %d relay %d robotics %d heavy %d "
            "turret %d citadel %d hub %d | engineers %d army %d | waves %d sent %d\n",
            faction, hq ? hq->hqLevel : 0, hq ? hq->hp : 0.0f, e->chips, e->chipCap, e->compute, e->computeCap,
+           e->powerNet, e->offlineCount,
            CountBuildings(faction, BUILDING_WAFER_FOUNDRY, false), CountBuildings(faction, BUILDING_FUSION_PLANT, false),
            CountBuildings(faction, BUILDING_QUANTUM_RELAY, false),
            CountBuildings(faction, BUILDING_ROBOTICS_FACTORY, false),
@@ -205,17 +206,32 @@ bool PowerShort(const ScriptState &s) {
 
 int Have(const ScriptState &s, int type) { return CountBuildings(s.faction, type, false); }
 
-// Sends every idle (or every, when `all`) armed unit at the enemy HQ.
+// Sends every idle (or every, when `all`) armed unit at the enemy's
+// defences nearest its own HQ first (a turret or citadel would shoot the
+// army from behind), then at the enemy HQ.
 int Attack(const ScriptState &s, bool all) {
-    const Building *hq = FindHq(s.enemy);
-    if (!hq) return 0;
+    const Building *target = FindHq(s.enemy);
+    const Building *own = FindHq(s.faction);
+    if (!target || !own) return 0;
+    int bc = 0;
+    const Building *b = EntityManager_GetAllBuildings(&bc);
+    float best = 0.0f;
+    for (int i = 0; i < bc; i++) {
+        if (!b[i].active || b[i].faction != s.enemy) continue;
+        if (b[i].type != BUILDING_LASER_TURRET && b[i].type != BUILDING_CYBER_SECURITY_CENTER) continue;
+        const float d = Dist(BuildingCentre(&b[i]), BuildingCentre(own));
+        if (best == 0.0f || d < best) {
+            best = d;
+            target = &b[i];
+        }
+    }
     int count = 0, sent = 0;
     Unit *units = EntityManager_GetAllUnits(&count);
     for (int i = 0; i < count; i++) {
         Unit &u = units[i];
         if (!u.active || u.faction != s.faction || !(u.damage > 0.0f)) continue;
         if (!all && u.order != ORDER_NONE) continue;
-        EntityManager_UnitAttackTarget(&u, -1, hq->id);
+        EntityManager_UnitAttackTarget(&u, -1, target->id);
         sent++;
     }
     return sent;
@@ -239,7 +255,7 @@ int IdleArmy(const ScriptState &s) {
 
 // Turrets and a citadel around a growing economy; never leaves home.
 void ThinkTurtle(ScriptState &s) {
-    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 4) { PlaceSite(s, BUILDING_FUSION_PLANT); return; }
+    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 6 && PlaceSite(s, BUILDING_FUSION_PLANT)) return;
     if (Have(s, BUILDING_WAFER_FOUNDRY) < 1) { PlaceSite(s, BUILDING_WAFER_FOUNDRY); return; }
     if (CountUnits(s.faction, UNIT_COMPILER) < 2) { Train(s, UNIT_COMPILER); }
     if (Have(s, BUILDING_LASER_TURRET) < 3) { PlaceSite(s, BUILDING_LASER_TURRET); return; }
@@ -259,7 +275,7 @@ void ThinkRush(ScriptState &s, float t) {
     StrikeHq(s);
     if (CountUnits(s.faction, UNIT_COMPILER) < 1) Train(s, UNIT_COMPILER);
     if (Have(s, BUILDING_ROBOTICS_FACTORY) < 1) { PlaceSite(s, BUILDING_ROBOTICS_FACTORY); return; }
-    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 3) { PlaceSite(s, BUILDING_FUSION_PLANT); return; }
+    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 3 && PlaceSite(s, BUILDING_FUSION_PLANT)) return;
     Train(s, UNIT_WORM_PROBE);
     if (t >= 180.0f) {
         if (!s.attacking) { Attack(s, true); s.attacking = true; }
@@ -267,8 +283,9 @@ void ThinkRush(ScriptState &s, float t) {
     }
 }
 
-// Sends up to `squad` idle armed units to stand on each relay node nearer
-// to its own HQ than to the enemy's that it does not hold.
+// Sends up to `squad` idle armed units to stand on each relay node it does
+// not hold that lies on its side of the map or near the middle (no more
+// than 1.3 times as far from its HQ as from the enemy's).
 void TakeNodes(const ScriptState &s, int squad) {
     const Building *own = FindHq(s.faction), *enemy = FindHq(s.enemy);
     if (!own || !enemy) return;
@@ -277,7 +294,8 @@ void TakeNodes(const ScriptState &s, int squad) {
     Unit *units = EntityManager_GetAllUnits(&uc);
     for (int n = 0; n < count; n++) {
         const Vector2 c = {(nodes[n].tileX + 1) * (float)TILE_SIZE, (nodes[n].tileY + 1) * (float)TILE_SIZE};
-        if (nodes[n].owner == s.faction || Dist(c, BuildingCentre(own)) > Dist(c, BuildingCentre(enemy))) continue;
+        if (nodes[n].owner == s.faction || Dist(c, BuildingCentre(own)) > 1.3f * Dist(c, BuildingCentre(enemy)))
+            continue;
         int sent = 0;
         for (int i = 0; i < uc && sent < squad; i++) {
             Unit &u = units[i];
@@ -297,11 +315,13 @@ void TakeNodes(const ScriptState &s, int squad) {
 // before it spends compute on units.
 void ThinkEcoArmy(ScriptState &s) {
     StrikeHq(s);
-    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 5) { PlaceSite(s, BUILDING_FUSION_PLANT); return; }
+    // A step it cannot pay for yet waits for its money; one with no room
+    // left gives way to the next.
+    if (PowerShort(s) && Have(s, BUILDING_FUSION_PLANT) < 8 && PlaceSite(s, BUILDING_FUSION_PLANT)) return;
     if (Have(s, BUILDING_WAFER_FOUNDRY) < 2) { PlaceSite(s, BUILDING_WAFER_FOUNDRY); return; }
     if (CountUnits(s.faction, UNIT_COMPILER) < 2) Train(s, UNIT_COMPILER);
     if (Have(s, BUILDING_ROBOTICS_FACTORY) < 1) { PlaceSite(s, BUILDING_ROBOTICS_FACTORY); return; }
-    if (Have(s, BUILDING_LASER_TURRET) < 2) { PlaceSite(s, BUILDING_LASER_TURRET); return; }
+    if (Have(s, BUILDING_LASER_TURRET) < 2 && PlaceSite(s, BUILDING_LASER_TURRET)) return;
     TakeNodes(s, 3);
     const Building *hq = FindHq(s.faction);
     const Economy *e = Economy_ForFaction(s.faction);
@@ -314,17 +334,31 @@ void ThinkEcoArmy(ScriptState &s) {
         if (!PlaceSite(s, BUILDING_HEAVY_WAR_FACTORY)) saveFor = 220.0f;
     } else if (Have(s, BUILDING_WAFER_FOUNDRY) < 3) {
         PlaceSite(s, BUILDING_WAFER_FOUNDRY);
-    } else if (Have(s, BUILDING_QUANTUM_RELAY) < 3 && e->chips >= 0.9f * e->chipCap) {
-        PlaceSite(s, BUILDING_QUANTUM_RELAY);  // chips pile up: compute is short
+    } else if (Have(s, BUILDING_ROBOTICS_FACTORY) < 2) {
+        PlaceSite(s, BUILDING_ROBOTICS_FACTORY);
+    } else if (e->chips >= 0.9f * e->chipCap) {
+        // Chips pile up: compute is short (a relay adds it), or, with
+        // compute piling up too, the factories cannot keep up.
+        if (e->compute < 0.9f * e->computeCap && Have(s, BUILDING_QUANTUM_RELAY) < 4) {
+            if (!PlaceSite(s, BUILDING_QUANTUM_RELAY)) saveFor = 200.0f;
+        } else if (Have(s, BUILDING_HEAVY_WAR_FACTORY) < 2) {
+            PlaceSite(s, BUILDING_HEAVY_WAR_FACTORY);
+        } else if (Have(s, BUILDING_ROBOTICS_FACTORY) < 3) {
+            PlaceSite(s, BUILDING_ROBOTICS_FACTORY);
+        }
     }
     const bool heavy = CountBuildings(s.faction, BUILDING_HEAVY_WAR_FACTORY, true) > 0;
-    const int roll = GameRand() % 3;  // the player's own whim, from the match's sequence
-    const int unit = heavy ? (roll == 0 ? UNIT_OVERFLOW_DISRUPTOR : UNIT_TROJAN_INJECTOR)
-                           : (roll == 2 ? UNIT_BOTNET_SWARM : UNIT_WORM_PROBE);
-    if (e->compute - G_UNIT_CFG[unit].costCompute >= saveFor) Train(s, unit);
+    // Every factory kept busy, a light and a heavy unit per thought each.
+    for (int k = 0; k < 2; k++) {
+        const int roll = GameRand() % 3;  // the player's own whim, from the match's sequence
+        const int light = roll == 2 ? UNIT_BOTNET_SWARM : UNIT_WORM_PROBE;
+        const int heavyType = roll == 0 ? UNIT_OVERFLOW_DISRUPTOR : UNIT_TROJAN_INJECTOR;
+        if (heavy && e->compute - G_UNIT_CFG[heavyType].costCompute >= saveFor) Train(s, heavyType);
+        if (e->compute - G_UNIT_CFG[light].costCompute >= saveFor) Train(s, light);
+    }
     const int army = CountUnits(s.faction, -1) - CountUnits(s.faction, UNIT_COMPILER);
     if (!s.attacking && army >= 18 && heavy) { Attack(s, true); s.attacking = true; }
-    else if (s.attacking && IdleArmy(s) >= 8) Attack(s, false);
+    else if (s.attacking && IdleArmy(s) >= 16) Attack(s, false);
 }
 
 void Think(ScriptState &s, float t) {

@@ -66,6 +66,8 @@ static const float POWER_NET_FLOOR = 10.0f;
 // Chips this close to their cap mean compute is what the base waits on.
 static const float COMPUTE_BOUND_CHIP_SHARE = 0.9f;
 static const int MAX_RELAYS = 2;
+// Fusion plants it may build while the grid has switched consumers off.
+static const int MAX_FUSION_BROWN_OUT = 10;
 // A battery is worth building only while the store is small.
 static const float BATTERY_UNTIL_CAP = 1200.0f;
 
@@ -387,6 +389,9 @@ static int ChooseBuilding(const AiDirector &d, const Economy *econ, int hqLevel,
     const bool powerShort =
         econ->powerDemand + POWER_MARGIN > econ->powerProduction || econ->powerNet < POWER_NET_FLOOR;
     if (powerShort && fusion < t.maxFusionWhileShort) candidates[count++] = BUILDING_FUSION_PLANT;
+    // Consumers switched off for want of power (factories among them) stall
+    // the whole base: more plants, whatever the limit above.
+    else if (econ->offlineCount > 0 && fusion < MAX_FUSION_BROWN_OUT) candidates[count++] = BUILDING_FUSION_PLANT;
     if (robotics == 0) candidates[count++] = BUILDING_ROBOTICS_FACTORY;
     if (foundries < t.minFoundries) candidates[count++] = BUILDING_WAFER_FOUNDRY;
     if (batteries == 0 && econ->powerCap < BATTERY_UNTIL_CAP) candidates[count++] = BUILDING_BATTERY_NEXUS;
@@ -909,8 +914,10 @@ static void WaveControl(AiDirector &d) {
 
 static const float SITE_START_PROGRESS = 0.05f;  // a site nobody has worked on
 static const float SITE_ABANDON_AFTER = 60.0f;   // seconds unstarted before it is cancelled
-static const float DEFEND_RADIUS = 14.0f * TILE_SIZE;  // around the HQ's centre
-static const float DEFENDER_REACH = 2.0f * DEFEND_RADIUS;
+// The base it defends: a quarter of the map's edge around the HQ's centre
+// (8 tiles on the small map, where the corners are close, up to 14), and
+// its defenders come from twice as far.
+static const int DEFEND_MIN_TILES = 8, DEFEND_MAX_TILES = 14;
 static const int RECALL_INTRUDERS = 3;      // intruders that bring a wave home
 static const int NODE_ROUNDS = 3;           // nodes every this many rounds
 static const int SCOUT_ROUNDS = 5;          // scouts likewise
@@ -968,11 +975,14 @@ static void EngineerChores(AiDirector &d, Economy *econ, const Building *hq) {
         Economy_Spend(econ, cfg.costChips, cfg.costCompute);
 }
 
-// Enemy units near the HQ draw every idle armed unit of the base (and the
-// gathering wave); a raid bigger than the base can hold brings the wave
+// Armed enemy units near the HQ draw every idle armed unit of the base (and
+// the gathering wave); a raid bigger than the base can hold brings the wave
 // home as well.
 static void DefendBase(AiDirector &d, const Building *hq) {
     const Vector2 c = BuildingCentre(hq);
+    int tiles = Config_GetMapSizeTiles() / 4;
+    tiles = tiles < DEFEND_MIN_TILES ? DEFEND_MIN_TILES : tiles > DEFEND_MAX_TILES ? DEFEND_MAX_TILES : tiles;
+    const float defendRadius = (float)tiles * TILE_SIZE, defenderReach = 2.0f * defendRadius;
     Unit *units = EntityManager_GetAllUnits(nullptr);
     const int high = EntityManager_GetUnitHighWater();
     int intruders = 0;
@@ -980,9 +990,10 @@ static void DefendBase(AiDirector &d, const Building *hq) {
     float best = 0.0f;
     for (int i = 0; i < high; i++) {
         const Unit &u = units[i];
-        if (!u.active || u.faction == d.faction || u.faction == FACTION_NEUTRAL) continue;
+        // Scouts and engineers passing by are no raid.
+        if (!u.active || u.faction == d.faction || u.faction == FACTION_NEUTRAL || !(u.damage > 0.0f)) continue;
         const float dist = Dist(u.pos, c);
-        if (dist > DEFEND_RADIUS) continue;
+        if (dist > defendRadius) continue;
         intruders++;
         if (!nearest || dist < best) {
             nearest = &u;
@@ -994,7 +1005,7 @@ static void DefendBase(AiDirector &d, const Building *hq) {
     int defenders = 0;
     for (int i = 0; i < high; i++) {
         Unit &u = units[i];
-        if (!IsArmedHand(d, u) || Dist(u.pos, c) > DEFENDER_REACH) continue;
+        if (!IsArmedHand(d, u) || Dist(u.pos, c) > defenderReach) continue;
         const bool free = u.order == ORDER_NONE || u.order == ORDER_PATROL ||
                           (w.state == WAVE_GATHERING && u.order == ORDER_MOVE);
         if (u.order == ORDER_ATTACK && u.targetUnitId > 0) defenders++;
@@ -1087,8 +1098,11 @@ static float UnitValue(const Unit &u) {
     return cfg.costChips + cfg.costCompute;
 }
 
-static float BuildingValue(const Building &b) {
-    if (b.type == BUILDING_SUPERCOMPUTE_HQ) return STRIKE_HQ_VALUE;
+// An HQ counts for a fortune at hardcore and for nothing below it: three
+// strikes bring an HQ down, and a new player should lose to an army, not
+// to a clock.
+static float BuildingValue(const Building &b, bool hqWorthIt) {
+    if (b.type == BUILDING_SUPERCOMPUTE_HQ) return hqWorthIt ? STRIKE_HQ_VALUE : 0.0f;
     const BuildingConfig &cfg = G_BUILDING_CFG[IsValidBuildingType(b.type) ? b.type : 0];
     return cfg.costChips + cfg.costCompute;
 }
@@ -1145,7 +1159,7 @@ static void FireStrike(AiDirector &d) {
     for (int i = 0; i < bHigh; i++) {
         const Building &b = buildings[i];
         if (b.active && b.faction != d.faction && b.faction != FACTION_NEUTRAL)
-            AddValue(BuildingCentre(&b), BuildingValue(b));
+            AddValue(BuildingCentre(&b), BuildingValue(b, d.difficulty == AI_DIFFICULTY_HARDCORE));
     }
     Vector2 aim = {0.0f, 0.0f};
     float best = STRIKE_MIN_VALUE;

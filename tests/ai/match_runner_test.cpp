@@ -105,7 +105,7 @@ TEST(MatchRunner, PassiveMatchesKeepTheirPinnedTimeline) {
          "result 01:40 the computer wins (100.0 s)"},
         // Easy holds its first wave for two and a half minutes.
         {2, "event 02:30 first wave leaves with 6 units (wave 1)", "event 03:16 the computer first damages the player",
-         "result 07:26 the computer wins (445.8 s)"},
+         "result 05:56 the computer wins (355.8 s)"},
     };
     for (const Pin &p : pins) {
         SCOPED_TRACE(p.difficulty == 1 ? "hardcore" : p.difficulty == 2 ? "easy" : "standard");
