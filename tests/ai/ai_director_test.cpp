@@ -1302,8 +1302,9 @@ TEST(AiChores, DefendsItsBaseHoldsItsNodesAndScouts) {
     EXPECT_EQ(scout->order, ORDER_MOVE) << "an idle scout flies out";
 }
 
-// A charged strike goes at the richest cluster of enemy buildings and units
-// (an HQ counts for most), and not before the level's first strike time.
+// A charged strike goes at the richest cluster of enemy buildings and units,
+// not before the level's first strike time; an HQ counts for most at
+// hardcore and for nothing below it (no level but hardcore snipes HQs).
 std::vector<Vector2> g_strikes;
 void OnStrike(int faction, Vector2 aim) {
     if (faction == 2) g_strikes.push_back(aim);
@@ -1329,7 +1330,7 @@ TEST(AiChores, FiresItsStrikeAtTheRichestClusterWhenCharged) {
             AI_Update(240.0f, &econ, nullptr, 0);
         }
         ASSERT_EQ(g_strikes.size(), 1u);
-        EXPECT_TRUE(Near(g_strikes[0], Centre(hq)));
+        EXPECT_TRUE(Near(g_strikes[0], difficulty == 1 ? Centre(hq) : Vector2{300.0f, 1500.0f}));
         EXPECT_FALSE(Strike_IsReady(2));
         EXPECT_EQ(AI_GetFactionStrikes(2), 1);
         Strike_SetFiredCallback(nullptr);
