@@ -563,6 +563,11 @@ void RunComputerVsComputer(const Options &o) {
                                                                                                     : "undecided");
                     PrintClock(r.time);
                     printf(" | hash %016llx\n", (unsigned long long)r.hash);
+                    // An undecided match shows that both still build and fight.
+                    if (r.winner == 0) {
+                        PrintSeat(r.time, FACTION_BLUE);
+                        PrintSeat(r.time, FACTION_RED);
+                    }
                 }
             }
         }
