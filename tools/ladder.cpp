@@ -108,7 +108,7 @@ void PrintSeat(float t, int faction) {
     printf("  [");
     PrintClock(t);
     printf("] f%d HQ Lv%d %.0f | C %.0f/%.0f H %.0f/%.0f E%+.0f off %d | foundry %d fusion %d relay %d robotics %d heavy %d "
-           "turret %d citadel %d hub %d | engineers %d army %d | waves %d sent %d\n",
+           "turret %d citadel %d hub %d | engineers %d army %d | waves %d sent %d | strikes %d\n",
            faction, hq ? hq->hqLevel : 0, hq ? hq->hp : 0.0f, e->chips, e->chipCap, e->compute, e->computeCap,
            e->powerNet, e->offlineCount,
            CountBuildings(faction, BUILDING_WAFER_FOUNDRY, false), CountBuildings(faction, BUILDING_FUSION_PLANT, false),
@@ -119,7 +119,7 @@ void PrintSeat(float t, int faction) {
            CountBuildings(faction, BUILDING_CYBER_SECURITY_CENTER, false),
            CountBuildings(faction, BUILDING_MAINTENANCE_HUB, false), CountUnits(faction, UNIT_COMPILER),
            CountUnits(faction, -1) - CountUnits(faction, UNIT_COMPILER), AI_GetFactionWaveCount(faction),
-           AI_GetFactionWavesSent(faction));
+           AI_GetFactionWavesSent(faction), AI_GetFactionStrikes(faction));
 }
 
 // ---------------------------------------------------------------- scripted players
