@@ -41,6 +41,7 @@ struct AiTuning {
     bool flankers;
     int engineers;   // engineers it keeps, rebuilding the lost
     int nodeSquad;   // armed units it sends to hold or retake a node
+    float nodeReach;  // a node is its to hold up to this share of the way to the nearest opponent
     float firstStrikeAfter;  // match seconds before it fires its strike
 };
 
@@ -50,13 +51,13 @@ struct AiTuning {
 static const AiTuning S_TUNING[AI_DIFFICULTY_COUNT] = {
     // standard
     {2.5f, 2.0f, 28.0f, 3.5f, 2.0f, 30.0f, 8, 3, 2, 2, 1, 35.0f, 55.0f, 70.0f, -1.0f, 60.0f, 160.0f, 8, 2, false, 2, 2,
-     240.0f},
+     0.9f, 240.0f},
     // hardcore
     {1.2f, 1.5f, 18.0f, 2.0f, 1.0f, 16.0f, 6, 4, 3, 4, 2, 20.0f, 35.0f, 40.0f, 50.0f, 35.0f, 100.0f, 16, 4, true, 3, 4,
-     0.0f},
+     1.0f, 0.0f},
     // easy
     {5.0f, 3.0f, 150.0f, 6.0f, 5.0f, 45.0f, 10, 3, 2, 1, 1, 120.0f, 180.0f, 240.0f, -1.0f, 180.0f, 360.0f, 6, 3, false,
-     2, 2, 480.0f},
+     2, 2, 0.9f, 480.0f},
 };
 
 // Power counts as short with less than this margin of production over
@@ -795,8 +796,11 @@ static void WaveStep(AiDirector &d, const RelayNode *nodes, int nodeCount) {
 
     Unit *units = EntityManager_GetAllUnits(nullptr);
     const int high = EntityManager_GetUnitHighWater();
+    // Late in a match its waves grow by half, so a base that only ever
+    // digs in is still broken in the end.
+    const int waveMax = d.gameTime >= t.latePhaseFrom ? t.waveMax + t.waveMax / 2 : t.waveMax;
     int members = 0;
-    for (int i = 0; i < high && members < t.waveMax && members < AI_WAVE_MAX_MEMBERS; i++)
+    for (int i = 0; i < high && members < waveMax && members < AI_WAVE_MAX_MEMBERS; i++)
         if (IsWaveCandidate(d, units[i])) s_waveSlots[members++] = i;
     // Too few to leave: the wave number is spent all the same.
     if (members < t.waveMin) return;
@@ -1021,8 +1025,9 @@ static void DefendBase(AiDirector &d, const Building *hq) {
     }
 }
 
-// The nodes on its side of the map (no farther from its HQ than from any
-// opponent's) are its to hold: one it does not hold, or one enemies stand
+// The nodes on its side of the map are its to hold (hardcore: no farther
+// from its HQ than from any opponent's; below it, clearly nearer, so the
+// nodes between two bases are left to whoever reaches for them): one it does not hold, or one enemies stand
 // on, gets a squad of idle armed units patrolling there.
 static void HoldNodes(AiDirector &d, const Building *hq, const RelayNode *nodes, int nodeCount) {
     if (!nodes) return;
@@ -1041,7 +1046,7 @@ static void HoldNodes(AiDirector &d, const Building *hq, const RelayNode *nodes,
         for (int i = 0; i < bHigh && ours; i++) {
             const Building &b = buildings[i];
             if (b.active && b.type == BUILDING_SUPERCOMPUTE_HQ && b.faction != d.faction &&
-                b.faction != FACTION_NEUTRAL && Dist(c, BuildingCentre(&b)) < own)
+                b.faction != FACTION_NEUTRAL && t.nodeReach * Dist(c, BuildingCentre(&b)) < own)
                 ours = false;
         }
         if (!ours) continue;
