@@ -17,7 +17,8 @@
 // and take effect at their tick everywhere (--lockstep is accepted and
 // changes nothing). Test-only: --plant-divergence TICK (nudges a unit after
 // that tick here); --record FILE writes the match's record there at the
-// end (tools only: the game writes no files);
+// end (tools only: the game writes no files); host --seed N starts the
+// match from seed N instead of the clock (tests and studies only);
 // host --humans N starts (with --start-when-ready) only with N human seats.
 // --fast runs frames back to back instead of at --fps of
 // real time: each frame still advances the tick clock by 1/fps, and the
@@ -38,6 +39,8 @@
 //   waiting NAME / dropped seat=S               lockstep: pacing events
 //   check ok | check FAIL WHAT       the LAN module's records, every second
 //   chatlog COUNT, chatlog I SENDER: TEXT   the whole log at exit
+//   born unit|building id=I type=T faction=F [at X,Y]   every entity of the
+//                          match as it appears (the bases at the start too)
 //
 // An orders file holds one order per line, at a simulated time in seconds:
 //   T move X Y ID...          T attack unit|building TARGET ID...
@@ -68,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ai/ai_director.h"
 #include "core/config.h"
@@ -91,7 +95,6 @@
 namespace {
 
 constexpr int MAX_AI_SEATS = 3;
-constexpr int MAX_ORDERS = 256;
 constexpr int MAX_ORDER_IDS = 32;
 
 enum Mode { MODE_NONE, MODE_HOST, MODE_JOIN, MODE_BROWSE };
@@ -131,9 +134,12 @@ struct Options {
     long plantTick = -1;
     bool fast = false;
     const char *recordFile = nullptr;  // the match's record is written here at the end
+    long seed = -1;                    // host: a fixed match seed instead of the clock
 };
 
-Order s_orders[MAX_ORDERS];
+// An orders file of any length: the list grows as it is read (before the
+// match; nothing is added while frames run).
+std::vector<Order> s_orders;
 int s_orderCount = 0;
 
 void Usage(void) {
@@ -185,6 +191,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         else if (strcmp(a, "--fps") == 0) o->fps = atoi(v);
         else if (strcmp(a, "--plant-divergence") == 0) o->plantTick = atol(v);
         else if (strcmp(a, "--record") == 0) o->recordFile = v;
+        else if (strcmp(a, "--seed") == 0) o->seed = atol(v);
         else if (strcmp(a, "--humans") == 0) o->startHumans = atoi(v);
         else if (strcmp(a, "--ai-seat") == 0) {
             if (o->aiCount >= MAX_AI_SEATS || sscanf(v, "%d:%d", &o->aiFaction[o->aiCount],
@@ -202,8 +209,9 @@ bool LoadOrders(const char *path) {
     FILE *f = fopen(path, "r");
     if (f == nullptr) return false;
     char line[512];
-    while (fgets(line, sizeof line, f) != nullptr && s_orderCount < MAX_ORDERS) {
-        Order &o = s_orders[s_orderCount];
+    while (fgets(line, sizeof line, f) != nullptr) {
+        if ((size_t)s_orderCount == s_orders.size()) s_orders.emplace_back();
+        Order &o = s_orders[(size_t)s_orderCount];
         memset(&o, 0, sizeof o);
         int used = 0;
         if (sscanf(line, "%f %15s %n", &o.time, o.kind, &used) < 2) continue;
@@ -520,6 +528,28 @@ void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
     seen->dropped = ls->droppedMask;
 }
 
+// Every unit and building that came into being since the last call, by id
+// (ids only grow within a match): "born unit|building id=I type=T faction=F".
+int s_lastUnitId = 0, s_lastBuildingId = 0;
+void PrintNewEntities(void) {
+    int n = 0, maxUnit = s_lastUnitId, maxBuilding = s_lastBuildingId;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) {
+        if (!u[i].active || u[i].id <= s_lastUnitId) continue;
+        printf("born unit id=%d type=%d faction=%d\n", u[i].id, u[i].type, u[i].faction);
+        if (u[i].id > maxUnit) maxUnit = u[i].id;
+    }
+    const Building *b = EntityManager_GetAllBuildings(&n);
+    for (int i = 0; i < n; i++) {
+        if (!b[i].active || b[i].id <= s_lastBuildingId) continue;
+        printf("born building id=%d type=%d faction=%d at %d,%d\n", b[i].id, b[i].type, b[i].faction, b[i].tileX,
+               b[i].tileY);
+        if (b[i].id > maxBuilding) maxBuilding = b[i].id;
+    }
+    s_lastUnitId = maxUnit;
+    s_lastBuildingId = maxBuilding;
+}
+
 // The match's standing as every machine sees it: which factions' HQs stand.
 void PrintResult(const LanLockstep *ls) {
     printf("result tick=%u hq=", ls != nullptr ? ls->nextTick : 0);
@@ -540,6 +570,7 @@ void PrintResult(const LanLockstep *ls) {
 // ---------------------------------------------------------------- run
 
 int Run(const Options &o) {
+    if (o.seed >= 0) LanTest_SetStartSeed(true, (uint32_t)o.seed);
     if (!Lan_Init()) {
         printf("error %s\n", Lan_GetLastError());
         return 1;
@@ -714,11 +745,12 @@ int Run(const Options &o) {
             const LanLockstep *ls = Lan_GetLockstep();
             const float simTime = ls != nullptr ? (float)ls->nextTick / (float)LOCKSTEP_TICKS_PER_SECOND : 0.0f;
             for (int i = 0; i < s_orderCount; i++) {
-                if (s_orders[i].done || s_orders[i].time > simTime) continue;
-                s_orders[i].done = true;
-                SendTimedOrder(s_orders[i]);
+                if (s_orders[(size_t)i].done || s_orders[(size_t)i].time > simTime) continue;
+                s_orders[(size_t)i].done = true;
+                SendTimedOrder(s_orders[(size_t)i]);
             }
             PrintLockstep(ls, &lockstepSeen);
+            PrintNewEntities();
             if (strcmp(lastToast, g_hud.toastText) != 0) {
                 LanText_Copy(lastToast, (int)sizeof lastToast, g_hud.toastText);
                 printf("toast %s\n", lastToast);

@@ -3,16 +3,17 @@
 // engine as the game (ResetGame, MatchEngine_RunFrame: 30 ticks a simulated
 // second whatever the frame rate), and prints a
 // timeline every 30 simulated seconds: the computer's buildings and units by
-// type, its stocks, its wave count, the relay-node owners, both HQs' hit
-// points and a hash of the world state, then the result.
+// type (engineers are its compilers), its stocks, its HQ level, its wave and
+// strike counts, the relay-node owners, both HQs' hit points and a hash of
+// the world state, then the result.
 //
-// usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F]
+// usage: match_runner [--difficulty 0|1|2] [--minutes M] [--fps F]
 //                     [--player passive|scripted] [--runs N] [--record FILE]
 //        match_runner --replay FILE
 //
-//   --difficulty  0 standard (default), 1 hardcore
+//   --difficulty  0 standard (default), 1 hardcore, 2 easy
 //   --minutes     simulated match length before giving up (default 40)
-//   --fps         simulated frames per second (default 60); the match runs
+//   --fps         simulated frames per second (default 30); the match runs
 //                 the same ticks at any rate, so the output does not change
 //   --player      passive (default): the player gives no orders (its armed
 //                 units still defend themselves, as every idle unit does);
@@ -56,7 +57,7 @@ constexpr float SCRIPT_PERIOD = 5.0f;     // the scripted player thinks this oft
 struct Options {
     int difficulty = 0;
     float minutes = 40.0f;
-    int fps = 60;
+    int fps = 30;
     bool scripted = false;
     int runs = 1;
     const char *recordFile = nullptr;
@@ -70,7 +71,7 @@ const char *const S_BUILDING_SHORT[BUILDING_TYPE_COUNT] = {"hq",    "relay", "fu
 
 void Usage(void) {
     fprintf(stderr,
-            "usage: match_runner [--difficulty 0|1] [--minutes M] [--fps F] [--player passive|scripted] "
+            "usage: match_runner [--difficulty 0|1|2] [--minutes M] [--fps F] [--player passive|scripted] "
             "[--runs N] [--record FILE]\n       match_runner --replay FILE\n");
 }
 
@@ -94,7 +95,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         }
         i++;
     }
-    return (o->difficulty == 0 || o->difficulty == 1) && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
+    return o->difficulty >= 0 && o->difficulty < AI_DIFFICULTY_COUNT && o->minutes > 0.0f && o->fps > 0 && o->runs > 0;
 }
 
 // ---------------------------------------------------------------- observation
@@ -155,10 +156,11 @@ void PrintArmy(int faction) {
 }
 
 void PrintTimeline(float t) {
+    const Building *aiHq = FindHq(FACTION_RED);
     printf("[");
     PrintClock(t);
-    printf("] AI C %.0f H %.0f E %.0f/%.0f | buildings ", g_enemyEcon.chips, g_enemyEcon.compute, g_enemyEcon.power,
-           g_enemyEcon.powerCap);
+    printf("] AI C %.0f H %.0f E %.0f/%.0f | HQ Lv%d | buildings ", g_enemyEcon.chips, g_enemyEcon.compute,
+           g_enemyEcon.power, g_enemyEcon.powerCap, aiHq ? aiHq->hqLevel : 0);
     int done[BUILDING_TYPE_COUNT] = {}, sites[BUILDING_TYPE_COUNT] = {};
     int n = 0;
     const Building *b = EntityManager_GetAllBuildings(&n);
@@ -176,7 +178,7 @@ void PrintTimeline(float t) {
     if (!any) printf("none");
     printf(" | units ");
     PrintArmy(FACTION_RED);
-    printf(" | waves %d | nodes", AI_GetWaveCount());
+    printf(" | waves %d strikes %d | nodes", AI_GetWaveCount(), AI_GetFactionStrikes(FACTION_RED));
     int nodeCount = 0;
     const RelayNode *nodes = Territory_GetNodes(&nodeCount);
     for (int i = 0; i < nodeCount; i++) {
@@ -250,8 +252,9 @@ void RunMatch(const Options &o, int run) {
     g_menu.difficulty = o.difficulty;
     ResetGame(false);
 
-    printf("run %d: %s, %s player, up to %.0f min\n", run + 1, o.difficulty == 1 ? "hardcore" : "standard",
-           o.scripted ? "scripted" : "passive", o.minutes);
+    printf("run %d: %s, %s player, up to %.0f min\n", run + 1,
+           o.difficulty == 1 ? "hardcore" : o.difficulty == 2 ? "easy" : "standard", o.scripted ? "scripted" : "passive",
+           o.minutes);
 
     const float dt = 1.0f / (float)o.fps;
     const uint32_t lastTick = (uint32_t)lround(o.minutes * 60.0 * MATCH_TICKS_PER_SECOND);
@@ -280,11 +283,10 @@ void RunMatch(const Options &o, int run) {
 
         const float t = MatchEngine_GetMatchTime();
         const int waves = AI_GetWaveCount();
-        // The computer's wave limits: a wave leaves with at least the
-        // minimum of its candidates and takes at most the maximum.
-        const int minimum = o.difficulty == 1 ? 4 : 2;
-        const int maximum = o.difficulty == 1 ? 16 : 8;
-        if (waves != lastWaves && !waveSeen && candidates >= minimum) {
+        // The computer's wave maximum: a wave takes at most that many of its
+        // candidates.
+        const int maximum = o.difficulty == 1 ? 16 : o.difficulty == 2 ? 6 : 8;
+        if (waves != lastWaves && !waveSeen && AI_GetFactionWavesSent(FACTION_RED) > 0) {
             waveSeen = true;
             printf("event ");
             PrintClock(t);

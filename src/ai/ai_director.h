@@ -5,6 +5,15 @@
 // out in attack waves. Three independent countdowns drive each one (macro,
 // production, wave); hardcore shortens them and raises its limits.
 //
+// Besides the three countdowns, a director plays by the rules a player
+// plays by, once a second and without drawing a number: it keeps its
+// engineers and sends idle ones to its unfinished sites, cancels a site
+// nobody started for a minute (with its refund), defends its base, holds
+// and retakes the relay nodes on its side of the map, gathers a wave before
+// it leaves, switches a wave off a target it cannot hurt, pulls a beaten
+// wave home, scouts with its scouts and fires its orbital strike at the
+// richest cluster of enemy buildings and units when it is charged.
+//
 // In single player the one director plays faction 2. Every director draws
 // its random numbers from GameRand, in a fixed order, and the directors run
 // in faction order, so every machine that runs the same match makes the
@@ -16,14 +25,28 @@
 
 constexpr int AI_MAX_DIRECTORS = 4;  // one per player faction 1..4
 
+// Difficulty levels, as the menu and the LAN seat's byte hold them.
+constexpr int AI_DIFFICULTY_STANDARD = 0;  // 标准演训, the default
+constexpr int AI_DIFFICULTY_HARDCORE = 1;  // 硬核推演
+constexpr int AI_DIFFICULTY_EASY = 2;      // 入门演训: builds and attacks slowly, never rushes
+constexpr int AI_DIFFICULTY_COUNT = 3;
+
+// The level after `level` where a setting cycles through them: standard,
+// hardcore, easy, standard again. Anything else counts as standard.
+constexpr int AI_NextDifficulty(int level) {
+    return level == AI_DIFFICULTY_STANDARD ? AI_DIFFICULTY_HARDCORE
+           : level == AI_DIFFICULTY_HARDCORE ? AI_DIFFICULTY_EASY
+                                             : AI_DIFFICULTY_STANDARD;
+}
+
 // Match start (and program start): every director at match time 0 with its
 // three timers at its difficulty's first values and no waves; the faction-2
 // director (the single-player opponent) on, the others off; tutorial mode
 // off. Difficulties live on.
 void AI_Init(void);
 
-// The faction-2 director's difficulty: 1 selects hardcore, anything else
-// standard. Before its first update of a match the three timers follow the
+// The faction-2 director's difficulty: 1 selects hardcore, 2 easy, anything
+// else standard. Before its first update of a match the three timers follow the
 // new difficulty; afterwards only the limits and the future timer values
 // change.
 void AI_SetDifficulty(int level);
@@ -35,8 +58,8 @@ int AI_GetDifficulty(void);
 // seats).
 void AI_ClearFactions(void);
 
-// Starts a director for `faction` (1..4) at `difficulty` (1 hardcore, else
-// standard): match time 0, first timers, no waves, on. Its base is sited
+// Starts a director for `faction` (1..4) at `difficulty` (1 hardcore, 2
+// easy, else standard): match time 0, first timers, no waves, on. Its base is sited
 // around the faction's first HQ in the building pool (spawn the HQ first);
 // without one it keeps the corner it had. Other factions are ignored.
 void AI_InitFaction(int faction, int difficulty);
@@ -46,6 +69,11 @@ int AI_GetFactionDifficulty(int faction);  // 0 for a faction outside 1..4
 int AI_GetFactionWaveCount(int faction);   // waves triggered; 0 outside 1..4
 // Waves that left with enough members (each sent its members at a target).
 int AI_GetFactionWavesSent(int faction);
+// Orbital strikes fired, HQ upgrades started and unstarted sites cancelled
+// by the faction's director this match; 0 outside 1..4.
+int AI_GetFactionStrikes(int faction);
+int AI_GetFactionUpgrades(int faction);
+int AI_GetFactionSitesCancelled(int faction);
 
 // One simulated frame of every director that is on, in faction order, each
 // paying from Economy_ForFaction(its faction). A director whose faction has

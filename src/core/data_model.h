@@ -198,6 +198,10 @@ struct Building {
     uint8_t underConstruction;
     float buildProgress;  // 0..1
     float buildTime;
+    // Damage taken while under construction: a site's hit points follow its
+    // progress less this, so what a raid deals lasts, and the building
+    // finishes that much short of full.
+    float siteDamage;
     int32_t powerSeq;
     int32_t hqLevel;  // 1 for an HQ when spawned, 0 for other types
     ProductionSlot queue[MAX_QUEUE];

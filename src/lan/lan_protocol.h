@@ -65,7 +65,7 @@
 //     0  64  roomName                     0   1  kind (1 open, 2 human, 3 computer)
 //    64  32  hostName                     1  32  name
 //    96   1  mapSize                     33   1  faction 1..4
-//    97   1  started                     34   1  aiDifficulty (0 standard, 1 hardcore)
+//    97   1  started                     34   1  aiDifficulty (0 standard, 1 hardcore, 2 easy)
 //    98   1  maxPlayers (4)              35   1  ready
 //    99   1  zero                        36   1  isHostSeat
 //   100 176  slots[4]                    37   3  zero

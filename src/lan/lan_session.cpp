@@ -82,6 +82,11 @@ static int s_netRefCount = 0;
 static char s_lastError[LAN_ERROR_SIZE] = "";
 static LanRoomState s_roomState;
 static bool s_gameStarted = false;
+// A fixed seed for the matches this machine hosts (tests and studies only).
+static struct {
+    bool set;
+    uint32_t seed;
+} s_fixedStartSeed = {false, 0};
 static bool s_lockstepLive = false;  // the match's lockstep runs (record below)
 static int s_lockstepInputDelay = LOCKSTEP_INPUT_DELAY;  // this machine's window, ticks
 
@@ -191,7 +196,8 @@ static void sanitizeRoom(LanRoomState *room) {
         LanSlot &s = room->slots[i];
         if (s.kind < LAN_SLOT_OPEN || s.kind > LAN_SLOT_AI) s.kind = LAN_SLOT_OPEN;
         if (!validFaction(s.faction)) s.faction = (uint8_t)(i == 0 ? 1 : 2);
-        s.aiDifficulty = s.aiDifficulty ? 1 : 0;
+        // 0 standard, 1 hardcore, 2 easy; anything else is read as standard.
+        s.aiDifficulty = s.aiDifficulty <= 2 ? s.aiDifficulty : 0;
         s.ready = s.ready ? 1 : 0;
         s.isHostSeat = s.isHostSeat ? 1 : 0;
         if (!(s.ping >= 0.0f && s.ping < 1.0e7f)) s.ping = 0.0f;
@@ -956,7 +962,7 @@ void Lan_SetSlotAI(int slot, int faction, int difficulty) {
     s.kind = LAN_SLOT_AI;
     LanText_Copy(s.name, LAN_NAME_SIZE, AI_SEAT_NAME);
     s.faction = (uint8_t)faction;
-    s.aiDifficulty = difficulty == 1 ? 1 : 0;
+    s.aiDifficulty = (uint8_t)(difficulty >= 0 && difficulty <= 2 ? difficulty : 0);
     s.ready = 1;
     hostBroadcastLobbyUpdate();
 }
@@ -981,7 +987,7 @@ void Lan_RemoveAISlot(int slot) {
 
 void Lan_SetAISlotDifficulty(int slot, int difficulty) {
     if (!s_isHosting || slot < 1 || slot > 3 || s_roomState.slots[slot].kind != LAN_SLOT_AI) return;
-    s_roomState.slots[slot].aiDifficulty = difficulty == 1 ? 1 : 0;
+    s_roomState.slots[slot].aiDifficulty = (uint8_t)(difficulty >= 0 && difficulty <= 2 ? difficulty : 0);
     hostBroadcastLobbyUpdate();
 }
 
@@ -999,7 +1005,9 @@ bool Lan_CanStartGame(void) {
 void Lan_StartGame(void) {
     if (!s_isHosting || s_roomState.started) return;
     s_roomState.started = 1;
-    s_roomState.startTick = GetTickCount();
+    // The start tick seeds every machine's simulation: from the clock, unless
+    // a test or a study asked for a fixed one.
+    s_roomState.startTick = s_fixedStartSeed.set ? s_fixedStartSeed.seed : GetTickCount();
     clearCommandQueue();
     for (int j = 1; j < LAN_MAX_SEATS; j++) {
         if (!s_hostClients[j].inUse || !s_hostClients[j].joined) continue;
@@ -1252,6 +1260,11 @@ const char *Lan_GetTransportLabel(void) { return "POSIX 非阻塞套接字原生
 void Lan_SetLastError(const char *text) { setError(text); }
 
 // ---------------------------------------------------------------- test hooks
+
+void LanTest_SetStartSeed(bool fixed, uint32_t seed) {
+    s_fixedStartSeed.set = fixed;
+    s_fixedStartSeed.seed = seed;
+}
 
 void LanTest_HostOpenFake(const char *roomName, const char *hostName) {
     Lan_Init();

@@ -12,6 +12,12 @@
 
 // Opens a room like Lan_StartHost but without sockets.
 void LanTest_HostOpenFake(const char *roomName, const char *hostName);
+
+// Tests and studies only: the matches this machine hosts start from `seed`
+// (the room's start tick, every machine's simulation seed) instead of the
+// clock, so that a LAN match can be repeated; `fixed` false goes back to the
+// clock. Real rooms never call it.
+void LanTest_SetStartSeed(bool fixed, uint32_t seed);
 // A fake connection arrives as if accepted: returns the seat it was given
 // (1..3), or -1 when it was refused (the REJECT is then in
 // LanTest_TakeRefusal).

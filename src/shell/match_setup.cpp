@@ -225,6 +225,15 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     Economy_SetFactionsInPlay(inPlay);
     BindEconomies(g_localPlayerFaction);
 
+    // The map's nodes, one in front of each corner; a seat in play starts
+    // holding its own.
+    int cornerFaction[TERRITORY_NODE_COUNT] = {};
+    for (int i = 0; i < LAN_MAX_SEATS && i < TERRITORY_NODE_COUNT; i++) {
+        const LanSlot &seat = room->slots[i];
+        if (seat.kind == LAN_SLOT_HUMAN || seat.kind == LAN_SLOT_AI) cornerFaction[i] = LanRoom_SeatFaction(room, i);
+    }
+    Territory_InitCorners(n, cornerFaction);
+
     for (int i = 0; i < LAN_MAX_SEATS; i++) {
         const LanSlot &seat = room->slots[i];
         if (seat.kind != LAN_SLOT_HUMAN && seat.kind != LAN_SLOT_AI) continue;

@@ -165,6 +165,7 @@ static void DestroyBuilding(Building *b) {
 }
 
 static void DamageBuilding(Building *b, float damage) {
+    if (b->underConstruction) b->siteDamage += damage;
     b->hp -= damage;
     if (b->hp <= 0.0f) DestroyBuilding(b);
 }

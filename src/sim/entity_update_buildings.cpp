@@ -10,8 +10,6 @@
 
 // ---------------------------------------------------------------- tuning
 
-static const float SITE_HP_FLOOR = 0.1f;  // share of maxHp at progress 0
-static const float SITE_HP_SPAN = 0.9f;   // share added by progress 0 -> 1
 static const float HUB_RADIUS = 336.0f;   // 7 tiles, centre to centre (or unit position)
 static const float HUB_BUILD_FACTOR = 0.8f;
 static const float HUB_REPAIR_RATE = 22.0f;
@@ -150,16 +148,16 @@ static void UpdateBuilding(Building *b, float dt) {
         if (b->buildTime <= 0.0f) {
             b->underConstruction = 0;
             b->buildProgress = 1.0f;
-            b->hp = b->maxHp;
+            b->hp = b->maxHp - b->siteDamage;
             return;
         }
-        // Hit points follow progress every frame, so damage to a site is
-        // undone unless it destroys the site outright.
-        b->hp = (b->buildProgress * SITE_HP_SPAN + SITE_HP_FLOOR) * b->maxHp;
+        // Hit points follow progress every frame, less what the site was
+        // dealt: damage lasts, and a site brought to 0 is gone (combat
+        // removes it) like any building.
+        b->hp = EntityUpdate_SiteHp(b);
         if (b->buildProgress >= 1.0f) {
             b->buildProgress = 1.0f;
             b->underConstruction = 0;
-            b->hp = b->maxHp;
         }
         return;
     }

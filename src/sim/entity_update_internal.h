@@ -46,4 +46,14 @@ inline float EntityUpdate_TurnToward(float angle, float target, float step) {
     return EntityUpdate_WrapAngle(angle);
 }
 
+// A construction site's hit points: 10 % of the full figure at progress 0
+// rising to all of it at progress 1, less the damage it has taken (which a
+// finished building keeps until it is repaired).
+constexpr float ENTITY_SITE_HP_FLOOR = 0.1f;
+constexpr float ENTITY_SITE_HP_SPAN = 0.9f;
+inline float EntityUpdate_SiteHp(const Building *b) {
+    const float progress = b->buildProgress < 1.0f ? b->buildProgress : 1.0f;
+    return (progress * ENTITY_SITE_HP_SPAN + ENTITY_SITE_HP_FLOOR) * b->maxHp - b->siteDamage;
+}
+
 inline bool EntityUpdate_IsEnemyFaction(int mine, int theirs) { return theirs != mine && theirs != FACTION_NEUTRAL; }

@@ -329,7 +329,7 @@ static void CompilerWork(Unit *u, float dt) {
             if (b->buildProgress >= 1.0f) {
                 b->buildProgress = 1.0f;
                 b->underConstruction = 0;
-                b->hp = b->maxHp;
+                b->hp = EntityUpdate_SiteHp(b);  // what it was dealt stays dealt
                 FinishBuildingJob(u);
             }
             return;

@@ -20,8 +20,23 @@ static const RelayNode S_START_NODES[TERRITORY_NODE_COUNT] = {
     {4, 34, 32, 2, -100.0f, 216.0f},
 };
 
-static const float CAPTURE_RATE = 12.0f;    // meter points per second per weight
+static const float NODE_RADIUS = 216.0f;
 static const float METER_LIMIT = 100.0f;
+
+// Corner-base layouts. The bases' HQs stand at an inset of 4, 7 or 9 tiles
+// (32, 48, 64) with their centres mirrored about (n - 1) / 2 tiles, and a
+// node's centre lies on a tile corner, so a node centred k tiles in from
+// the north-west corner has its mirror images at n - 1 - k: the four
+// together keep every symmetry of the four bases. k puts each node some
+// six to eleven tiles in front of its base, a walk for its engineers and
+// a fight for anyone else.
+struct CornerLayout {
+    int mapTiles;
+    int nodeCentre;  // k, in tiles from the top-left edge
+};
+static const CornerLayout S_CORNER_LAYOUTS[] = {{32, 10}, {48, 15}, {64, 18}};
+
+static const float CAPTURE_RATE = 12.0f;    // meter points per second per weight
 static const float TAKE_THRESHOLD = 75.0f;  // at or beyond: the side holds it
 static const float NEUTRAL_BAND = 20.0f;    // strictly inside: nobody holds it
 
@@ -38,6 +53,29 @@ void Territory_Init(void) {
     for (int i = 0; i < TERRITORY_NODE_COUNT; i++) {
         s_nodes[i] = S_START_NODES[i];
         s_negativeSide[i] = FACTION_RED;
+    }
+}
+
+void Territory_InitCorners(int mapTiles, const int cornerFaction[TERRITORY_NODE_COUNT]) {
+    int k = S_CORNER_LAYOUTS[1].nodeCentre;
+    for (const CornerLayout &l : S_CORNER_LAYOUTS)
+        if (l.mapTiles == mapTiles) k = l.nodeCentre;
+    const int n = mapTiles == 32 || mapTiles == 64 ? mapTiles : 48;
+    const int near = k, far = n - 1 - k;
+    // Seat order: north-west, south-east, north-east, south-west.
+    const int xs[TERRITORY_NODE_COUNT] = {near, far, far, near};
+    const int ys[TERRITORY_NODE_COUNT] = {near, far, near, far};
+    for (int i = 0; i < TERRITORY_NODE_COUNT; i++) {
+        const int f = cornerFaction ? cornerFaction[i] : FACTION_NEUTRAL;
+        const bool held = f >= FACTION_BLUE && f <= FACTION_YELLOW;
+        RelayNode &node = s_nodes[i];
+        node.id = i + 1;
+        node.tileX = xs[i] - 1;  // the centre is the far corner of the top-left tile
+        node.tileY = ys[i] - 1;
+        node.owner = held ? f : FACTION_NEUTRAL;
+        node.capture = !held ? 0.0f : f == FACTION_BLUE ? METER_LIMIT : -METER_LIMIT;
+        node.captureRadius = NODE_RADIUS;
+        s_negativeSide[i] = held && f != FACTION_BLUE ? f : FACTION_RED;
     }
 }
 

@@ -25,10 +25,21 @@ struct RelayNode {
     float captureRadius;  // world units
 };
 
-// Writes the starting table: node 1 held by faction 1 at +100, node 4 by
-// faction 2 at -100, nodes 2 and 3 neutral, all with radius 216. The tile
-// positions are fixed and not scaled to the map size.
+// Writes the single-player table of the 48-tile map: node 1 held by faction
+// 1 at +100, node 4 by faction 2 at -100, nodes 2 and 3 neutral, all with
+// radius 216, at fixed tiles beside the bases at (8, 8) and (36, 36).
 void Territory_Init(void);
+
+// Writes the table of a corner-base match on an n-tile map (32, 48 or 64;
+// any other size is laid out as 48): one node on the diagonal in front of
+// each of the four corner bases (the LAN seats' corners, in seat order
+// north-west, south-east, north-east, south-west), all four the same
+// distance from their own base and every base seeing the same distances to
+// the other three, so no corner out-earns another. Node i starts held by
+// cornerFaction[i] (at full meter) when that is a player faction 1..4, else
+// neutral: the nodes taken at the start are those of the seats in play.
+// A null array leaves every node neutral.
+void Territory_InitCorners(int mapTiles, const int cornerFaction[TERRITORY_NODE_COUNT]);
 
 // The table (always 4 records); stores 4 in *count when count is not null.
 RelayNode *Territory_GetNodes(int *count);

@@ -208,10 +208,10 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
         Box(chip, chipHot ? Color{25, 35, 50, 240} : Color{16, 24, 36, 220}, fc);
         TextMid(chip, fname, 13.0f * s, fc);
         const Rectangle diff = l->seatDifficulty[i];
-        const bool hard = seat.aiDifficulty != 0;
-        const Color dc = hard ? CRIMSON : LOBBY_YELLOW;
+        const int level = seat.aiDifficulty;
+        const Color dc = level == 1 ? CRIMSON : level == 2 ? LOBBY_GREEN : LOBBY_YELLOW;
         Box(diff, live && host && Over(menu, diff) ? Color{30, 40, 55, 240} : Color{18, 26, 38, 220}, dc);
-        TextMid(diff, hard ? "硬核AI" : "标准AI", 13.0f * s, dc);
+        TextMid(diff, level == 1 ? "硬核AI" : level == 2 ? "入门AI" : "标准AI", 13.0f * s, dc);
         if (host) {
             const Rectangle rm = l->seatRemoveAI[i];
             Box(rm, live && Over(menu, rm) ? Color{60, 20, 25, 240} : Color{30, 16, 20, 220}, CRIMSON);

@@ -2,6 +2,7 @@
 // lobby is open. Everything about the room is read from the LAN module and
 // sent through it; the lobby keeps only its text fields and the dialog in
 // the menu record.
+#include "ai/ai_director.h"
 #include "ui/lobby_input.h"
 
 #include <cstdio>
@@ -220,7 +221,7 @@ static bool SeatInput(const LobbyLayout *l, const LobbyView *v, Vector2 mouse, b
                 return true;
             }
             if (MenuWidget_Clicked(l->seatDifficulty[i], mouse, clicked)) {
-                Lan_SetAISlotDifficulty(i, seat.aiDifficulty ? 0 : 1);
+                Lan_SetAISlotDifficulty(i, AI_NextDifficulty(seat.aiDifficulty));
                 return true;
             }
             if (MenuWidget_Clicked(l->seatRemoveAI[i], mouse, clicked)) {

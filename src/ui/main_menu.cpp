@@ -1,6 +1,7 @@
 // The menu record and its rules: which screen is on show, what Escape, P
 // and the clicks on each screen's buttons do, and the hover glows. The
 // rectangles come from ui/menu_layout, the pictures from ui/menu_draw.
+#include "ai/ai_director.h"
 #include "ui/main_menu.h"
 
 #include <cstdio>
@@ -108,7 +109,7 @@ static void ConsoleInput(MainMenu *menu, Vector2 mouse, bool clicked, int screen
     if (MenuWidget_Clicked(l.rows[0], mouse, clicked)) {
         menu->soundOn = menu->soundOn ? 0 : 1;
     } else if (MenuWidget_Clicked(l.rows[1], mouse, clicked)) {
-        menu->difficulty = menu->difficulty == 1 ? 0 : 1;
+        menu->difficulty = AI_NextDifficulty(menu->difficulty);
     } else if (MenuWidget_Clicked(l.rows[2], mouse, clicked)) {
         const int next = menu->uiScaleIndex + 1;
         menu->uiScaleIndex = next >= 0 && next < UI_SCALE_PRESETS ? next : 0;

@@ -60,7 +60,7 @@ struct MainMenu {
     uint8_t paused;        // the pause panel is shown over a running match
     int32_t overlay;       // MenuOverlay
     uint8_t soundOn;       // 1 = sound on; the shell keeps the mixer's mute in step
-    int32_t difficulty;    // 0 standard "标准演训", 1 hardcore "硬核推演"; read at the next single-player start
+    int32_t difficulty;    // 0 standard "标准演训", 1 hardcore "硬核推演", 2 easy "入门演训"; read at the next single-player start
     int32_t uiScaleIndex;  // 0 automatic, 1..4 = 100/125/150/200 %; handed to the HUD every frame
     int32_t consoleTab;    // MenuConsoleTab
     float animTime;        // seconds, advanced by every MainMenu_Update

@@ -253,7 +253,9 @@ const char *MenuDraw_SettingsRowText(const MainMenu *menu, int row, char *buffer
     case 0: snprintf(buffer, (size_t)bufferSize, "%s", menu->soundOn ? "声音设置: [ 已开启 ]" : "声音设置: [ 已静音 ]"); break;
     case 1:
         snprintf(buffer, (size_t)bufferSize, "%s",
-                 menu->difficulty == 1 ? "战役难度: [ 硬核推演 ]" : "战役难度: [ 标准演训 ]");
+                 menu->difficulty == 1   ? "战役难度: [ 硬核推演 ]"
+                 : menu->difficulty == 2 ? "战役难度: [ 入门演训 ]"
+                                         : "战役难度: [ 标准演训 ]");
         break;
     case 2: {
         const int idx = menu->uiScaleIndex >= 0 && menu->uiScaleIndex <= 4 ? menu->uiScaleIndex : 0;

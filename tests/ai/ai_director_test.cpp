@@ -19,6 +19,7 @@
 #include "core/config.h"
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
+#include "sim/strike.h"
 
 namespace {
 
@@ -37,12 +38,13 @@ void FreshWorld(int difficulty) {
 
 // Plenty of money, power short (no production at all): a macro step can
 // always pay, and rule 1 wants fusion plants. It earns chips as the
-// single-player opponent does from the start, from its relay node.
+// single-player opponent does from the start, from its relay node. The
+// stores are half full: nothing piles up against a cap.
 Economy RichEconomy(bool powerShort) {
     Economy e = {};
     e.chipRate = 4.0f;
     e.chips = e.compute = 1e6f;
-    e.chipCap = e.computeCap = 1e6f;
+    e.chipCap = e.computeCap = 2e6f;
     e.power = e.powerCap = 800.0f;
     if (!powerShort) {
         e.powerProduction = 300.0f;
@@ -114,6 +116,12 @@ std::vector<int> SpawnWorms(int count) {
     return ids;
 }
 
+// As many engineers as any difficulty keeps, so that no update of a test
+// queues one at the HQ.
+void KeepEngineers() {
+    for (int i = 0; i < 3; i++) EXPECT_NE(EntityManager_SpawnUnit(UNIT_COMPILER, 2, 200.0f + 40.0f * i, 2000.0f), nullptr);
+}
+
 bool Untouched(const Unit *u) { return u->order == ORDER_NONE && u->pathCount == 0; }
 
 }  // namespace
@@ -137,11 +145,13 @@ TEST(AiMacro, RuleOrderByBaseState) {
     const std::vector<int> fullStd = {R, R, W, W, B, T, T, HV, HB, C};
     const std::vector<int> fullHard = {R, R, W, W, W, B, T, T, T, T, HV, HB, C, C};
     const Row rows[] = {
-        {"power short, empty base", 0, 10, true, 800, {}, {}, F},
-        {"power fine, empty base", 0, 10, false, 800, {}, {}, R},
-        {"power short but the fusion limit is reached: move on", 0, 10, true, 800, {F, F, F}, {}, R},
-        {"hardcore allows a fourth fusion plant", 1, 10, true, 800, {F, F, F}, {}, F},
-        {"a factory site counts as a factory", 0, 10, false, 800, {}, {R}, W},
+        {"every base opens with a foundry, power short or not", 0, 10, true, 800, {}, {}, W},
+        {"hardcore opens with a foundry too", 1, 10, false, 800, {F, F, F}, {}, W},
+        {"power short, a foundry", 0, 10, true, 800, {W}, {}, F},
+        {"power fine, a foundry", 0, 10, false, 800, {W}, {}, R},
+        {"power short but the fusion limit is reached: move on", 0, 10, true, 800, {F, F, F, W}, {}, R},
+        {"hardcore allows a fourth fusion plant", 1, 10, true, 800, {F, F, F, W}, {}, F},
+        {"a factory site counts as a factory", 0, 10, false, 800, {W}, {R}, W},
         {"foundries below the minimum", 0, 10, false, 800, {R, W}, {}, W},
         {"hardcore wants three foundries", 1, 10, false, 800, {R, W, W}, {}, W},
         {"no battery while the store is small", 0, 10, false, 800, {R, W, W}, {}, B},
@@ -187,9 +197,10 @@ TEST(AiMacro, RuleOrderByBaseState) {
     }
 }
 
-// A base that earns no chips (no node, no foundry) would spend its stock
-// and starve: its first foundry comes before every other rule.
-TEST(AiMacro, ABaseWithoutChipIncomePutsUpAFoundryFirst) {
+// Every base opens with a foundry before every other rule, whether it earns
+// chips from a relay node or not: what it holds at the start must not
+// change its opening.
+TEST(AiMacro, EveryBaseOpensWithAFoundryWhateverItEarns) {
     struct Case {
         const char *what;
         float chipRate;
@@ -198,7 +209,8 @@ TEST(AiMacro, ABaseWithoutChipIncomePutsUpAFoundryFirst) {
     } cases[] = {
         {"no chip income, no foundry", 0.0f, false, BUILDING_WAFER_FOUNDRY},
         {"no chip income, a foundry site already stands", 0.0f, true, BUILDING_FUSION_PLANT},
-        {"a little chip income", 0.5f, false, BUILDING_FUSION_PLANT},
+        {"a little chip income", 0.5f, false, BUILDING_WAFER_FOUNDRY},
+        {"a relay node's income", 4.0f, false, BUILDING_WAFER_FOUNDRY},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,22 +234,22 @@ TEST(AiMacro, PaysThenSpawnsAConstructionSiteOrDoesNothing) {
     AI_Update(2.0f, &econ, nullptr, 0);  // only the macro timer (2.0) runs out
     const Building *site = EntityManager_GetBuilding(1);
     ASSERT_NE(site, nullptr);
-    EXPECT_EQ(site->type, BUILDING_FUSION_PLANT);
+    EXPECT_EQ(site->type, BUILDING_WAFER_FOUNDRY);
     EXPECT_EQ(site->faction, 2);
     EXPECT_TRUE(site->underConstruction);
     // The first cell of ring 2 around (38, 38) on an empty map.
     EXPECT_EQ(site->tileX, 36);
     EXPECT_EQ(site->tileY, 36);
-    EXPECT_EQ(econ.chips, 1000.0f - 150.0f);
-    EXPECT_EQ(econ.compute, 100.0f - 30.0f);
+    EXPECT_EQ(econ.chips, 1000.0f - 180.0f);
+    EXPECT_EQ(econ.compute, 100.0f - 40.0f);
 
     // Without the money nothing is built and nothing is spent.
     FreshWorld(0);
     econ = RichEconomy(true);
-    econ.chips = 149.0f;
+    econ.chips = 179.0f;
     AI_Update(2.0f, &econ, nullptr, 0);
     EXPECT_EQ(ActiveBuildingCount(), 0);
-    EXPECT_EQ(econ.chips, 149.0f);
+    EXPECT_EQ(econ.chips, 179.0f);
 
     // Nor without a site: the whole search area is blocked.
     FreshWorld(0);
@@ -413,6 +425,7 @@ TEST(AiProduction, UnitTypeByPhaseAndDraw) {
             PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 1, 1);
             PlaceComplete(BUILDING_ROBOTICS_FACTORY, 2, 5, 1);
             PlaceComplete(BUILDING_HEAVY_WAR_FACTORY, 2, 9, 1);
+            KeepEngineers();
             Economy econ = RichEconomy(true);
             AI_Update((float)p.time - last, &econ, nullptr, 0);
 
@@ -446,6 +459,7 @@ TEST(AiProduction, UnitTypeByPhaseAndDraw) {
 
 TEST(AiProduction, PaysOnlyWhenAFactoryTakesTheOrder) {
     FreshWorld(0);
+    PlaceComplete(BUILDING_WAFER_FOUNDRY, 2, 20, 1);
     Economy econ = RichEconomy(false);
     AI_Update(3.0f, &econ, nullptr, 0);  // no factory at all
     // Only the macro step's robotics factory (300 / 100) was paid for.
@@ -457,6 +471,7 @@ TEST(AiProduction, PaysOnlyWhenAFactoryTakesTheOrder) {
     FreshWorld(0);
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 1, 1);
     PlaceComplete(BUILDING_ROBOTICS_FACTORY, 2, 5, 1);
+    KeepEngineers();
     econ = RichEconomy(false);
     econ.chips = 1000.0f;
     econ.compute = 1000.0f;
@@ -509,7 +524,7 @@ TEST(AiWave, TooFewMembersLeaveNobodyButSpendTheWave) {
         if (c.difficulty == 1) {
             EXPECT_TRUE(t >= 16.0f && t <= 21.0f) << t;
         } else {
-            EXPECT_TRUE(t >= 24.0f && t <= 31.0f) << t;
+            EXPECT_TRUE(t >= 30.0f && t <= 37.0f) << t;
         }
         EXPECT_TRUE(Untouched(scout));
         EXPECT_TRUE(Untouched(compiler));
@@ -936,7 +951,7 @@ TEST(AiFactions, EachCornerSitesItsBaseBesideItsOwnHq) {
 
                 const Building *site = NewSiteOf(faction, from);
                 ASSERT_NE(site, nullptr);
-                EXPECT_EQ(site->type, defence ? BUILDING_LASER_TURRET : BUILDING_FUSION_PLANT);
+                EXPECT_EQ(site->type, defence ? BUILDING_LASER_TURRET : BUILDING_WAFER_FOUNDRY);
                 EXPECT_GE(site->tileX, 0);
                 EXPECT_GE(site->tileY, 0);
                 EXPECT_LE(site->tileX + site->widthTiles, tiles - 2);
@@ -963,7 +978,7 @@ TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 4, 7, 37);
     PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 37, 37);
     Economy green = RichEconomy(true), yellow = RichEconomy(true), red = RichEconomy(true);
-    yellow.chips = 100.0f;  // cannot pay for a fusion plant
+    yellow.chips = 100.0f;  // cannot pay for a foundry
     Economy_BindFactionRecord(2, &red);
     Economy_BindFactionRecord(3, &green);
     Economy_BindFactionRecord(4, &yellow);
@@ -980,7 +995,7 @@ TEST(AiFactions, OnlyStartedDirectorsPlayEachFromItsOwnRecord) {
     for (int f = 2; f <= 4; f++) Economy_BindFactionRecord(f, nullptr);
 
     EXPECT_NE(NewSiteOf(3, from), nullptr);
-    EXPECT_EQ(green.chips, 1e6f - 150.0f);
+    EXPECT_EQ(green.chips, 1e6f - 180.0f);
     EXPECT_EQ(NewSiteOf(4, from), nullptr) << "yellow cannot pay";
     EXPECT_EQ(yellow.chips, 100.0f);
     EXPECT_EQ(NewSiteOf(2, from), nullptr) << "red has no director";
@@ -1040,4 +1055,303 @@ TEST(AiFactions, WavesGoForTheNearestOpponentElseAcrossTheMap) {
         for (int id : ids) EXPECT_EQ(EntityManager_GetUnit(id)->targetBuildingId, nearId);
         Economy_BindFactionRecord(3, nullptr);
     }
+}
+
+// ---------------------------------------------------------------- a player's rules
+// The once-a-second chores draw no number, so these worlds need no peeking.
+
+namespace {
+
+// The single-player opponent's HQ where the 48-tile match puts it.
+Building *RedHq() { return PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36); }
+
+int QueuedAt(const Building *b, int type) {
+    int count = 0;
+    for (int q = 0; q < b->queueCount; q++) count += b->queue[q].unitType == type ? 1 : 0;
+    return count;
+}
+
+// One second of the director, no step timer reaching zero (a broke economy
+// keeps the macro and production steps from doing anything).
+void Rounds(Economy *econ, int rounds, const RelayNode *nodes = nullptr, int nodeCount = 0) {
+    for (int i = 0; i < rounds; i++) AI_Update(1.0f, econ, nodes, nodeCount);
+}
+
+}  // namespace
+
+// It keeps as many engineers as its level says (two, three at hardcore),
+// queueing one a second at the HQ for every one lost, and never more; an
+// idle engineer goes to the nearest unfinished site of its own however far.
+TEST(AiChores, KeepsItsEngineersAndSendsThemToEverySite) {
+    for (int difficulty : {0, 1, 2}) {
+        SCOPED_TRACE(difficulty);
+        FreshWorld(difficulty);
+        Building *hq = RedHq();
+        Economy econ = BrokeEconomy();
+        econ.compute = 1000.0f;
+        Rounds(&econ, 5);
+        const int keep = difficulty == 1 ? 3 : 2;
+        EXPECT_EQ(QueuedAt(hq, UNIT_COMPILER), keep);
+        EXPECT_FLOAT_EQ(econ.compute, 1000.0f - 35.0f * keep);
+    }
+
+    FreshWorld(0);
+    Building *hq = RedHq();
+    Unit *engineer = EntityManager_SpawnUnit(UNIT_COMPILER, 2, 37.5f * 48, 40.5f * 48);
+    Building *far = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 2, 10, 36, false);  // 26 tiles off
+    Building *near = EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 2, 30, 40, false);
+    Building *theirs = EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 1, 37, 42, false);
+    ASSERT_TRUE(engineer && far && near && theirs);
+    Economy econ = BrokeEconomy();
+    Rounds(&econ, 1);
+    EXPECT_EQ(engineer->targetBuildingId, near->id) << "the nearest of its own sites, never another's";
+    EXPECT_EQ(QueuedAt(hq, UNIT_COMPILER), 0) << "broke: it waits for the price";
+    // With the near one gone, the far one is next.
+    EntityManager_DestroyBuilding(near->id);
+    EntityManager_UnitStop(engineer);
+    Rounds(&econ, 1);
+    EXPECT_EQ(engineer->targetBuildingId, far->id);
+}
+
+// A site nobody has started within a minute is cancelled and its price
+// comes back; a started site and a younger one stay.
+TEST(AiChores, CancelsASiteLeftUnstartedForAMinuteWithItsRefund) {
+    FreshWorld(0);
+    Building *stale = EntityManager_SpawnBuilding(BUILDING_ROBOTICS_FACTORY, 2, 20, 20, false);
+    Building *young = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 2, 26, 20, false);
+    Building *started = EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 2, 32, 20, false);
+    ASSERT_TRUE(stale && young && started);
+    const int staleId = stale->id;
+    stale->age = 60.5f;
+    young->age = 59.5f;
+    started->age = 200.0f;
+    started->buildProgress = 0.3f;
+    Economy econ = BrokeEconomy();
+    econ.chipCap = econ.computeCap = 5000.0f;
+    Rounds(&econ, 1);
+    EXPECT_EQ(EntityManager_GetBuilding(staleId), nullptr);
+    EXPECT_FLOAT_EQ(econ.chips, 300.0f);
+    EXPECT_FLOAT_EQ(econ.compute, 100.0f);
+    EXPECT_TRUE(young->active);
+    EXPECT_TRUE(started->active);
+    EXPECT_EQ(AI_GetFactionSitesCancelled(2), 1);
+}
+
+// What needs a higher HQ level waits for the upgrade, which the macro step
+// starts (and pays) first; a price over the compute cap asks for a relay
+// first; chips piling up at their cap mean compute limits the base, and a
+// relay follows; nothing over the caps is ever waited for.
+TEST(AiMacro, UpgradesItsHqAndBuildsRelaysBeforeWhatNeedsThem) {
+    enum { W = BUILDING_WAFER_FOUNDRY, B = BUILDING_BATTERY_NEXUS, R = BUILDING_ROBOTICS_FACTORY,
+           T = BUILDING_LASER_TURRET, HV = BUILDING_HEAVY_WAR_FACTORY, HB = BUILDING_MAINTENANCE_HUB,
+           Q = BUILDING_QUANTUM_RELAY, NONE = -1 };
+    struct Row {
+        const char *what;
+        int hqLevel;
+        bool upgrading;
+        float chips, chipCap, compute, computeCap;
+        std::vector<int> base;
+        int expectedSite;
+        bool upgradeStarts;
+    };
+    const std::vector<int> ready = {R, R, W, W, B, T, T};
+    const Row rows[] = {
+        {"heavy factory at Lv.1: the upgrade first", 1, false, 2000, 4000, 1000, 4000, ready, NONE, true},
+        {"upgrade running: on to what it can build", 1, true, 2000, 4000, 1000, 4000, {R, W, W, B, T, T}, R, false},
+        {"heavy factory at Lv.2", 2, false, 2000, 4000, 1000, 4000, ready, HV, false},
+        {"citadel over the compute cap: a relay first", 3, false, 3000, 4000, 240, 250,
+         {R, R, W, W, B, T, T, HV, HB}, Q, false},
+        {"chips piling up: a relay", 2, false, 1300, 1400, 200, 250, {R, R, W, W, B, T, T, HV}, Q, false},
+        {"the upgrade over the chip cap is never waited for", 1, false, 300, 300, 200, 250, {R, W, W, B, T, T}, R,
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        FreshWorld(0);
+        Building *hq = RedHq();
+        hq->hqLevel = row.hqLevel;
+        hq->upgrading = row.upgrading ? 1 : 0;
+        hq->upgradeDuration = 30.0f;
+        int slot = 0;
+        for (int type : row.base) {
+            PlaceComplete(type, 2, 1 + 4 * (slot % 10), 1 + 4 * (slot / 10));
+            slot++;
+        }
+        KeepEngineers();
+        Economy econ = RichEconomy(false);
+        econ.chips = row.chips;
+        econ.chipCap = row.chipCap;
+        econ.compute = row.compute;
+        econ.computeCap = row.computeCap;
+        const int from = EntityManager_GetBuildingHighWater();
+        // 80 s in: past every time rule of the standard level.
+        AI_Update(80.0f, &econ, nullptr, 0);
+        EXPECT_EQ(NewSiteType(from), row.expectedSite);
+        EXPECT_EQ(hq->upgrading && !row.upgrading, row.upgradeStarts);
+        EXPECT_EQ(AI_GetFactionUpgrades(2), row.upgradeStarts ? 1 : 0);
+    }
+}
+
+// A wave strung out across the map meets at its members' centre first and
+// leaves for the target once three in four stand there; it fights on while
+// it holds a third of its strength and then goes home.
+TEST(AiWave, GathersBeforeItLeavesAndRetreatsWhenBeaten) {
+    FreshWorld(0);
+    RedHq();
+    KeepEngineers();
+    const Building *target = PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+    std::vector<int> ids;
+    const Vector2 spots[] = {{1200, 1500}, {1240, 1500}, {1280, 1500}, {1700, 1000}, {900, 1900}, {1250, 1560}};
+    for (Vector2 p : spots) ids.push_back(EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, p.x, p.y)->id);
+    Economy econ = BrokeEconomy();
+    AI_Update(28.0f, &econ, nullptr, 0);
+    ASSERT_EQ(AI_GetFactionWavesSent(2), 1);
+    Vector2 rally = EntityManager_GetUnit(ids[0])->orderTarget;
+    for (int id : ids) {
+        const Unit *u = EntityManager_GetUnit(id);
+        EXPECT_EQ(u->order, ORDER_MOVE) << "gathering, not yet attacking";
+        EXPECT_TRUE(Near(u->orderTarget, rally));
+    }
+    // Four of six stand there: not yet three in four.
+    Rounds(&econ, 1);
+    EXPECT_EQ(EntityManager_GetUnit(ids[0])->order, ORDER_MOVE);
+    EntityManager_GetUnit(ids[3])->pos = rally;
+    Rounds(&econ, 1);
+    for (int id : ids) {
+        EXPECT_EQ(EntityManager_GetUnit(id)->order, ORDER_ATTACK);
+        EXPECT_EQ(EntityManager_GetUnit(id)->targetBuildingId, target->id);
+    }
+    // Two of six left: below a third, the wave is pulled home.
+    for (int k = 0; k < 4; k++) EntityManager_DestroyUnit(ids[k]);
+    Rounds(&econ, 1);
+    for (int k = 4; k < 6; k++) {
+        const Unit *u = EntityManager_GetUnit(ids[k]);
+        EXPECT_EQ(u->order, ORDER_MOVE);
+        EXPECT_LT(Distance(u->orderTarget.x, u->orderTarget.y, 37.5f * 48, 37.5f * 48), 6.0f * 48) << "home";
+    }
+}
+
+// A wave at a building that loses nothing for twelve seconds while the
+// wave stands by it moves on to the nearest other building; one whose
+// target falls moves on as well.
+TEST(AiWave, NeverHoldsOnATargetThatTakesNoDamage) {
+    FreshWorld(0);
+    RedHq();
+    KeepEngineers();
+    Building *hq = PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+    std::vector<int> ids = SpawnWorms(3);
+    Economy econ = BrokeEconomy();
+    AI_Update(28.0f, &econ, nullptr, 0);
+    ASSERT_EQ(EntityManager_GetUnit(ids[0])->targetBuildingId, hq->id);
+    const Building *foundry = PlaceComplete(BUILDING_WAFER_FOUNDRY, 1, 14, 8);
+    for (int id : ids) EntityManager_GetUnit(id)->pos = {10 * 48.0f, 13 * 48.0f};
+    Rounds(&econ, 11);
+    EXPECT_EQ(EntityManager_GetUnit(ids[0])->targetBuildingId, hq->id) << "eleven seconds: it keeps trying";
+    Rounds(&econ, 2);
+    for (int id : ids) EXPECT_EQ(EntityManager_GetUnit(id)->targetBuildingId, foundry->id);
+    // Damage keeps it on: the foundry loses hit points every second.
+    Building *f = EntityManager_GetBuilding(foundry->id);
+    for (int s = 0; s < 20; s++) {
+        f->hp -= 5.0f;
+        Rounds(&econ, 1);
+    }
+    EXPECT_EQ(EntityManager_GetUnit(ids[0])->targetBuildingId, foundry->id);
+    // It falls: on to what is left.
+    EntityManager_DestroyBuilding(foundry->id);
+    Rounds(&econ, 1);
+    EXPECT_EQ(EntityManager_GetUnit(ids[0])->targetBuildingId, hq->id);
+}
+
+// Enemy units near its HQ draw every idle armed unit of the base; a node on
+// its side of the map that it does not hold gets a squad patrolling there;
+// an idle scout flies out; scouts never join a fight.
+TEST(AiChores, DefendsItsBaseHoldsItsNodesAndScouts) {
+    FreshWorld(0);
+    RedHq();
+    KeepEngineers();
+    PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+    std::vector<int> home = SpawnWorms(3);
+    Unit *scout = EntityManager_SpawnUnit(UNIT_PING_SCOUT, 2, 1600, 1600);
+    Unit *raider = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 33 * 48.0f, 33 * 48.0f);
+    Economy econ = BrokeEconomy();
+    Rounds(&econ, 1);
+    for (int id : home) {
+        EXPECT_EQ(EntityManager_GetUnit(id)->order, ORDER_ATTACK);
+        EXPECT_EQ(EntityManager_GetUnit(id)->targetUnitId, raider->id);
+    }
+    EXPECT_EQ(scout->order, ORDER_NONE) << "a scout never fights";
+
+    EntityManager_DestroyUnit(raider->id);
+    for (int id : home) EntityManager_UnitStop(EntityManager_GetUnit(id));
+    const RelayNode nodes[4] = {{1, 14, 16, 1, 100.0f, 216.0f}, {2, 20, 28, 0, 0.0f, 216.0f},
+                                {3, 28, 20, 0, 0.0f, 216.0f}, {4, 34, 32, 1, 100.0f, 216.0f}};
+    Rounds(&econ, 5, nodes, 4);
+    // Nodes 2, 3 and 4 lie on its side, none of them its own: squads of two
+    // (the standard level's) go out in table order while idle units last;
+    // node 1 lies on the player's side and is never sought.
+    const Vector2 node2 = {21 * 48.0f, 29 * 48.0f}, node3 = {29 * 48.0f, 21 * 48.0f};
+    int atNode2 = 0, atNode3 = 0;
+    for (int id : home) {
+        const Unit *u = EntityManager_GetUnit(id);
+        EXPECT_EQ(u->order, ORDER_PATROL);
+        atNode2 += Near(u->orderTarget, node2);
+        atNode3 += Near(u->orderTarget, node3);
+    }
+    EXPECT_EQ(atNode2, 2);
+    EXPECT_EQ(atNode3, 1);
+    EXPECT_EQ(scout->order, ORDER_MOVE) << "an idle scout flies out";
+}
+
+// A charged strike goes at the richest cluster of enemy buildings and units,
+// not before the level's first strike time; an HQ counts for most at
+// hardcore and for nothing below it (no level but hardcore snipes HQs).
+std::vector<Vector2> g_strikes;
+void OnStrike(int faction, Vector2 aim) {
+    if (faction == 2) g_strikes.push_back(aim);
+}
+
+TEST(AiChores, FiresItsStrikeAtTheRichestClusterWhenCharged) {
+    for (int difficulty : {1, 0}) {
+        SCOPED_TRACE(difficulty);
+        FreshWorld(difficulty);
+        RedHq();
+        KeepEngineers();
+        const Building *hq = PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+        for (int i = 0; i < 3; i++) EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 1000.0f + 30 * i, 300.0f);  // 450 C+H
+        EntityManager_SpawnUnit(UNIT_ROOT_ESCALATOR, 1, 300.0f, 1500.0f);  // 780 alone
+        Strike_Reset();
+        Strike_SetCharge(2, STRIKE_FULL_CHARGE);
+        g_strikes.clear();
+        Strike_SetFiredCallback(OnStrike);
+        Economy econ = BrokeEconomy();
+        Rounds(&econ, 1);
+        if (difficulty == 0) {
+            EXPECT_TRUE(g_strikes.empty()) << "standard holds it for the first minutes";
+            AI_Update(240.0f, &econ, nullptr, 0);
+        }
+        ASSERT_EQ(g_strikes.size(), 1u);
+        EXPECT_TRUE(Near(g_strikes[0], difficulty == 1 ? Centre(hq) : Vector2{300.0f, 1500.0f}));
+        EXPECT_FALSE(Strike_IsReady(2));
+        EXPECT_EQ(AI_GetFactionStrikes(2), 1);
+        Strike_SetFiredCallback(nullptr);
+    }
+}
+
+// Easy holds its first wave for two and a half minutes and sends at most
+// six; it never rushes.
+TEST(AiSwitches, EasyHoldsItsFirstWaveForTwoAndAHalfMinutes) {
+    FreshWorld(AI_DIFFICULTY_EASY);
+    EXPECT_EQ(AI_GetDifficulty(), AI_DIFFICULTY_EASY);
+    RedHq();
+    KeepEngineers();
+    PlaceComplete(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8);
+    const std::vector<int> ids = SpawnWorms(10);
+    Economy econ = BrokeEconomy();
+    AI_Update(149.0f, &econ, nullptr, 0);
+    EXPECT_EQ(AI_GetWaveCount(), 0);
+    AI_Update(1.0f, &econ, nullptr, 0);
+    EXPECT_EQ(AI_GetWaveCount(), 1);
+    int sent = 0;
+    for (int id : ids) sent += EntityManager_GetUnit(id)->order == ORDER_ATTACK;
+    EXPECT_EQ(sent, 6);
 }

@@ -1,6 +1,6 @@
 // Whole matches through the headless match runner (tools/match_runner): the
 // game's own set-up and simulation step against a passive player. The
-// computer must win within 40 simulated minutes at both difficulties, and
+// computer must win within 40 simulated minutes at every difficulty, and
 // the same match must replay identically, in one process and across two.
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ double ComputerWinTime(const std::string &out) {
 }  // namespace
 
 TEST(MatchRunner, TheComputerBeatsAPassivePlayerWithinFortyMinutes) {
-    for (int difficulty : {0, 1}) {
-        SCOPED_TRACE(difficulty == 1 ? "hardcore" : "standard");
+    for (int difficulty : {0, 1, 2}) {
+        SCOPED_TRACE(difficulty == 1 ? "hardcore" : difficulty == 2 ? "easy" : "standard");
         const std::string out = RunRunner("--difficulty " + std::to_string(difficulty) + " --minutes 40");
         ASSERT_FALSE(out.empty()) << "could not run " << RunnerPath();
         const double won = ComputerWinTime(out);
@@ -114,13 +114,16 @@ TEST(MatchRunner, PassiveMatchesKeepTheirPinnedTimeline) {
         int difficulty;
         const char *wave, *damage, *result;
     } pins[] = {
-        {0, "event 01:52 first wave leaves with 2 units (wave 4)", "event 02:07 the computer first damages the player",
-         "result 06:53 the computer wins (413.2 s)"},
+        {0, "event 01:04 first wave leaves with 6 units (wave 2)", "event 01:41 the computer first damages the player",
+         "result 03:03 the computer wins (183.1 s)"},
         {1, "event 00:18 first wave leaves with 7 units (wave 1)", "event 00:27 the computer first damages the player",
-         "result 03:09 the computer wins (189.3 s)"},
+         "result 01:40 the computer wins (100.0 s)"},
+        // Easy holds its first wave for two and a half minutes.
+        {2, "event 02:30 first wave leaves with 6 units (wave 1)", "event 03:16 the computer first damages the player",
+         "result 05:56 the computer wins (355.8 s)"},
     };
     for (const Pin &p : pins) {
-        SCOPED_TRACE(p.difficulty == 1 ? "hardcore" : "standard");
+        SCOPED_TRACE(p.difficulty == 1 ? "hardcore" : p.difficulty == 2 ? "easy" : "standard");
         const std::string out = RunRunner("--difficulty " + std::to_string(p.difficulty) + " --minutes 40");
         ASSERT_FALSE(out.empty()) << "could not run " << RunnerPath();
         const std::vector<std::string> events = Lines(out, "event ");

@@ -597,11 +597,13 @@ Outcome PlayTenMinutes(int map, int port) {
     const std::string oh = dir + "/ten_host.txt", oa = dir + "/ten_a.txt", ob = dir + "/ten_b.txt";
     // Factions: host 1, Ada 2, Bo 3, the computer 4. From 5:30 Ada's and
     // Bo's armies leave for the middle of the map; the strikes (850 each,
-    // none on its own side) take the computer's HQ at 4:05 (three at once),
-    // Bo's by 8:05 and Ada's at 10:05.
+    // none on its own side) hit the computer's HQ three at once at 4:05 and
+    // once more at 6:05, Bo's by 8:05 and Ada's at 10:05. The computer's
+    // engineers mend its HQ between strikes, and its army takes the three
+    // human bases, which build no army of their own: the computer wins.
     const int middle = (32 + 16 * map) * 24;
-    std::ofstream(oh) << SeatScript(4, 0.0, 600, 0, {{245.5, 4}, {365.5, 3}, {485.5, 3}, {605.5, 2}});
-    std::ofstream(oa) << SeatScript(3, 0.3, 330, middle, {{245.5, 4}, {365.5, 3}});
+    std::ofstream(oh) << SeatScript(4, 0.0, 600, 0, {{245.5, 4}, {365.5, 4}, {485.5, 3}, {605.5, 2}});
+    std::ofstream(oa) << SeatScript(3, 0.3, 330, middle, {{245.5, 4}, {365.5, 3}, {485.5, 3}});
     std::ofstream(ob) << SeatScript(1, 0.6, 330, middle, {{245.5, 4}, {365.5, 2}, {485.5, 2}, {605.5, 2}});
     const std::string p = std::to_string(port), m = std::to_string(map), seconds = "615";
     const std::string rh = dir + "/ten_host.rec", ra = dir + "/ten_a.rec", rb = dir + "/ten_b.rec";
@@ -626,8 +628,8 @@ Outcome PlayTenMinutes(int map, int port) {
     EXPECT_EQ(ResultOf(a).line, o.line);
     EXPECT_EQ(ResultOf(b).line, o.line);
     EXPECT_EQ(o.over, 1) << o.line;
-    EXPECT_EQ(o.hq, "1,0,0,0") << o.line;
-    EXPECT_EQ(o.winner, 1) << o.line;
+    EXPECT_EQ(o.hq, "0,0,0,1") << o.line;
+    EXPECT_EQ(o.winner, 4) << o.line;
     // The same world every simulated second on every machine, to the end.
     const auto hh = TickHashes(host);
     EXPECT_GE(hh.size(), (size_t)(o.over == 1 ? o.at / 30 : 600)) << o.line;

@@ -17,6 +17,7 @@
 #include "shell/match_setup.h"
 #include "shell/world_hash.h"
 #include "sim/entity_manager.h"
+#include "ai/ai_director.h"
 #include "ui/hud_view.h"
 #include "ui/main_menu.h"
 
@@ -47,11 +48,12 @@ bool BothHqsStand() {
     return own && enemy;
 }
 
-// A fresh standard match from a restarted simulation sequence. The
+// A fresh easy match (the longest against a passive player, so the most
+// marks to compare) from a restarted simulation sequence. The
 // presentation's sequence is deliberately left where it is.
 void StartMatch() {
     GameRand_Reset();
-    g_menu.difficulty = 0;
+    g_menu.difficulty = AI_DIFFICULTY_EASY;
     ResetGame(false);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
+#include "sim/territory.h"
 #include "ui/hud_view.h"
 
 namespace {
@@ -81,6 +83,54 @@ TEST(ResetGameMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
         EXPECT_NE(std::string(g_hud.toastText).find("席位 #2 · 出生点: 东南基地 [SE] · 阵营: 绿方"),
                   std::string::npos)
             << g_hud.toastText;
+    }
+}
+
+// Every relay node lies on every map, one in front of each corner base: the
+// four bases see the same distances to the nodes (no corner out-earns
+// another), each its own node nearest, and the nodes held at the start are
+// those of the seats in play, by the seat's faction.
+TEST(ResetGameMultiplayer, RelayNodesAreLaidOutEvenlyForEveryMapAndFollowTheSeats) {
+    for (int mapSize : {0, 1, 2}) {
+        SCOPED_TRACE(mapSize);
+        const LanRoomState room = Room(mapSize, {{2, 1}, {3, 2}, {3, 3}, {3, 4}});
+        ResetGameMultiplayer(&room, 0);
+        const int n = Config_GetMapSizeTiles();
+        int count = 0;
+        const RelayNode *nodes = Territory_GetNodes(&count);
+        ASSERT_EQ(count, 4);
+        std::vector<double> firstBase;
+        for (int seat = 0; seat < 4; seat++) {
+            const Building *hq = Hq(seat + 1);
+            ASSERT_NE(hq, nullptr);
+            const double hx = hq->tileX + 1.5, hy = hq->tileY + 1.5;
+            std::vector<double> d;
+            for (int i = 0; i < count; i++) {
+                EXPECT_GE(nodes[i].tileX, 0);
+                EXPECT_GE(nodes[i].tileY, 0);
+                EXPECT_LE(nodes[i].tileX + 2, n);
+                EXPECT_LE(nodes[i].tileY + 2, n);
+                d.push_back(std::hypot(nodes[i].tileX + 1 - hx, nodes[i].tileY + 1 - hy));
+            }
+            // Its own node (same index as the seat) is its nearest.
+            for (int i = 0; i < count; i++) {
+                if (i == seat) continue;
+                EXPECT_LT(d[seat], d[i]) << "seat " << seat << " node " << i;
+            }
+            EXPECT_EQ(nodes[seat].owner, seat + 1);
+            std::sort(d.begin(), d.end());
+            if (firstBase.empty()) firstBase = d;
+            for (int i = 0; i < count; i++) EXPECT_NEAR(d[i], firstBase[i], 1e-9) << "seat " << seat;
+        }
+        // Two seats, factions 3 and 4: their nodes only; the faction table
+        // plays no part.
+        const LanRoomState two = Room(mapSize, {{2, 3}, {3, 4}});
+        ResetGameMultiplayer(&two, 0);
+        nodes = Territory_GetNodes(&count);
+        const int owners[4] = {3, 4, 0, 0};
+        for (int i = 0; i < count; i++) EXPECT_EQ(nodes[i].owner, owners[i]) << "node " << i;
+        EXPECT_EQ(Territory_GetLeaning(0), 3);
+        EXPECT_EQ(Territory_GetLeaning(1), 4);
     }
 }
 

@@ -600,13 +600,52 @@ TEST_P(EntityUpdate, ConstructionReportsWorkAndDrawsNothingFromTheSequence) {
 
 // ---------------------------------------------------------------- sites and hubs
 
-TEST_P(EntityUpdate, SiteHitPointsFollowProgressAndZeroTimeSitesFinishAtOnce) {
-    Building *site = Build(BUILDING_FUSION_PLANT, 1, 20, 20, false);
-    site->hp = 5;  // damaged while building
-    EntityManager_Update(0.016f);
-    EXPECT_FLOAT_EQ(site->hp, (0.05f * 0.9f + 0.1f) * site->maxHp);
-    EXPECT_TRUE(site->underConstruction);
+// A site's hit points follow its progress less what it was dealt: damage
+// lasts, an unattended site under fire dies like any building, and a
+// damaged site that is finished stays short by what it took.
+void SimFrames(float dt, int frames) {
+    for (int i = 0; i < frames; i++) {
+        EntityManager_Update(dt);
+        int uc = 0, bc = 0;
+        Unit *units = EntityManager_GetAllUnits(&uc);
+        Building *buildings = EntityManager_GetAllBuildings(&bc);
+        Combat_Update(dt, units, uc, buildings, bc);
+    }
+}
 
+TEST_P(EntityUpdate, ASiteKeepsItsDamageAndDiesAtZero) {
+    Building *site = Build(BUILDING_FUSION_PLANT, 1, 20, 20, false);  // 900 hp, buildTime 8
+    const int siteId = site->id;
+    Unit *raider = Spawn(UNIT_WORM_PROBE, 2, 20 * 48.0f + 48.0f, 20 * 48.0f + 200.0f);
+    EntityManager_UnitAttackTarget(raider, -1, siteId);
+    SimFrames(1.0f / 30, 45);  // a few shots in
+    ASSERT_NE(EntityManager_GetBuilding(siteId), nullptr);
+    EXPECT_GT(site->siteDamage, 0.0f);
+    EXPECT_FLOAT_EQ(site->hp, (0.05f * 0.9f + 0.1f) * site->maxHp - site->siteDamage);
+    SimFrames(1.0f / 30, 30 * 20);
+    EXPECT_EQ(EntityManager_GetBuilding(siteId), nullptr) << "a site nobody builds falls to a lone worm";
+
+    // Damaged, then finished by a compiler: full hit points less the damage.
+    Building *second = Build(BUILDING_FUSION_PLANT, 1, 20, 20, false);
+    const int secondId = second->id;
+    raider->pos = {20 * 48.0f + 48.0f, 20 * 48.0f + 200.0f};
+    EntityManager_UnitAttackTarget(raider, -1, secondId);
+    SimFrames(1.0f / 30, 45);
+    EntityManager_DestroyUnit(raider->id);
+    const float dealt = second->siteDamage;
+    ASSERT_GT(dealt, 0.0f);
+    Unit *builder = Spawn(UNIT_COMPILER, 1, 20 * 48.0f - 60.0f, 21 * 48.0f);
+    EntityManager_UnitConstructBuilding(builder, secondId);
+    for (int i = 0; i < 30 * 12 && second->underConstruction; i++) SimFrames(1.0f / 30, 1);
+    ASSERT_FALSE(second->underConstruction);
+    EXPECT_FLOAT_EQ(second->hp, second->maxHp - dealt);
+    EntityManager_DestroyUnit(builder->id);  // it would go on to repair it
+    SimFrames(1.0f / 30, 10);
+    EXPECT_FLOAT_EQ(second->hp, second->maxHp - dealt) << "finished: only repair mends it";
+}
+
+TEST_P(EntityUpdate, ZeroTimeSitesFinishAtOnce) {
+    Building *site = Build(BUILDING_FUSION_PLANT, 1, 20, 20, false);
     site->buildTime = 0;
     EntityManager_Update(0.016f);
     EXPECT_FALSE(site->underConstruction);

@@ -133,6 +133,16 @@ TEST(MainMenu, SettingsRowsFlipAndTheScaleCyclesThroughEveryPreset) {
     // Hovering without a click changes nothing.
     MainMenu_Update(&m, 0.016f, Centre(l.rows[1]), false, w, h);
     EXPECT_EQ(m.difficulty, 1);
+    // The row cycles through all three levels: hardcore, easy, standard.
+    const struct {
+        int level;
+        const char *text;
+    } cycle[] = {{2, "战役难度: [ 入门演训 ]"}, {0, "战役难度: [ 标准演训 ]"}, {1, "战役难度: [ 硬核推演 ]"}};
+    for (const auto &step : cycle) {
+        MainMenu_Update(&m, 0.016f, Centre(l.rows[1]), true, w, h);
+        EXPECT_EQ(m.difficulty, step.level);
+        EXPECT_STREQ(MenuDraw_SettingsRowText(&m, 1, text, sizeof text), step.text);
+    }
     MainMenu_Update(&m, 0.016f, Centre(l.saveButton), true, w, h);
     EXPECT_EQ(MainMenu_GetScreen(&m), MENU_SCREEN_TITLE);
 }
