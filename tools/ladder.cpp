@@ -406,7 +406,7 @@ void Think(ScriptState &s, float t) {
 
 // ---------------------------------------------------------------- set-ups
 
-uint8_t RoomMapSize(int tiles) { return tiles == 32 ? 0 : tiles == 64 ? 2 : 1; }
+uint8_t RoomMapSize(int tiles) { return tiles == 32 ? 0 : tiles == 64 ? 2 : CONFIG_MAP_SIZE_STANDARD; }
 
 // Seat 0 plays faction 1, seat 1 faction 2; a computer seat has kind 3.
 void SetUpRoom(int tiles, bool seat0Computer, int d0, int d1) {
@@ -414,12 +414,14 @@ void SetUpRoom(int tiles, bool seat0Computer, int d0, int d1) {
     memset(&room, 0, sizeof room);
     room.mapSize = RoomMapSize(tiles);
     room.maxPlayers = 2;
-    room.slots[0].kind = seat0Computer ? 3 : 2;
+    room.slots[0].kind = seat0Computer ? LAN_SLOT_AI : LAN_SLOT_HUMAN;
     room.slots[0].faction = FACTION_BLUE;
     room.slots[0].aiDifficulty = (uint8_t)d0;
-    room.slots[1].kind = 3;
+    room.slots[1].kind = LAN_SLOT_AI;
     room.slots[1].faction = FACTION_RED;
     room.slots[1].aiDifficulty = (uint8_t)d1;
+    // A room's start tick seeds its match: the seed the caller chose.
+    room.startTick = GameRand_GetState();
     ResetGameMultiplayer(&room, 0);
 }
 

@@ -93,10 +93,10 @@ TEST(MatchRunner, TheSameMatchReplaysIdentically) {
 // the scripted player gives its orders at the same ticks: the runner prints
 // the same match at 20, 60 and 144 frames a second.
 TEST(MatchRunner, AnyFrameRatePrintsTheSameMatch) {
-    const std::string base = RunRunner("--difficulty 0 --minutes 4 --player scripted --fps 60");
+    const std::string base = RunRunner("--difficulty 2 --minutes 4 --player scripted --fps 60");
     ASSERT_GE(Lines(base, "[").size(), 8u) << base;
     for (const char *fps : {"20", "144"}) {
-        const std::string other = RunRunner(std::string("--difficulty 0 --minutes 4 --player scripted --fps ") + fps);
+        const std::string other = RunRunner(std::string("--difficulty 2 --minutes 4 --player scripted --fps ") + fps);
         EXPECT_EQ(Lines(other, "["), Lines(base, "[")) << fps << " fps";
         EXPECT_EQ(Lines(other, "result "), Lines(base, "result ")) << fps << " fps";
     }
