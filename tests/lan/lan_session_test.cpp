@@ -247,6 +247,25 @@ TEST_F(LanSession, ComputerSeatsNeverTakeASeatHeldByAConnection) {
     EXPECT_STREQ((const char *)refusal + LAN_HEADER_SIZE, "房间已满，无法加入");
 }
 
+// A computer seat keeps each of the three levels (0 standard, 1 hardcore,
+// 2 easy); anything else is standard. A fixed start seed (tests and
+// studies) replaces the clock in the room's start tick.
+TEST_F(LanSession, ComputerSeatsKeepEveryLevelAndAFixedSeedStartsTheMatch) {
+    Lan_AddAISlot(2, 2);
+    EXPECT_EQ(Lan_GetRoomState()->slots[1].aiDifficulty, 2);
+    for (int level : {1, 0, 2, 7, -1}) {
+        Lan_SetAISlotDifficulty(1, level);
+        EXPECT_EQ(Lan_GetRoomState()->slots[1].aiDifficulty, level >= 0 && level <= 2 ? level : 0) << level;
+    }
+    Lan_SetAISlotDifficulty(1, 2);
+    LanTest_SetStartSeed(true, 4242u);
+    ASSERT_TRUE(Lan_CanStartGame());
+    Lan_StartGame();
+    LanTest_SetStartSeed(false, 0);
+    EXPECT_EQ(Lan_GetRoomState()->startTick, 4242u);
+    EXPECT_EQ(Lan_GetRoomState()->slots[1].aiDifficulty, 2);
+}
+
 TEST_F(LanSession, StartGoesOnlyToJoinedClientsAndLateConnectionsAreRefused) {
     EXPECT_FALSE(Lan_CanStartGame()) << "the host alone can never start";
     LanTest_HostAttachFake();
