@@ -80,6 +80,19 @@ void AudioSynth_MusicToInt16(const float *left, const float *right, int16_t *out
 // the working set cannot be allocated.
 bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts);
 
+// The same loop rendered a few beats at a time, so that start-up need not
+// wait for it: Begin (null for a null buffer or no memory), then
+// RenderBeats until it returns true (the loop is complete in `outStereo`;
+// the last call composes the first beat with the ring-out), then End, which
+// frees the working set (also one never finished). The samples are
+// AudioSynth_RenderMusic's when nothing else draws from PresentRand between
+// the calls; a caller that interleaves other work keeps the sequence's state
+// for the music itself (PresentRand_GetState / PresentRand_SetState).
+struct MusicRender;
+MusicRender *AudioSynth_MusicBegin(int16_t *outStereo, unsigned parts);
+bool AudioSynth_MusicRenderBeats(MusicRender *render, int beats);
+void AudioSynth_MusicEnd(MusicRender *render);
+
 // The stream copy: writes `frames` stereo frames of the loop starting at
 // `cursor` into `out`, wrapping from the last frame to frame 0 without a gap,
 // each sample scaled by `gain` and truncated. Returns the cursor after the

@@ -446,11 +446,33 @@ void AudioSynth_MusicFoldSeam(float *left, float *right) {
     }
 }
 
-bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
-    if (outStereo == nullptr) return false;
-    MusicScratch *s = StartScratch(parts);
-    if (s == nullptr) return false;
-    for (int chunk = 0; chunk <= BGM_BEATS; chunk++) {
+// A loop rendered a beat at a time: the scratch, where the song stands, and
+// the buffer it fills.
+struct MusicRender {
+    MusicScratch *scratch;
+    int16_t *out;
+    int chunk;  // the next chunk, 0..BGM_BEATS; past it: done
+};
+
+MusicRender *AudioSynth_MusicBegin(int16_t *outStereo, unsigned parts) {
+    if (outStereo == nullptr) return nullptr;
+    MusicRender *r = (MusicRender *)MemAlloc((unsigned int)sizeof(MusicRender));
+    if (r == nullptr) return nullptr;
+    r->scratch = StartScratch(parts);
+    if (r->scratch == nullptr) {
+        MemFree(r);
+        return nullptr;
+    }
+    r->out = outStereo;
+    r->chunk = 0;
+    return r;
+}
+
+bool AudioSynth_MusicRenderBeats(MusicRender *r, int beats) {
+    if (r == nullptr) return true;
+    MusicScratch *s = r->scratch;
+    for (int done = 0; done < beats && r->chunk <= BGM_BEATS; done++) {
+        const int chunk = r->chunk++;
         // The first beat waits for the ring-out that folds onto it.
         BeatParts *b = chunk == 0 ? &s->head : &s->beat;
         for (int i = 0; i < BGM_BEAT_FRAMES; i++) b->drums[0][i] = b->drums[1][i] = 0.0f;
@@ -461,14 +483,27 @@ bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
                 s->head.extra[0][k] = AudioSynth_RingOutValue(b, 0, k);
                 s->head.extra[1][k] = AudioSynth_RingOutValue(b, 1, k);
             }
+            AudioSynth_ComposeBeatChannel(&s->head, 0, BGM_BEAT_FRAMES, r->out);
+            AudioSynth_ComposeBeatChannel(&s->head, 1, BGM_BEAT_FRAMES, r->out + 1);
             break;
         }
-        int16_t *out = outStereo + 2 * (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
+        int16_t *out = r->out + 2 * (size_t)BGM_BEAT_FRAMES * (size_t)chunk;
         AudioSynth_ComposeBeatChannel(b, 0, frames, out);
         AudioSynth_ComposeBeatChannel(b, 1, frames, out + 1);
     }
-    AudioSynth_ComposeBeatChannel(&s->head, 0, BGM_BEAT_FRAMES, outStereo);
-    AudioSynth_ComposeBeatChannel(&s->head, 1, BGM_BEAT_FRAMES, outStereo + 1);
-    MemFree(s);
+    return r->chunk > BGM_BEATS;
+}
+
+void AudioSynth_MusicEnd(MusicRender *r) {
+    if (r == nullptr) return;
+    MemFree(r->scratch);
+    MemFree(r);
+}
+
+bool AudioSynth_RenderMusic(int16_t *outStereo, unsigned parts) {
+    MusicRender *r = AudioSynth_MusicBegin(outStereo, parts);
+    if (r == nullptr) return false;
+    AudioSynth_MusicRenderBeats(r, BGM_BEATS + 1);
+    AudioSynth_MusicEnd(r);
     return true;
 }

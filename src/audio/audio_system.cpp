@@ -19,6 +19,7 @@
 #include "audio/audio_synth.h"
 #include "core/geometry.h"
 #include "platform/platform.h"
+#include "platform/platform_sys.h"
 
 constexpr int SFX_VOICES = 4;  // the sound and three aliases
 
@@ -35,6 +36,11 @@ static int32_t s_bgmTotalFrames = 0;
 static float s_bgmTotalSeconds = 0.0f;
 static std::atomic<int32_t> s_bgmFrameCursor{0};
 static AudioStream s_musicStream;
+// A loop being rendered a few beats a frame (start-up does not wait for
+// it), with the presentation sequence's state that belongs to the music.
+static bool s_deferMusic = false;
+static MusicRender *s_musicRender = nullptr;
+static uint32_t s_musicRandState = 0;
 static float s_bgmPlaybackTime = 0.0f;
 static int32_t s_currentBeat = 0;
 static int32_t s_currentBar = 0;
@@ -82,14 +88,27 @@ void AudioSystem_PlaySFX(int id) {
 
 // ---------------------------------------------------------------- music
 
-// Renders the loop into s_bgmBuffer. Without the buffer there is no music;
-// without memory to render in, the (zeroed) loop stays silent.
+// The loop in s_bgmBuffer is complete: it may be played.
+static void BgmLoopReady(void) {
+    s_bgmTotalFrames = BGM_TOTAL_FRAMES;
+    s_bgmTotalSeconds = (float)BGM_TOTAL_FRAMES / (float)AUDIO_SAMPLE_RATE;
+}
+
+// Renders the loop into s_bgmBuffer, at once or (deferred) beginning only:
+// AudioSystem_PrepareMusic finishes it. Without the buffer there is no
+// music; without memory to render in, the (zeroed) loop stays silent.
 static void SynthesizeBgmLoop(void) {
     s_bgmBuffer = (int16_t *)MemAlloc((unsigned int)BGM_TOTAL_FRAMES * 2u * (unsigned int)sizeof(int16_t));
     if (s_bgmBuffer == nullptr) return;
-    AudioSynth_RenderMusic(s_bgmBuffer, MUSIC_PART_ALL);
-    s_bgmTotalFrames = BGM_TOTAL_FRAMES;
-    s_bgmTotalSeconds = (float)BGM_TOTAL_FRAMES / (float)AUDIO_SAMPLE_RATE;
+    if (s_deferMusic) {
+        s_musicRender = AudioSynth_MusicBegin(s_bgmBuffer, MUSIC_PART_ALL);
+        // The music keeps the numbers it would have drawn here.
+        s_musicRandState = PresentRand_GetState();
+        if (s_musicRender != nullptr) return;
+    } else {
+        AudioSynth_RenderMusic(s_bgmBuffer, MUSIC_PART_ALL);
+    }
+    BgmLoopReady();
 }
 
 static void StartMusicStream(void) {
@@ -130,7 +149,7 @@ void AudioSystem_Init(void) {
     }
     for (int id = 0; id < SFX_COUNT; id++) BuildEffect(id);
     SynthesizeBgmLoop();
-    StartMusicStream();
+    if (s_musicRender == nullptr) StartMusicStream();
     s_bgmPlaybackTime = 0.0f;
     s_currentBeat = 0;
     s_currentBar = 0;
@@ -145,6 +164,8 @@ void AudioSystem_Close(void) {
     // The stream goes first: once it is unloaded the callback cannot run, so
     // the loop can be freed under it safely.
     StopMusicStream();
+    AudioSynth_MusicEnd(s_musicRender);
+    s_musicRender = nullptr;
     MemFree(s_bgmBuffer);
     s_bgmBuffer = nullptr;
     s_bgmTotalFrames = 0;
@@ -178,6 +199,25 @@ void AudioSystem_Update(float dt) {
 
     // The device may have paused the stream (for instance on a device change).
     if (IsAudioStreamValid(s_musicStream) && !IsAudioStreamPlaying(s_musicStream)) PlayAudioStream(s_musicStream);
+}
+
+void AudioSystem_DeferMusic(bool defer) { s_deferMusic = defer; }
+
+bool AudioSystem_PrepareMusic(int beats) {
+    if (s_musicRender == nullptr) return true;
+    // The music draws from its own run of the presentation sequence, which
+    // effects drew from meanwhile; the loop comes out as if made at once.
+    const uint32_t others = PresentRand_GetState();
+    PresentRand_SetState(s_musicRandState);
+    const bool done = AudioSynth_MusicRenderBeats(s_musicRender, beats);
+    s_musicRandState = PresentRand_GetState();
+    PresentRand_SetState(others);
+    if (!done) return false;
+    AudioSynth_MusicEnd(s_musicRender);
+    s_musicRender = nullptr;
+    BgmLoopReady();
+    StartMusicStream();
+    return true;
 }
 
 // ---------------------------------------------------------------- settings

@@ -26,6 +26,14 @@ enum SfxId : int {
 // music and starts the music stream. Does nothing when already ready; on a
 // missing device logs a warning and leaves the module not ready.
 void AudioSystem_Init(void);
+// Before AudioSystem_Init: leave the music loop to later frames
+// (AudioSystem_PrepareMusic) instead of making it during start-up, which it
+// would otherwise lengthen by half. The effects are made at once either way.
+void AudioSystem_DeferMusic(bool defer);
+// Renders up to `beats` more beats of a deferred loop and starts the music
+// stream once it is complete; the samples are those of a loop made at once.
+// True when the loop is ready (or there is none to make).
+bool AudioSystem_PrepareMusic(int beats);
 // Stops and releases the stream, the music loop and every voice, closes the
 // device. Only when ready.
 void AudioSystem_Close(void);

@@ -35,3 +35,7 @@ uint32_t GameRand_GetState(void) { return s_randState; }
 int PresentRand(void) { return Next15(&s_presentRandState); }
 
 void PresentRand_Reset(void) { s_presentRandState = 1u; }
+
+uint32_t PresentRand_GetState(void) { return s_presentRandState; }
+
+void PresentRand_SetState(uint32_t state) { s_presentRandState = state; }

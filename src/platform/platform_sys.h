@@ -65,6 +65,11 @@ uint32_t GameRand_GetState(void);
 // never from GameRand.
 int PresentRand(void);
 void PresentRand_Reset(void);
+// The presentation sequence's state, to set aside and put back: work done a
+// piece at a time between other users (the music loop) draws its own run of
+// numbers, the same as if it had been done at once.
+uint32_t PresentRand_GetState(void);
+void PresentRand_SetState(uint32_t state);
 
 // ---------------------------------------------------------------- CJK font
 

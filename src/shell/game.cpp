@@ -74,6 +74,9 @@ static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 // (about a millisecond); the whole set is ready within a second of
 // start-up, so a first-time glyph in a match rarely costs anything.
 static const int FONT_GLYPHS_PER_FRAME = 40;
+// Beats of the music loop made per frame until it is complete (a beat is
+// about a millisecond and a half of work): about half a second of frames.
+static const int MUSIC_BEATS_PER_FRAME = 2;
 
 // The performance overlay (F3), the figures of the frame being run, and the
 // renderer line it shows.
@@ -133,6 +136,10 @@ void Game_Init(void) {
     // Start-up order.
     FontRenderer_Init();
     StartupScreen_Present(0.15f, "SYNTHESISING SOUND");
+    // The music loop is made a few beats a frame after start-up: the player
+    // sees the title half a start-up sooner, and hears the music a second
+    // later.
+    AudioSystem_DeferMusic(true);
     AudioSystem_Init();
     StartupScreen_Present(0.45f, "PAINTING TERRAIN");
     TerrainGrid_Init();
@@ -418,6 +425,7 @@ bool Game_Frame(void) {
     HUDView_SetUIScaleSetting(&g_hud, g_menu.uiScaleIndex);
     if (g_moveMarkerTimer > 0.0f) g_moveMarkerTimer -= dt;
     FontRenderer_PrepareGlyphs(FONT_GLYPHS_PER_FRAME);
+    AudioSystem_PrepareMusic(MUSIC_BEATS_PER_FRAME);
     // F11 is no key of the match or the menus: fullscreen on any screen.
     if (IsKeyPressed(KEY_F11)) ToggleFullscreen();
     // Nor is F3: the performance overlay, over menus and match alike.

@@ -561,6 +561,37 @@ TEST_F(AudioMusicSynth, BeatByBeatEqualsWholeSongRendering) {
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), s_loop->begin()));
 }
 
+// The loop made a few beats at a time, with other users of the presentation
+// sequence drawing between the pieces while the music keeps its own run of
+// it, is the loop made at once, sample for sample.
+TEST_F(AudioMusicSynth, PieceByPieceWithOthersDrawingBetweenEqualsTheWholeLoop) {
+    for (int piece : {1, 2, 7, 65}) {
+        std::vector<int16_t> loop((size_t)BGM_TOTAL_FRAMES * 2, 0);
+        PresentRand_Reset();
+        MusicRender *r = AudioSynth_MusicBegin(loop.data(), MUSIC_PART_ALL);
+        ASSERT_NE(r, nullptr);
+        uint32_t music = PresentRand_GetState();
+        int calls = 0;
+        bool done = false;
+        while (!done && calls < 200) {
+            for (int i = 0; i < 5; i++) PresentRand();  // an effect's scatter meanwhile
+            const uint32_t others = PresentRand_GetState();
+            PresentRand_SetState(music);
+            done = AudioSynth_MusicRenderBeats(r, piece);
+            music = PresentRand_GetState();
+            PresentRand_SetState(others);
+            calls++;
+        }
+        AudioSynth_MusicEnd(r);
+        ASSERT_TRUE(done) << piece;
+        EXPECT_EQ(calls, (BGM_BEATS + piece) / piece) << piece;
+        EXPECT_TRUE(std::equal(loop.begin(), loop.end(), s_loop->begin())) << piece << " beats a piece";
+    }
+    EXPECT_EQ(AudioSynth_MusicBegin(nullptr, MUSIC_PART_ALL), nullptr);
+    EXPECT_TRUE(AudioSynth_MusicRenderBeats(nullptr, 3));
+    AudioSynth_MusicEnd(nullptr);
+}
+
 // The output stage skips tanhf where its result cannot change the integer;
 // across the whole input range it must agree with the direct expression.
 TEST_F(AudioMusicSynth, OutputStageEqualsDirectSoftClip) {

@@ -338,6 +338,35 @@ TEST_F(AudioSystemOnDevice, BeatClockSurvivesStallsAndBadFrameTimes) {
 }
 
 // Declared last: closes the module for good.
+// Start-up may leave the music loop to later frames: until it is complete
+// the stream plays nothing and the callback leaves the buffer alone; then
+// the loop plays. (That its samples are the loop made at once, whatever the
+// effects draw meanwhile, is the synthesis tests' PieceByPiece case.)
+TEST_F(AudioSystemOnDevice, AMusicLoopMadeOverFramesPlaysOnceComplete) {
+    AudioSystem_Close();
+    AudioSystem_DeferMusic(true);
+    AudioSystem_Init();
+    AudioSystem_DeferMusic(false);
+    ASSERT_TRUE(AudioSystem_IsReady());
+    Settle();
+    std::vector<int16_t> buffer(2 * 2048, 0x1234);
+    AudioSystem_MusicCallback(buffer.data(), 2048);
+    EXPECT_EQ(buffer[100], 0x1234) << "no loop yet, nothing written";
+    int frames = 0;
+    while (!AudioSystem_PrepareMusic(2) && frames < 100) {
+        for (int i = 0; i < 3; i++) PresentRand();  // effects meanwhile
+        frames++;
+    }
+    EXPECT_EQ(frames, 32);  // 65 pieces of the loop, two a frame
+    EXPECT_TRUE(AudioSystem_PrepareMusic(2));
+    AudioSystem_MusicCallback(buffer.data(), 2048);
+    int peak = 0;
+    for (int16_t v : buffer) peak = std::max(peak, std::abs((int)v));
+    EXPECT_GT(peak, 1000) << "the loop plays";
+    const int from = AudioSystem_GetMusicFrameCursor();
+    EXPECT_TRUE(WaitFor([&] { return AudioSystem_GetMusicFrameCursor() != from; }, 3000ms)) << "the stream runs";
+}
+
 TEST_F(AudioSystemOnDevice, CloseReleasesEverythingAndLogs) {
     AudioSystem_PlaySFX(SFX_CLICK);
     testing::internal::CaptureStderr();
