@@ -38,6 +38,7 @@
 #include "shell/game.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "support/match_facts.h"
 #include "shell/world_hash.h"
 #include "sim/entity_manager.h"
 #include "sim/hq_upgrade.h"
@@ -72,13 +73,7 @@ struct Options {
 
 // ---------------------------------------------------------------- observation
 
-const Building *FindHq(int faction) {
-    int count = 0;
-    const Building *b = EntityManager_GetAllBuildings(&count);
-    for (int i = 0; i < count; i++)
-        if (b[i].active && b[i].faction == faction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) return &b[i];
-    return nullptr;
-}
+const Building *FindHq(int faction) { return MatchFacts_FindHq(faction); }
 
 int CountBuildings(int faction, int type, bool finishedOnly) {
     int count = 0, n = 0;

@@ -43,6 +43,7 @@
 #include "shell/world_hash.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "support/match_facts.h"
 #include "support/record_file.h"
 #include "core/player_order.h"
 #include "sim/entity_manager.h"
@@ -100,13 +101,7 @@ bool ParseArgs(int argc, char **argv, Options *o) {
 
 // ---------------------------------------------------------------- observation
 
-const Building *FindHq(int faction) {
-    int count = 0;
-    const Building *b = EntityManager_GetAllBuildings(&count);
-    for (int i = 0; i < count; i++)
-        if (b[i].active && b[i].faction == faction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) return &b[i];
-    return nullptr;
-}
+const Building *FindHq(int faction) { return MatchFacts_FindHq(faction); }
 
 // Sum of the hit points of the player's units and buildings: a drop that no
 // repair explains means the computer has reached it.

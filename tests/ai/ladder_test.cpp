@@ -6,6 +6,8 @@
 // computer-against-computer match replays to the same world.
 #include <gtest/gtest.h>
 
+#include "support/tool_run.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,31 +17,10 @@
 
 namespace {
 
-std::string LadderPath() {
-    const char *dir = getenv("LATTICE_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/ladder";
-}
+std::string LadderPath() { return ToolPath("ladder"); }
 
 // The ladder's whole output, or "" when it could not be started or failed.
-std::string RunLadder(const std::string &args) {
-    const std::string cmd = LadderPath() + " " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    return pclose(p) == 0 ? out : "";
-}
-
-std::vector<std::string> Lines(const std::string &text, const std::string &prefix) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) v.push_back(line);
-    return v;
-}
+std::string RunLadder(const std::string &args) { return RunTool("ladder", args); }
 
 // "match <player> vs <level> map <n> seed <s>: <result> ..." by its key
 // "<player>/<level>/<n>/<s>", the result being "computer wins", "player

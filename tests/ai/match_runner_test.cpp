@@ -4,6 +4,8 @@
 // the same match must replay identically, in one process and across two.
 #include <gtest/gtest.h>
 
+#include "support/tool_run.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -12,31 +14,10 @@
 
 namespace {
 
-std::string RunnerPath() {
-    const char *dir = getenv("LATTICE_BINARY_DIR");
-    return std::string(dir ? dir : ".") + "/match_runner";
-}
+std::string RunnerPath() { return ToolPath("match_runner"); }
 
 // The runner's whole output, or "" when it could not be started or failed.
-std::string RunRunner(const std::string &args) {
-    const std::string cmd = RunnerPath() + " " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    return pclose(p) == 0 ? out : "";
-}
-
-std::vector<std::string> Lines(const std::string &text, const std::string &prefix) {
-    std::vector<std::string> v;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0) v.push_back(line);
-    return v;
-}
+std::string RunRunner(const std::string &args) { return RunTool("match_runner", args); }
 
 // Simulated seconds of "result mm:ss the computer wins (X s)", or -1.
 double ComputerWinTime(const std::string &out) {

@@ -26,6 +26,7 @@
 #include "lan/lan_protocol.h"
 #include "platform/platform_sys.h"
 #include "support/lan_node_process.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -575,18 +576,7 @@ Outcome ResultOf(const Node &n) {
 
 // match_runner --replay on a record file: its whole output, "" when it
 // could not run.
-std::string ReplayRecord(const std::string &path) {
-    const char *dir = getenv("LATTICE_BINARY_DIR");
-    const std::string cmd = std::string(dir ? dir : ".") + "/match_runner --replay " + path + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string ReplayRecord(const std::string &path) { return RunTool("match_runner", "--replay " + path, false); }
 
 // A host and two clients (at 60, 30 and 144 frames per second of frame
 // time, stepping as fast as they can) plus a computer seat play ten
