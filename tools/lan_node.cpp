@@ -267,7 +267,7 @@ void SleepMs(int ms) {
 
 const char *const S_KIND_NAMES[LAN_CMD_KIND_COUNT] = {"move",      "attack",  "build",  "produce",
                                                       "upgrade",   "repair",  "construct", "cancel",
-                                                      "tactic",    "strike",  "formation"};
+                                                      "tactic",    "strike",  "formation", "rally"};
 
 const char *KindName(int type) { return type >= 0 && type < LAN_CMD_KIND_COUNT ? S_KIND_NAMES[type] : "unknown"; }
 
