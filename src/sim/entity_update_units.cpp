@@ -220,10 +220,6 @@ static void NoTarget(Unit *u, float dt) {
     } else {
         StandStill(u);
         if (u->order == ORDER_ATTACK) u->order = ORDER_NONE;
-        // A plain walk whose path is gone (an unreachable point gives none)
-        // is over: otherwise the unit would never be idle again, and never
-        // start its next order or look for work.
-        if (u->order == ORDER_MOVE && u->targetUnitId == -1 && u->targetBuildingId == -1) u->order = ORDER_NONE;
     }
     // At the goal an attack-move ends: the unit holds there.
     if (u->attackMove && !u->attackMoveEngaged && !HasPathLeft(u)) {
