@@ -55,7 +55,7 @@ TEST_F(CommanderPlay, RallyPointSetAndUsedByThreeNewUnits) {
         "click right world 700 900\ntick\nstate rally\n"
         "click left @card_unit_0\nclick left @card_unit_0\nclick left @card_unit_0\ntick\nstate queued\n"
         "click left @pause\nwait-seconds 30\nclick left @pause\nstate made\n"
-        "click left world 300 1100\nclick left building 1\nwait 2\n"
+        "click left world 350 850\nclick left building 1\nwait 2\n"
         "click right building 1\ntick\nstate cleared\n"
         "click left @card_unit_0\ntick\nclick left @pause\nwait-seconds 12\nclick left @pause\nstate plain\n");
     const Json rally = S("rally");
@@ -347,20 +347,23 @@ TEST_F(CommanderPlay, EveryCardKeyPicksItsCard) {
         {"robotics", "click left world 696 504\nwait 20\n", 2, false},
     };
     // A robotics factory first, finished at 4x, so its deck exists too.
+    // (The heavy war factory's deck prints Q W E by the same position rule;
+    // it needs the HQ at Lv.2 and a larger chip store, and is not built here.)
     std::string script =
         "wait 2\nkey F2\nkey Tab\nwait 20\nkey 2\nclick left @card_building_6\nclick left world 696 504\n"
         "click left @speed_4x\nwait-seconds 8\nclick left @speed_1x\nclick left @pause\nkey F2\nkey F2\ntick\n"
-        "click left world 300 1100\nstate ready\nkey q\nstate closed_q\n";
+        "click left world 350 850\nstate ready\nkey q\nstate closed_q\n";
     for (const Deck &d : decks) {
         script += std::string(d.open) + "layout " + d.name + "\n";
         for (int k = 0; k < d.cards; k++) {
             script += std::string("key F2\ntick\nstate ") + d.name + "_before" + std::to_string(k) + "\n";
             script += std::string("key ") + letters[k] + "\ntick\nstate " + d.name + "_" + std::to_string(k) + "\n";
-            // Placement is put away (a right click cancels it), then the
-            // deck is opened again for the next key.
-            if (d.placement) script += std::string("click right world 300 1100\nclick left world 300 1100\n") + d.open;
+            // Placement is put away (a right click cancels it), the
+            // selection cleared on empty ground in view, then the deck is
+            // opened again for the next key.
+            if (d.placement) script += std::string("click right world 250 750\nclick left world 350 850\n") + d.open;
         }
-        script += "click left world 300 1100\n";
+        script += "click left world 350 850\n";
     }
     // The tactic keys in the compiler's deck: S stops, no card is picked.
     script += "click left unit 1\nwait 20\nkey s\nstate tactic\n";
