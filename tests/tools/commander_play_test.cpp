@@ -304,7 +304,7 @@ TEST_F(CommanderPlay, RadarRightClickOrdersTheSelection) {
     Run("commander_radar",
         "wait 2\nclick left @pause\nclick left unit 3\nlayout hud\nstate before\n"
         "click right @radar_map\ntick\nstate ordered\n"
-        "keydown Shift\nclick right @radar_base\nkeyup Shift\ntick\nstate queued\n");
+        "keydown Shift\nclick right @radar_map\nkeyup Shift\ntick\nstate queued\n");
     const Json layout = ReadStateJson(out, "hud");
     double cx = 0, cy = 0, x = 0, y = 0, w = 0, h = 0;
     for (const Json &r : layout.At("rects").items)
@@ -320,8 +320,12 @@ TEST_F(CommanderPlay, RadarRightClickOrdersTheSelection) {
     EXPECT_NEAR(o.Num("targetX"), ex, m / w + 1.0);
     EXPECT_NEAR(o.Num("targetY"), ey, m / h + 1.0);
     EXPECT_EQ(o.Num("order"), 1);
-    EXPECT_EQ(S("queued").At("selection.orders.0.list").items.size(), 0u)
-        << "the radar's base button is no map point: no order";
+    // Shift on the radar appends, as on the ground (the worm is still on
+    // its way to the first point).
+    const Json queued = S("queued");
+    ASSERT_EQ(queued.At("selection.orders.0.list").items.size(), 1u);
+    EXPECT_NEAR(queued.Num("selection.orders.0.list.0.x"), ex, m / w + 1.0);
+    EXPECT_NEAR(queued.Num("selection.orders.0.list.0.y"), ey, m / h + 1.0);
 }
 
 // The keys the cards print: in every deck, each card's key picks that card
