@@ -336,6 +336,11 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
             HUDText_Draw(lead->isAir ? "空中战术集群" : "地面作战单位", x1, Y(62), 12 * s, {160, 200, 230, 200});
             const char *state = lead->order == ORDER_MOVE ? "ACTIVE" : (lead->order == ORDER_ATTACK ? "FIRING" : "STANDBY");
             Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, THEME_CYAN, state, THEME_CYAN, s);
+            // The lead's orders waiting in its list (Shift), beside its state.
+            if (lead->orderListCount > 0) {
+                snprintf(line, sizeof line, "队列 %d/%d", lead->orderListCount, UNIT_ORDER_LIST_MAX);
+                HUDText_Draw(line, x1 + 70 * s, Y(40), 12 * s, THEME_AMBER);
+            }
             DrawGroupBadges(x1, Y(20), s, facts->selectedGroups);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
