@@ -132,10 +132,34 @@ int MatchEngine_RecordBytes(const MatchRecord *record);
 // engine's own record: 0. The replayed match records itself afresh.
 int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick);
 
+// ---------------------------------------------------------------- replays
+// The viewer plays the match just played again from the engine's own
+// record, which stays untouched: a replayed tick records nothing, so the
+// same record can be watched again and again until a new match replaces it.
+
+// Arms the next MatchEngine_Begin (the set-up the caller then runs from the
+// record's own set-up) to start a replay of the held record instead of a
+// new match: the record is kept, and the sink refuses every order. Any
+// later Begin that was not armed ends the replay and starts a fresh record.
+// False (nothing armed) when the record is full or holds no tick.
+bool MatchEngine_ArmReplay(void);
+
+// True while the match on show is a replay of the held record.
+bool MatchEngine_IsReplaying(void);
+
+// Replay only: runs the record's ticks with its orders up to `untilTick`
+// (or the record's end, or a decided world), comparing every second's
+// world hash with the recorded one. Returns -1 when all matched, else the
+// tick whose hash differs (no tick runs after it); 0 outside a replay.
+int64_t MatchEngine_ReplayRun(uint32_t untilTick);
+
 // The world's step by `dt` simulated seconds, in its fixed order: territory,
 // every economy, the strike charges, the computer opponents, the entity
 // update, combat, fog. A tick is this step by 1/30 s.
 void MatchEngine_StepWorld(float dt);
+
+// Test-only: the held record, writable, so a test can plant a fault in it.
+MatchRecord *MatchEngine_TestMutableRecord(void);
 
 // Test-only: called after every tick's world step.
 typedef void (*MatchTickObserver)(uint32_t tick);

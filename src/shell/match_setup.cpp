@@ -275,18 +275,22 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     MatchEngine_Begin(&setup);
 }
 
-int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
-    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
-    const MatchSetup &setup = record->setup;
-    if (setup.kind == MATCH_KIND_LAN) {
-        ResetGameMultiplayer(&setup.room, setup.localSeat);
+void MatchSetup_Rebuild(const MatchSetup *setup) {
+    if (setup == nullptr) return;
+    if (setup->kind == MATCH_KIND_LAN) {
+        ResetGameMultiplayer(&setup->room, setup->localSeat);
     } else {
-        GameRand_Seed(setup.seed);
+        GameRand_Seed(setup->seed);
         const int difficulty = g_menu.difficulty;
-        g_menu.difficulty = setup.difficulty;
-        ResetGame(setup.kind == MATCH_KIND_TUTORIAL);
+        g_menu.difficulty = setup->difficulty;
+        ResetGame(setup->kind == MATCH_KIND_TUTORIAL);
         g_menu.difficulty = difficulty;
     }
+}
+
+int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
+    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
+    MatchSetup_Rebuild(&record->setup);
     return MatchEngine_ReplayTicks(record, untilTick);
 }
 

@@ -19,6 +19,7 @@
 #include "core/config.h"
 #include "core/geometry.h"
 #include "shell/game.h"
+#include "shell/replay_viewer.h"
 #include "sim/combat.h"
 #include "sim/economy.h"
 #include "sim/pathfinder.h"
@@ -52,6 +53,7 @@ static const char *const RESULT_TITLE_LOST = "战 役 失 利";
 static const char *const RESULT_TEXT_WON = "敌方核心已彻底歼灭，战役取得胜利！";
 static const char *const RESULT_TEXT_LOST = "我方核心遭受破坏沦陷，战役宣告失败！";
 static const char *const RESULT_HINT = "按 [R] 重新开始  |  按 [ESC] 返回主菜单";
+static const char *const RESULT_HINT_REPLAY = "按 [R] 重新开始  |  [V] 观看回放  |  按 [ESC] 返回主菜单";
 
 // Result panel layout, in UI-scale units.
 static const float PANEL_WIDTH = 560.0f;
@@ -80,6 +82,9 @@ static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction 
 // ---------------------------------------------------------------- keys and camera
 
 static void HandleCheatKeys(void) {
+    // A replay shows what was played: its view is the bar's, and it takes
+    // no order, not even the injection.
+    if (ReplayViewer_IsActive()) return;
     // On the LAN one machine's reveal or injection would be a cheat (and the
     // injection would leave the others' worlds behind): both keys are off.
     if (g_isMultiplayerActive && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
@@ -305,5 +310,5 @@ void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
                                        g_playerWon ? COLOUR_GREEN : COLOUR_DEFEAT);
     FontRenderer_DrawTextCentered(g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST, cx, panelY + PANEL_TEXT_Y * s,
                                   PANEL_TEXT_SIZE * s, COLOUR_STEEL);
-    FontRenderer_DrawTextCentered(RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, COLOUR_AMBER);
+    FontRenderer_DrawTextCentered(ReplayViewer_CanStart() ? RESULT_HINT_REPLAY : RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, COLOUR_AMBER);
 }

@@ -99,6 +99,10 @@ bool TerrainGrid_IsReady(void) { return s_terrainInitialized; }
 
 void TerrainGrid_SetFogFaction(int faction) { s_fogFaction = faction; }
 
+void TerrainGrid_ForgetFog(void) {
+    for (int i = 0; i < GRID * GRID; i++) s_fogState[i] = FOG_UNEXPLORED;
+}
+
 int TerrainGrid_GetFogFaction(void) { return s_fogFaction; }
 
 void TerrainGrid_UpdateFog(const Unit *units, int unitCount, const Building *buildings, int buildingCount) {
