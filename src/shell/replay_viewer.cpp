@@ -104,6 +104,9 @@ void ReplayViewer_Leave(void) {
     if (!s_active) return;
     s_active = false;
     TerrainGrid_RevealAll(s_savedReveal);
+    // What the replay showed (full vision, another faction's sight) is no
+    // knowledge the player's next match may start with.
+    TerrainGrid_ForgetFog();
 }
 
 void ReplayViewer_Apply(ReplayBarAction a) {

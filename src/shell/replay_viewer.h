@@ -36,7 +36,8 @@ bool ReplayViewer_Start(void);
 // True while a replay is on show.
 bool ReplayViewer_IsActive(void);
 
-// Ends the replay: the reveal-all switch back as it was before the replay.
+// Ends the replay: the reveal-all switch back as it was before the replay,
+// and the fog's memory of what the replay showed forgotten.
 // The caller then replaces the replayed world (a fresh match) and opens
 // the screen it goes to.
 void ReplayViewer_Leave(void);
