@@ -1,37 +1,43 @@
-// Seeking back in a replay: the viewer rebuilds the match from its set-up
-// and runs every tick again with its recorded orders up to the second
-// asked for, checking the world hash every second. Measured here for ten
-// minutes of a full-pool match: both pools filled at the start (the
-// full-pool battle of the frame benchmarks: 1024 units, 256 buildings,
-// two armies marching on each other's HQ) against the hardcore computer.
-// The live match runs once, recorded; every iteration is one seek back
-// from its end to its tenth minute, as the viewer does it.
+// Seeking back in a replay: the viewer loads the newest keyframe before the
+// target (an exact snapshot of the world, shell/replay_keyframes.h) and runs
+// the recorded ticks from there, checking the world hash every second.
+// Measured for ten minutes into a full-pool match: 1024 units and 256
+// buildings (the full-pool battle's bases and armies), each army patrolling
+// across its own half out of the other's reach so the pools stay full for
+// the whole match (about 900 units alive at ten minutes; no computer
+// opponent, whose waves would spend its army within minutes).
+//
+// The live match (twelve minutes) and the replay's first pass, which takes
+// the keyframes, run once, untimed. Timed:
+//   BM_ReplaySeekBack/18000   back to 10:00 exactly (a keyframe's tick)
+//   BM_ReplaySeekBack/17999   back to one tick before it: the worst case,
+//                             one whole keyframe spacing (two minutes by
+//                             then) of ticks to run
+//   BM_ReplayRunFromTheStart  the same ten minutes run from the set-up with
+//                             no keyframe, as a seek would cost without them
 #include <benchmark/benchmark.h>
-#include <cstdio>
 
 #include "ai/ai_director.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
-#include "shell/world_hash.h"
+#include "shell/replay_keyframes.h"
 #include "sim/entity_manager.h"
 #include "support/full_pools.h"
 #include "ui/main_menu.h"
 
 namespace {
 
-constexpr uint32_t TEN_MINUTES = 10 * 60 * MATCH_TICKS_PER_SECOND;
+constexpr uint32_t MINUTE = 60 * MATCH_TICKS_PER_SECOND;
 
-// The match at its tick 0: the set-up, then the pools filled. Each army
-// patrols across its own half, out of the other side's reach, so the pools
-// stay full for the whole ten minutes (a battle would thin them within one).
+// The match at its tick 0: the set-up, then the pools filled and the
+// armies sent on their patrols.
 void BuildFullPoolMatch() {
     GameRand_Reset();
     g_menu.difficulty = 1;
     ResetGame(false);
     FullPools_Fill();
-    // No computer opponent: its waves would spend its army within minutes.
     AI_ClearFactions();
     int n = 0;
     Unit *units = EntityManager_GetAllUnits(&n);
@@ -41,25 +47,66 @@ void BuildFullPoolMatch() {
     }
 }
 
-void BM_ReplaySeekBackToTenMinutesFullPools(benchmark::State &state) {
-    BuildFullPoolMatch();
-    // A few seconds past the tenth minute, so the seek lands inside the match.
-    for (int m = 0; m < 10; m++) { MatchEngine_RunTicks(1800); fprintf(stderr, "min %d units %d\n", m + 1, FullPools_ActiveUnits()); }
-    MatchEngine_RunTicks(90);
-    const uint32_t recorded = MatchEngine_GetRecord()->ticks;
-    const double unitsAtEnd = FullPools_ActiveUnits();
+// The live match, recorded, then the replay's first pass to its end.
+// False when the match or the replay went wrong.
+bool PlayAndReplayOnce(benchmark::State &state) {
+    static int s_ready = 0;  // 0 not yet, 1 ready, -1 failed
+    if (s_ready == 0) {
+        BuildFullPoolMatch();
+        MatchEngine_RunTicks((int)(12 * MINUTE));
+        const bool lasted = MatchEngine_GetRecord()->ticks == 12 * MINUTE;
+        MatchEngine_ArmReplay();
+        BuildFullPoolMatch();
+        ReplayKeyframes_Clear();
+        ReplayKeyframes_Offer();
+        const int64_t bad = ReplayKeyframes_Run(12 * MINUTE);
+        s_ready = lasted && bad < 0 && MatchEngine_GetTick() == 12 * MINUTE ? 1 : -1;
+    }
+    if (s_ready < 0) state.SkipWithError("the full-pool match did not last, or its replay went wrong");
+    return s_ready > 0;
+}
+
+int ActiveUnits() {
+    int n = 0, c = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++) c += u[i].active;
+    return c;
+}
+
+void BM_ReplaySeekBack(benchmark::State &state) {
+    if (!PlayAndReplayOnce(state)) return;
+    const uint32_t target = (uint32_t)state.range(0);
+    int64_t bad = -1;
+    uint32_t from = 0;
+    for (auto _ : state) {
+        // From the match's end, as a player watching it would be.
+        state.PauseTiming();
+        ReplayKeyframes_Restore(12 * MINUTE);
+        ReplayKeyframes_Run(12 * MINUTE);
+        state.ResumeTiming();
+        ReplayKeyframes_Restore(target);
+        from = MatchEngine_GetTick();
+        bad = ReplayKeyframes_Run(target);
+    }
+    if (bad >= 0 || MatchEngine_GetTick() != target) state.SkipWithError("the seek did not land exactly");
+    state.counters["ticksRun"] = (double)(target - from);
+    state.counters["units"] = ActiveUnits();
+    state.counters["keyframes"] = ReplayKeyframes_Count();
+    state.counters["snapshotKB"] = (double)ReplayKeyframes_SnapshotBytes() / 1024.0;
+}
+BENCHMARK(BM_ReplaySeekBack)->Arg(10 * MINUTE)->Arg(10 * MINUTE - 1)->Unit(benchmark::kMillisecond);
+
+void BM_ReplayRunFromTheStart(benchmark::State &state) {
+    if (!PlayAndReplayOnce(state)) return;
     int64_t bad = -1;
     for (auto _ : state) {
         MatchEngine_ArmReplay();
         BuildFullPoolMatch();
-        bad = MatchEngine_ReplayRun(TEN_MINUTES);
+        bad = MatchEngine_ReplayRun(10 * MINUTE);
     }
-    if (bad >= 0) state.SkipWithError("the replay's hash check failed");
-    if (MatchEngine_GetTick() != TEN_MINUTES || recorded < TEN_MINUTES)
-        state.SkipWithError("the match ended before its tenth minute");
-    state.counters["ticks"] = (double)MatchEngine_GetTick();
-    state.counters["unitsAt10min"] = unitsAtEnd;
+    if (bad >= 0 || MatchEngine_GetTick() != 10 * MINUTE) state.SkipWithError("the replay went wrong");
+    state.counters["units"] = ActiveUnits();
 }
-BENCHMARK(BM_ReplaySeekBackToTenMinutesFullPools)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplayRunFromTheStart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
+#include "shell/replay_keyframes.h"
 #include "shell/replay_viewer.h"
 #include "shell/world_hash.h"
 #include "sim/combat.h"
@@ -110,7 +111,9 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   plant-order                 test only: the first recorded order with a
                               target point (a move) has its point moved 200
                               world units east in the held match record, so
-                              a replay of it goes wrong
+                              a replay of it goes wrong (the replay's
+                              keyframes, taken from the record as it was,
+                              are dropped)
 
 A point P is one of:
   X Y                         screen pixels
@@ -1011,6 +1014,8 @@ void RunLine(const Line &l) {
         if (i == r->orderCount) Fail(1, "the record holds no move to plant a change in%s", "", l.number);
         r->orders[i].x += 200.0f;
         s_plantedTick = (long)r->orders[i].tick;
+        // The replay's keyframes followed from the record as it was.
+        ReplayKeyframes_Clear();
     } else if (c == "resize") {
         long width = 0, height = 0;
         ParseInt(w[1], &width);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai_director.h"
+#include "core/sim_state.h"
 #include "render/draw_interp.h"
 #include "shell/world_hash.h"
 #include "sim/combat.h"
@@ -41,6 +42,15 @@ static MatchTickObserver s_observer = nullptr;
 static bool s_replaying = false;
 static bool s_replayArmed = false;
 static int s_replayCursor = 0;
+
+// The clock of the world and the tutorial's progress (which the ticks
+// read) belong to the world's state; the record and the replay flags do not.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(&s_tick, sizeof s_tick) && SimState_Register(&s_tickHash, sizeof s_tickHash) &&
+    SimState_Register(&s_decided, sizeof s_decided) && SimState_Register(&s_desync, sizeof s_desync) &&
+    SimState_Register(&s_winner, sizeof s_winner) && SimState_Register(&s_decidedTick, sizeof s_decidedTick) &&
+    SimState_Register(&s_replayCursor, sizeof s_replayCursor) &&
+    SimState_Register(&g_hud.tutorial, sizeof g_hud.tutorial);
 
 // Nothing in a replay gives orders.
 static bool RefuseOrder(const PlayerOrder *order) {

@@ -11,6 +11,7 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "core/sim_state.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "core/data_model.h"
@@ -66,6 +67,12 @@ static const StartUnit S_STANDARD_UNITS[] = {
 // The economies of the two factions other than the local player's and its
 // opponent's; every faction has a record of its own.
 static Economy s_otherEcon[2];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_otherEcon, sizeof s_otherEcon) &&
+    SimState_Register(&g_playerEcon, sizeof g_playerEcon) &&
+    SimState_Register(&g_enemyEcon, sizeof g_enemyEcon);
 
 // Binds every faction's record: the local player's is g_playerEcon, the
 // opposing faction's (2 when the local faction is 1, else 1) g_enemyEcon,

@@ -7,6 +7,7 @@
 #include "shell/game.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "shell/replay_keyframes.h"
 #include "sim/entity_manager.h"
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
@@ -70,6 +71,21 @@ static void Rebuild(bool keepCamera) {
     s_view.tick = 0;
     s_view.ended = false;
     s_clock = 0.0;
+    ReplayKeyframes_Offer();
+}
+
+// Back to the newest keyframe at or before `tick`, or to the start.
+static void GoBackTo(uint32_t tick) {
+    if (ReplayKeyframes_Restore(tick)) {
+        // Effects of the world left behind would play over the new one.
+        FXManager_Close();
+        FXManager_Init();
+        s_view.tick = MatchEngine_GetTick();
+        s_view.ended = false;
+        s_clock = 0.0;
+    } else {
+        Rebuild(true);
+    }
 }
 
 // Goes to `target` (clamped to the record): forward from here, or from the
@@ -79,7 +95,12 @@ static void Seek(int64_t target, bool restart) {
     if (s_view.failed) return;
     if (target < 0) target = 0;
     if (target > (int64_t)s_view.endTick) target = s_view.endTick;
-    if (restart || (uint32_t)target < MatchEngine_GetTick()) Rebuild(true);
+    // Backward, or forward past a keyframe already held: from the newest
+    // keyframe before the target. A fresh run for a new view's fog.
+    const uint32_t now = MatchEngine_GetTick();
+    const int64_t key = ReplayKeyframes_Find((uint32_t)target);
+    if (restart) Rebuild(true);
+    else if ((uint32_t)target < now || key > (int64_t)now) GoBackTo((uint32_t)target);
     s_seekFrom = MatchEngine_GetTick();
     s_seekTarget = (uint32_t)target;
     s_view.seeking = s_seekTarget > s_seekFrom;
@@ -96,6 +117,7 @@ bool ReplayViewer_Start(void) {
     s_view.viewFaction = 0;
     s_view.endTick = MatchEngine_GetRecord()->ticks;
     s_active = true;
+    ReplayKeyframes_Clear();
     Rebuild(false);
     return true;
 }
@@ -115,7 +137,7 @@ void ReplayViewer_Apply(ReplayBarAction a) {
     switch (a.kind) {
     case REPLAY_BAR_PLAY_TOGGLE:
         if (s_view.ended) {
-            Rebuild(true);
+            GoBackTo(0);
             s_view.playing = true;
         } else {
             s_view.playing = !s_view.playing;
@@ -137,12 +159,18 @@ void ReplayViewer_Apply(ReplayBarAction a) {
         s_view.viewFaction = f;
         // A faction's fog remembers what that faction explored: the match
         // is run again to here under its fog. Full vision needs no memory.
-        if (f == 0 || MatchEngine_GetTick() == 0) ApplyView();
-        else Seek(MatchEngine_GetTick(), true);
+        // The keyframes hold the old view's fog.
+        ReplayKeyframes_Clear();
+        if (f == 0 || MatchEngine_GetTick() == 0) {
+            ApplyView();
+            ReplayKeyframes_Offer();
+        } else {
+            Seek(MatchEngine_GetTick(), true);
+        }
         break;
     }
     case REPLAY_BAR_AGAIN:
-        Rebuild(true);
+        GoBackTo(0);
         s_view.playing = true;
         break;
     default: break;
@@ -160,7 +188,7 @@ int ReplayViewer_RunFrame(float dt) {
         AudioSystem_SetMuted(true);
         uint32_t until = before + REPLAY_SEEK_TICKS_PER_FRAME;
         if (until > s_seekTarget) until = s_seekTarget;
-        bad = MatchEngine_ReplayRun(until);
+        bad = ReplayKeyframes_Run(until);
         AudioSystem_SetMuted(muted);
         const uint32_t now = MatchEngine_GetTick();
         s_view.seekProgress = s_seekTarget > s_seekFrom ? (float)(now - s_seekFrom) / (float)(s_seekTarget - s_seekFrom)
@@ -181,7 +209,7 @@ int ReplayViewer_RunFrame(float dt) {
         } else {
             s_clock -= n * TICK_LENGTH;
         }
-        if (n > 0) bad = MatchEngine_ReplayRun(before + (uint32_t)n);
+        if (n > 0) bad = ReplayKeyframes_Run(before + (uint32_t)n);
     }
     if (bad >= 0) {
         s_view.failed = true;

@@ -7,9 +7,10 @@
 // and the tick. Nothing in a replay gives orders (the engine's sink refuses
 // them; the shell runs no HUD or world input). The record itself is only
 // read, so the same match can be watched again until a new match replaces
-// it. Seeking forward runs ticks fast; seeking back rebuilds the match and
-// runs from its start, a bounded number of ticks per frame behind a
-// progress bar.
+// it. Seeking forward runs ticks fast; seeking back loads the nearest
+// keyframe before the target (shell/replay_keyframes.h; the match rebuilt
+// from its start when none is held) and runs from there, a bounded number
+// of ticks per frame behind a progress bar.
 #pragma once
 
 #include <cstdint>

@@ -62,9 +62,9 @@ state seek40
 key Space
 wait 500
 state ended
+plant-order
 click left @replay_again
 state again
-plant-order
 seek-replay 60
 wait-replay
 state planted
