@@ -20,7 +20,8 @@
 // end (tools only: the game writes no files); --watch-replay then plays
 // the match again through the game's replay viewer from the record this
 // peer holds, as a player would start it at the result panel, and prints
-// "replayhash T HEX" (the world after tick T, every 30) and "replay ok
+// "replayhash T HEX" (the world after tick T, every 30), then seeks back
+// and forth printing "replayseek T HEX" the same way, and "replay ok
 // ticks=N" or "replay failed tick=T"; host --seed N starts the
 // match from seed N instead of the clock (tests and studies only);
 // host --humans N starts (with --start-when-ready) only with N human seats.
@@ -595,9 +596,20 @@ void WatchReplay(void) {
         if (ReplayViewer_GetView()->failed || MatchEngine_GetTick() != t + 1) break;
         printf("replayhash %u %016llx\n", t, (unsigned long long)Game_SharedWorldHash());
     }
+    // Then back and forth over the timeline, as a player studying it would:
+    // each seek lands through the replay's keyframes.
+    const uint32_t seconds = end / LOCKSTEP_HASH_INTERVAL;
+    const uint32_t back[] = {seconds * 2 / 3, seconds / 5, seconds - 1, 0, seconds / 2};
+    for (uint32_t s : back) {
+        const uint32_t t = s * LOCKSTEP_HASH_INTERVAL;
+        if (ReplayViewer_GetView()->failed || t + 1 > end) break;
+        ReplayViewer_Apply({REPLAY_BAR_SEEK, (int)(t + 1)});
+        while (ReplayViewer_GetView()->seeking) ReplayViewer_RunFrame(0.0f);
+        printf("replayseek %u %016llx\n", t, (unsigned long long)Game_SharedWorldHash());
+    }
     const ReplayBarView *v = ReplayViewer_GetView();
     if (v->failed) printf("replay failed tick=%u\n", v->failedTick);
-    else printf("replay ok ticks=%u\n", MatchEngine_GetTick());
+    else printf("replay ok ticks=%u\n", end);
     ReplayViewer_Leave();
 }
 

@@ -661,13 +661,14 @@ TEST(LanNodes, TenMinuteMatchesOnEveryMapSizeStayInStepAndEndAlike) {
 
 namespace {
 
-// The "replayhash T HEX" lines of a node, by tick.
-std::vector<std::pair<long, std::string>> ReplayHashes(const Node &n) {
+// The "replayhash T HEX" lines of a node (or those of `kind`), by tick.
+std::vector<std::pair<long, std::string>> ReplayHashes(const Node &n, const char *kind = "replayhash") {
     std::vector<std::pair<long, std::string>> out;
+    const std::string format = std::string(kind) + " %ld %31s";
     for (const std::string &l : n.Lines()) {
         long t = 0;
         char hex[32];
-        if (sscanf(l.c_str(), "replayhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
+        if (sscanf(l.c_str(), format.c_str(), &t, hex) == 2) out.push_back({t, hex});
     }
     return out;
 }
@@ -720,4 +721,18 @@ TEST(LanNodes, TheHostAndAClientReplayTheMatchToTheSameWorlds) {
     const size_t n = std::min(hostReplay.size(), clientReplay.size());
     for (size_t i = 0; i < n; i++) EXPECT_EQ(hostReplay[i], clientReplay[i]) << i;
     EXPECT_NE(hostReplay.front().second, hostReplay[n - 1].second);
+    // Seeks back and forth (through the keyframes) land on the same worlds.
+    for (const Node *node : {&host, &a}) {
+        const auto seeks = ReplayHashes(*node, "replayseek");
+        EXPECT_EQ(seeks.size(), 5u) << node->Dump();
+        for (const auto &s : seeks) {
+            bool found = false;
+            for (const auto &h : hostReplay) {
+                if (h.first != s.first) continue;
+                EXPECT_EQ(s.second, h.second) << "tick " << s.first;
+                found = true;
+            }
+            EXPECT_TRUE(found) << "tick " << s.first;
+        }
+    }
 }
