@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ai/ai_director.h"
+#include "core/player_order.h"
 #include "platform/platform_sys.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
@@ -108,5 +109,67 @@ void BM_ReplayRunFromTheStart(benchmark::State &state) {
     state.counters["units"] = ActiveUnits();
 }
 BENCHMARK(BM_ReplayRunFromTheStart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A busy hour: the record of a sixty-minute tutorial match (its opponent
+// waits, so the match lasts) whose player gives an order every 3 s: a
+// formation move of its whole army (one record per 16 units; the army grows
+// to about 600) or a scout or an engineer queued at the HQ, with the
+// emergency stocks every minute. The counters are the record's memory: the
+// bytes in use (MatchEngine_RecordBytes) and the fixed block it lives in
+// (sizeof(MatchRecord)), with the orders and unit ids it holds.
+void BusyOrders(uint32_t tick) {
+    const uint32_t next = tick + 1;
+    if (next % 90 != 0) return;
+    static int ids[MAX_UNITS];
+    int n = 0, count = 0;
+    const Unit *u = EntityManager_GetAllUnits(&n);
+    for (int i = 0; i < n; i++)
+        if (u[i].active && u[i].faction == FACTION_BLUE) ids[count++] = u[i].id;
+    PlayerOrder o = {};
+    o.faction = FACTION_BLUE;
+    if (next % 180 == 0) {
+        o.kind = PLAYER_ORDER_FORMATION;
+        o.point = (next / 180) % 2 ? Vector2{900.0f, 800.0f} : Vector2{500.0f, 600.0f};
+        PlayerOrder_SubmitUnits(&o, ids, count);
+        return;
+    }
+    if (next % MINUTE == 0) {
+        o.kind = PLAYER_ORDER_INJECT;
+        PlayerOrder_Submit(&o);
+    }
+    int nb = 0;
+    const Building *b = EntityManager_GetAllBuildings(&nb);
+    for (int i = 0; i < nb; i++) {
+        if (!b[i].active || b[i].faction != FACTION_BLUE || b[i].type != BUILDING_SUPERCOMPUTE_HQ) continue;
+        o.kind = PLAYER_ORDER_PRODUCE;
+        o.targetId = b[i].id;
+        o.value = (next / 90) % 4 == 1 ? UNIT_COMPILER : UNIT_PING_SCOUT;
+        PlayerOrder_Submit(&o);
+    }
+}
+
+void BM_SixtyMinuteRecord(benchmark::State &state) {
+    for (auto _ : state) {
+        GameRand_Reset();
+        ResetGame(true);
+        MatchEngine_SetTickObserver(BusyOrders);
+        MatchEngine_RunTicks((int)(60 * MINUTE));
+        MatchEngine_SetTickObserver(nullptr);
+    }
+    const MatchRecord *r = MatchEngine_GetRecord();
+    state.counters["full"] = r->full;
+    state.counters["ticks"] = r->ticks;
+    state.counters["recordBytesUsed"] = MatchEngine_RecordBytes(r);
+    state.counters["recordBlockBytes"] = (double)sizeof(MatchRecord);
+    state.counters["orders"] = r->orderCount;
+    state.counters["unitIds"] = r->idCount;
+    state.counters["hashes"] = r->hashCount;
+    state.counters["unitsAtEnd"] = ActiveUnits();
+}
+BENCHMARK(BM_SixtyMinuteRecord)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

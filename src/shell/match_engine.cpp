@@ -217,7 +217,8 @@ void MatchEngine_EndTick(void) {
         s_decidedTick = s_tick;
     }
     s_tick++;
-    if (!s_replaying) s_record.ticks = s_tick;
+    // A full record keeps the ticks whose orders it holds completely.
+    if (!s_replaying && !s_record.full) s_record.ticks = s_tick;
 }
 
 // One tick of a single-player match: the orders given for it, in the order
@@ -341,7 +342,7 @@ int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick) {
 }
 
 bool MatchEngine_ArmReplay(void) {
-    if (s_record.full || s_record.ticks == 0) return false;
+    if (s_record.ticks == 0) return false;
     s_replayArmed = true;
     return true;
 }

@@ -1,6 +1,8 @@
 // The replay viewer: the replay's clock, its seeks, its view and its bar.
 #include "shell/replay_viewer.h"
 
+#include <cstdio>
+
 #include "audio/audio_system.h"
 #include "core/theme.h"
 #include "render/fx_manager.h"
@@ -27,7 +29,7 @@ bool ReplayViewer_IsActive(void) { return s_active && MatchEngine_IsReplaying();
 
 bool ReplayViewer_CanStart(void) {
     const MatchRecord *r = MatchEngine_GetRecord();
-    return !ReplayViewer_IsActive() && g_gameOver && !r->full && r->ticks > 0;
+    return !ReplayViewer_IsActive() && g_gameOver && r->ticks > 0;
 }
 
 const ReplayBarView *ReplayViewer_GetView(void) { return &s_view; }
@@ -119,6 +121,13 @@ bool ReplayViewer_Start(void) {
     s_active = true;
     ReplayKeyframes_Clear();
     Rebuild(false);
+    if (MatchEngine_GetRecord()->full) {
+        // The record ran out of room: it plays up to where it holds every order.
+        char text[HUD_TOAST_SIZE];
+        const uint32_t secs = s_view.endTick / MATCH_TICKS_PER_SECOND;
+        snprintf(text, sizeof text, "录像空间已满，回放至 %02u:%02u 为止", secs / 60u, secs % 60u);
+        HUDView_ShowToast(&g_hud, text, THEME_AMBER);
+    }
     return true;
 }
 

@@ -25,8 +25,8 @@ constexpr int REPLAY_SEEK_TICKS_PER_FRAME = 600;
 // Ticks a frame of play may run (8x at a slow frame).
 constexpr int REPLAY_MAX_TICKS_PER_FRAME = 16;
 
-// True when the match on show is decided and its record can be played
-// again (it holds ticks and did not overflow).
+// True when the match on show is decided and its record holds ticks to
+// play again (a record that ran out of room plays the part it holds).
 bool ReplayViewer_CanStart(void);
 
 // Starts the replay from the first tick of the held record: the match is

@@ -315,11 +315,44 @@ TEST_F(MatchEngineTest, TheHeldRecordReplaysReadOnlyAndTakesNoOrders) {
         EXPECT_EQ(MatchEngine_ReplayRun(100), 0) << "no replay, nothing run";
         EXPECT_EQ(MatchEngine_GetTick(), 0u);
         EXPECT_FALSE(MatchEngine_ArmReplay()) << "a record without ticks shows nothing";
-        MatchEngine_RunTicks(5);
-        mutableRecord->full = true;
-        EXPECT_FALSE(MatchEngine_ArmReplay()) << "a record that overflowed cannot be replayed";
-        mutableRecord->full = false;
     }
+}
+
+// A record that runs out of room keeps the ticks whose orders it holds
+// completely, and a replay plays exactly those, checked every second.
+TEST_F(MatchEngineTest, AFullRecordReplaysTheTicksItHolds) {
+    ResetGame(false);
+    PlayerOrder o = {};
+    o.kind = PLAYER_ORDER_INJECT;
+    o.faction = FACTION_BLUE;
+    uint32_t filledAt = 0;
+    while (!MatchEngine_GetRecord()->full && MatchEngine_GetTick() < 1000) {
+        for (int i = 0; i < MATCH_PENDING_ORDERS; i++) PlayerOrder_Submit(&o);
+        filledAt = MatchEngine_GetTick();
+        MatchEngine_RunTicks(1);
+    }
+    const MatchRecord *held = MatchEngine_GetRecord();
+    ASSERT_TRUE(held->full);
+    EXPECT_EQ(held->orderCount, MATCH_RECORD_MAX_ORDERS);
+    EXPECT_EQ(held->ticks, filledAt) << "the tick that overflowed is not held";
+    MatchEngine_RunTicks(100);
+    EXPECT_EQ(held->ticks, filledAt);
+    // The live world at that tick, for comparison: the same match again.
+    const auto record = CopyRecord();
+    GameRand_Seed(record->setup.seed);
+    ResetGame(false);
+    for (uint32_t t = 0; t < filledAt; t++) {
+        for (int i = 0; i < MATCH_PENDING_ORDERS; i++) PlayerOrder_Submit(&o);
+        MatchEngine_RunTicks(1);
+    }
+    const uint64_t atFill = Game_WorldHash();
+    memcpy(MatchEngine_TestMutableRecord(), record.get(), sizeof(MatchRecord));
+    ASSERT_TRUE(MatchEngine_ArmReplay());
+    MatchSetup_Rebuild(&held->setup);
+    EXPECT_EQ(MatchEngine_ReplayRun(UINT32_MAX), -1);
+    EXPECT_EQ(MatchEngine_GetTick(), filledAt);
+    EXPECT_EQ(Game_WorldHash(), atFill);
+    EXPECT_LE(sizeof(MatchRecord), (size_t)2 << 20) << "the record's fixed block stays within 2 MB";
 }
 
 // ---------------------------------------------------------------- smooth drawing
