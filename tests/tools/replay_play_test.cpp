@@ -59,6 +59,12 @@ state seek150
 seek-replay 40
 wait-replay
 state seek40
+click left @replay_forward30
+wait-replay
+state forward30
+click left @replay_back30
+wait-replay
+state back30
 key Space
 wait 500
 state ended
@@ -166,7 +172,7 @@ TEST_F(ReplayPlay, FactionViewShowsThatFactionsFogAndEconomy) {
     EXPECT_NE(red.Num("fog.exploredTiles"), blue.Num("fog.exploredTiles"));
 }
 
-TEST_F(ReplayPlay, PlaysAtEightTimesAndSeeksBackAndForth) {
+TEST_F(ReplayPlay, PlaysAtEightTimesAndSeeksAndSkipsBackAndForth) {
     const Json from = State("fast_from"), to = State("fast_to");
     EXPECT_EQ(to.Num("replay.speed"), 8);
     EXPECT_TRUE(to.Bool("replay.playing"));
@@ -178,7 +184,12 @@ TEST_F(ReplayPlay, PlaysAtEightTimesAndSeeksBackAndForth) {
     EXPECT_EQ(back.Num("replay.tick"), 1200);
     EXPECT_DOUBLE_EQ(back.Num("matchTime"), 40.0);
     EXPECT_FALSE(back.Bool("replay.seeking"));
-    for (const Json *j : {&forward, &back}) EXPECT_FALSE(j->Bool("replay.failed"));
+    // The skips: 30 s forward, then back again, to the same world.
+    const Json plus = State("forward30"), minus = State("back30");
+    EXPECT_EQ(plus.Num("tick"), 2100);
+    EXPECT_EQ(minus.Num("tick"), 1200);
+    EXPECT_EQ(minus.Str("worldHash"), back.Str("worldHash"));
+    for (const Json *j : {&forward, &back, &plus, &minus}) EXPECT_FALSE(j->Bool("replay.failed"));
 }
 
 TEST_F(ReplayPlay, EndsAndPlaysAgainFromTheStart) {
