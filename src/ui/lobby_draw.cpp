@@ -372,7 +372,10 @@ void LobbyDraw_Draw(const MainMenu *menu, const LobbyLayout *l, const LobbyView 
     DrawRectangle(0, 0, screenWidth, screenHeight, Color{2, 4, 8, 220});
     DrawCyberModalBackdrop(p, CYAN, Color{10, 16, 26, 252}, 12.0f * s);
     FontRenderer_DrawTextTitle(TEXT_HEADING, p.x + 28.0f * s, l->titleY, 22.0f * s, CYAN);
-    FontRenderer_DrawText(Lan_GetTransportLabel(), p.x + 28.0f * s, l->subtitleY, 13.0f * s, Color{130, 165, 190, 220});
+    // A hosted room nobody else can see says why, in place of the label.
+    const char *hint = Lan_GetDiscoveryHint();
+    if (hint[0] != '\0') FontRenderer_DrawText(hint, p.x + 28.0f * s, l->subtitleY, 13.0f * s, RED_ALERT);
+    else FontRenderer_DrawText(Lan_GetTransportLabel(), p.x + 28.0f * s, l->subtitleY, 13.0f * s, Color{130, 165, 190, 220});
     for (int i = 0; i < MENU_LOBBY_BUTTONS; i++) {
         const TopButtonLook &b = S_TOP[i];
         DrawCyberButton(l->topButtons[i], b.text, b.icon, b.r, b.g, b.b, menu->hoverLobby[i], menu->animTime, s);
