@@ -4,6 +4,7 @@
 // the selection panel (lowest). Every rectangle comes from the frame's
 // layout, so what is clicked is what is drawn.
 #include "ui/hud_input.h"
+#include "core/theme.h"
 
 #include "core/utf8.h"
 
@@ -20,12 +21,6 @@
 
 static HUDLayout s_layout = {};
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
 static const Color COLOUR_DIM_TEAL = {0, 100, 140, 140};
 
 static const char *const TOAST_PLACE_CANCELLED = "已取消建造部署";
@@ -51,7 +46,7 @@ static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕
 static const char *const TOAST_GROUP_STORED = "作战编队 %d 已记录：%d 个单位";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
                                             "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
-static const Color TACTIC_COLOUR[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
+static const Color TACTIC_COLOUR[5] = {THEME_CYAN, THEME_CYAN, THEME_STEEL, THEME_CRIMSON, THEME_AMBER};
 
 const HUDLayout *HUDView_GetLastLayout(void) { return &s_layout; }
 
@@ -243,7 +238,7 @@ static bool IssueTactic(const InputFrame &in, int t) {
 static bool RefusePrerequisite(HUDState *hud, int prerequisite) {
     char text[128];
     snprintf(text, sizeof text, TOAST_PREREQUISITE, HUDView_GetPrerequisiteFullName(prerequisite));
-    HUDView_ShowToast(hud, text, COLOUR_CRIMSON);
+    HUDView_ShowToast(hud, text, THEME_CRIMSON);
     AudioSystem_PlaySFX(SFX_DENIED);
     return true;
 }
@@ -252,7 +247,7 @@ static bool BuildingCardRule(const InputFrame &in, const HudCard &c, const char 
     if (!IsValidBuildingType(c.value)) return true;
     if (c.locked) return RefusePrerequisite(in.hud, HUDView_GetBuildingPrerequisite(c.value));
     HUDView_StartPlacement(in.hud, c.value);
-    HUDView_ShowToast(in.hud, toast, COLOUR_CYAN);
+    HUDView_ShowToast(in.hud, toast, THEME_CYAN);
     Click();
     return true;
 }
@@ -287,16 +282,16 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
     if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
     const UnitConfig &cfg = G_UNIT_CFG[u];
     if (!CanPay(in.economy, cfg)) {
-        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, THEME_RED);
         return true;
     }
     Building *factory = FindFactoryWithRoom(in, u);
     if (factory) {
         SubmitProduction(in, factory, u);
-        HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
+        HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, THEME_GREEN);
         Click();
     } else {
-        HUDView_ShowToast(hud, TOAST_NO_FACTORY, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_NO_FACTORY, THEME_AMBER);
     }
     return true;
 }
@@ -308,20 +303,20 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
     const UnitConfig &cfg = G_UNIT_CFG[u];
     if (!CanPay(in.economy, cfg)) {
-        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, THEME_RED);
         return true;
     }
     if (f.queueCount > MAX_QUEUE - 1 || f.underConstruction || f.offline) {
-        HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, THEME_AMBER);
         return true;
     }
     // The wrong factory for the type never offers its card.
     if (G_UNIT_CFG[u].factoryType == f.type) {
         SubmitProduction(in, &f, u);
-        HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
+        HUDView_ShowToast(hud, TOAST_QUEUED, THEME_GREEN);
         Click();
     } else {
-        HUDView_ShowToast(hud, TOAST_QUEUE_FULL, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_QUEUE_FULL, THEME_AMBER);
     }
     return true;
 }
@@ -345,7 +340,7 @@ static bool CancelQueueRule(const InputFrame &in, int slot) {
     PlayerOrder_Submit(&order);
     char text[128];
     snprintf(text, sizeof text, TOAST_QUEUE_CANCELLED, cfg.nameZh, (int)cfg.costChips, (int)cfg.costCompute);
-    HUDView_ShowToast(hud, text, COLOUR_STEEL);
+    HUDView_ShowToast(hud, text, THEME_STEEL);
     Click();
     return true;
 }
@@ -372,13 +367,13 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
         PlayerOrder_Submit(&order);
     }
     if (result != HQ_UPGRADE_STARTED) {
-        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
+        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), THEME_CRIMSON);
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
-    HUDView_ShowToast(hud, text, COLOUR_CYAN);
+    HUDView_ShowToast(hud, text, THEME_CYAN);
     Click();
     return true;
 }
@@ -386,9 +381,9 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
 static bool StrikeRule(HUDState *hud) {
     if (hud->strikeReady) {
         HUDView_StartStrikeTargeting(hud);
-        HUDView_ShowToast(hud, TOAST_STRIKE_ARMED, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_STRIKE_ARMED, THEME_CYAN);
     } else {
-        HUDView_ShowToast(hud, TOAST_STRIKE_CHARGING, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_STRIKE_CHARGING, THEME_AMBER);
     }
     Click();
     return true;
@@ -538,7 +533,7 @@ static void HandleNumberKeys(const InputFrame &in) {
             const int n = HUDView_StoreGroup(hud, group, in.units, in.unitCount);
             char text[64];
             snprintf(text, sizeof text, TOAST_GROUP_STORED, group, n);
-            HUDView_ShowToast(hud, text, COLOUR_CYAN);
+            HUDView_ShowToast(hud, text, THEME_CYAN);
             Click();
         } else if (hud->masterDeck && group <= 4) {
             HUDView_SwitchTab(hud, group - 1);
@@ -598,12 +593,12 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
     // 7-8. Camera focus keys.
     if (IsKeyPressed(KEY_SPACE) && facts.firstOwnHq >= 0) {
         FocusOnBuilding(camera, buildings[facts.firstOwnHq]);
-        HUDView_ShowToast(hud, TOAST_FOCUS_HQ, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_FOCUS_HQ, THEME_CYAN);
         return true;
     }
     if (IsKeyPressed(KEY_H) && facts.firstOwnUnit >= 0) {
         FocusOnUnit(camera, units[facts.firstOwnUnit]);
-        HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, THEME_CYAN);
         return true;
     }
     // 9. Tab or B toggle the Master Deck when nothing own is selected. In
@@ -615,7 +610,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
             HUDView_CloseSidebar(hud);
         } else {
             HUDView_OpenMasterDeck(hud);
-            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, THEME_CYAN);
         }
         Click();
         return true;
@@ -656,7 +651,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
             hud->sidebarClosed = false;
         } else {
             HUDView_OpenMasterDeck(hud);
-            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, THEME_CYAN);
         }
         Click();
         return true;

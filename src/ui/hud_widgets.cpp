@@ -78,7 +78,7 @@ void HUDWidget_DrawIconWafer(float x, float y, float size, Color c) {
         const float a = (float)i * 3.14159265f / 3.0f;
         p[i] = {x + r * cosf(a), y + r * sinf(a)};
     }
-    for (int i = 0; i < 6; i++) DrawLineV({x, y}, p[i], {0, 240, 200, 120});
+    for (int i = 0; i < 6; i++) DrawLineV({x, y}, p[i], ThemeAlpha(THEME_TEAL, 120));
     for (int i = 0; i < 6; i++) DrawLineEx(p[i], p[(i + 1) % 6], 1.5f, c);
     DrawCircleV({x, y}, 2.5f, c);
 }
@@ -161,7 +161,7 @@ static void UnitPictograph(float m, float c, float k, int type) {
 static void BuildingPictograph(float m, float c, float k, int type) {
     switch (type) {
         case BUILDING_QUANTUM_RELAY:
-            DrawCircleLinesV({m, c}, 9, {0, 240, 255, 255});
+            DrawCircleLinesV({m, c}, 9, THEME_BRIGHT_CYAN);
             DrawCircleLinesV({m, c}, 5, {0, 180, 240, 200});
             DrawCircleV({m, c}, 2.5f, THEME_WHITE);
             break;
@@ -209,7 +209,7 @@ void HUDWidget_DrawCardThumbnail(float x, float y, float w, float h, bool isUnit
 void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
                         int localFaction) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 255});
-    DrawRectangleLinesEx({x, y, w, h}, 1.2f, {0, 90, 160, 255});
+    DrawRectangleLinesEx({x, y, w, h}, 1.2f, THEME_NAVY);
     HUDWidget_DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
     if (h > 0) {
         const float scan = y + fmodf(30.0f * fabsf(time), h);
@@ -476,7 +476,7 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
     }
     const Rectangle input = l->rects[HUD_RECT_CHAT_INPUT].rect;
     DrawRectangleRec(input, hud->chatFocused ? Color{16, 32, 50, 240} : Color{12, 18, 28, 200});
-    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : Color{0, 90, 160, 255});
+    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : THEME_NAVY);
     const float tx = input.x + 6 * s, ty = input.y + 5 * s;
     if (hud->chatInput[0])
         HUDText_Draw(hud->chatInput, tx, ty, 12 * s, THEME_WHITE);
@@ -485,7 +485,7 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
     const Rectangle send = l->rects[HUD_RECT_CHAT_SEND].rect;
     const bool hot = Hovered(l, HUD_RECT_CHAT_SEND, mouse);
     DrawRectangleRec(send, hot ? Color{0, 90, 150, 240} : Color{0, 60, 100, 220});
-    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : THEME_CYAN);
+    DrawRectangleLinesEx(send, 1.0f, hot ? THEME_BRIGHT_CYAN : THEME_CYAN);
     HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, THEME_WHITE);
 }
 
@@ -513,7 +513,7 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
             // Goal and help wrap inside the panel: a long one would run out
             // over the world. The help moves down a line under a goal of two.
             const float width = panel.width - 16 * s;
-            HUDText_Draw(d.title, xs, Y(106), 14.5f * s, {0, 240, 255, 255});
+            HUDText_Draw(d.title, xs, Y(106), 14.5f * s, THEME_BRIGHT_CYAN);
             const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, THEME_WHITE);
             const float helpY = Y(146) + (goalLines > 1 ? 14 * s : 0.0f);
             const int helpLines = goalLines > 1 ? 2 : 3;
@@ -555,7 +555,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const Rectangle fold = l->rects[HUD_RECT_COMMS_COLLAPSE].rect;
     const bool hot = Hovered(l, HUD_RECT_COMMS_COLLAPSE, mouse);
     DrawRectangleRounded(fold, 0.2f, 4, hot ? Color{30, 48, 70, 220} : Color{18, 28, 44, 200});
-    DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? Color{0, 240, 255, 255} : Color{0, 90, 160, 255});
+    DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? THEME_BRIGHT_CYAN : THEME_NAVY);
     HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? THEME_WHITE : THEME_CYAN);
     if (hud->commsTab == 1)
         DrawChatPage(hud, l, mouse, panel);
