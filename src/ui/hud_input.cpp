@@ -77,15 +77,6 @@ static void Click(void) { AudioSystem_PlaySFX(SFX_CLICK); }
 
 // ---------------------------------------------------------------- chat line
 
-// Removes the last whole character.
-static void RemoveLastCharacter(char *line) {
-    size_t len = strnlen(line, HUD_CHAT_SIZE - 1);
-    if (len == 0) return;
-    len--;
-    while (len > 0 && ((unsigned char)line[len] & 0xC0) == 0x80) len--;
-    line[len] = '\0';
-}
-
 static void SendChatLine(HUDState *hud) {
     if (hud->chatInput[0]) {
         const HUDChatLink link = HUDView_GetChatLink();
@@ -160,7 +151,7 @@ static bool HandleChatKeys(HUDState *hud) {
     if (!hud->chatFocused) return false;
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
         if (cp >= 32) Utf8_Append(hud->chatInput, HUD_CHAT_MAX_BYTES + 1, cp);
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) RemoveLastCharacter(hud->chatInput);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(hud->chatInput);
     return true;
 }
 

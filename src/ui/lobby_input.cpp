@@ -24,14 +24,6 @@ bool Lobby_AppendCodepoint(char *text, int size, int cp) {
     return Utf8_Append(text, size, cp);
 }
 
-void Lobby_RemoveLastCharacter(char *text) {
-    if (!text) return;
-    size_t len = strlen(text);
-    if (len == 0) return;
-    len--;
-    while (len > 0 && ((unsigned char)text[len] & 0xC0) == 0x80) len--;
-    text[len] = '\0';
-}
 
 // ---------------------------------------------------------------- rules
 
@@ -154,7 +146,7 @@ static void DialogInput(LobbyState *lobby, const LobbyLayout *l, Vector2 mouse, 
         const bool allowed = (cp >= '0' && cp <= '9') || cp == ':' || cp == '.';
         if (allowed && (int)strlen(lobby->ipText) < IP_MAX_CHARS) Lobby_AppendCodepoint(lobby->ipText, LOBBY_IP_SIZE, cp);
     }
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(lobby->ipText);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(lobby->ipText);
     if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER) || MenuWidget_Clicked(l->dialogConnectHit, mouse, clicked)) {
         ConnectToTypedAddress(lobby);
     } else if (MenuWidget_Clicked(l->dialogCancelHit, mouse, clicked)) {
@@ -179,7 +171,7 @@ static void TextInput(LobbyState *lobby, bool connected) {
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
         if (text) Lobby_AppendCodepoint(text, size, cp);
     if (!text) return;
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(text);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(text);
     if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER)) {
         if (lobby->focus == LOBBY_FOCUS_NAME) {
             SetFocus(lobby, LOBBY_FOCUS_NONE);

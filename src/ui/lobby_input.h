@@ -46,5 +46,3 @@ int Lobby_FreeAIFaction(const LanRoomState *room);
 // `size` bytes when the result still fits; control characters (below 32,
 // and 127) and invalid code points are skipped. True when appended.
 bool Lobby_AppendCodepoint(char *text, int size, int cp);
-// Removes the last whole UTF-8 character.
-void Lobby_RemoveLastCharacter(char *text);
