@@ -472,12 +472,12 @@ static bool HandleTopBar(const InputFrame &in) {
         int popover;
         float speed;
     };
-    static const Button S_BUTTONS[] = {{HUD_RECT_CHIPS_BOX, 3, 0}, {HUD_RECT_POWER_BOX, 2, 0},
-                                       {HUD_RECT_COMPUTE_BOX, 1, 0}, {HUD_RECT_SPEED_1X, 0, 1},
+    static const Button S_BUTTONS[] = {{HUD_RECT_CHIPS_BOX, HUD_POPOVER_CHIPS, 0}, {HUD_RECT_POWER_BOX, HUD_POPOVER_POWER, 0},
+                                       {HUD_RECT_COMPUTE_BOX, HUD_POPOVER_COMPUTE, 0}, {HUD_RECT_SPEED_1X, 0, 1},
                                        {HUD_RECT_SPEED_2X, 0, 2},   {HUD_RECT_SPEED_4X, 0, 4}};
     for (const Button &b : S_BUTTONS) {
         if (!Over(in, b.id)) continue;
-        if (b.popover) hud->openPopover = hud->openPopover == b.popover ? 0 : b.popover;
+        if (b.popover) hud->openPopover = hud->openPopover == b.popover ? HUD_POPOVER_NONE : b.popover;
         if (b.speed > 0) HUDView_SetGameSpeed(hud, b.speed);
         Click();
         return true;
@@ -562,8 +562,8 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     // 6. Right button: popover, then placement, then strike aiming.
     if (rightPressed) {
-        if (hud->openPopover != 0) {
-            hud->openPopover = 0;
+        if (hud->openPopover != HUD_POPOVER_NONE) {
+            hud->openPopover = HUD_POPOVER_NONE;
             return true;
         }
         if (hud->placing) {
@@ -618,11 +618,11 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     // 12. The open popover holds the mouse; a press elsewhere (but on a
     //     resource box) shuts it.
-    if (hud->openPopover != 0) {
+    if (hud->openPopover != HUD_POPOVER_NONE) {
         if (Over(in, HUD_RECT_POPOVER)) return true;
         if (leftPressed && !Over(in, HUD_RECT_CHIPS_BOX) && !Over(in, HUD_RECT_POWER_BOX) &&
             !Over(in, HUD_RECT_COMPUTE_BOX))
-            hud->openPopover = 0;
+            hud->openPopover = HUD_POPOVER_NONE;
     }
     // 13. Top bar.
     if (Over(in, HUD_RECT_TOP_BAR)) return HandleTopBar(in);

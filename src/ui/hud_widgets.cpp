@@ -295,16 +295,16 @@ static const PopoverWords S_POPOVER_WORDS[4] = {
       "运行状态: 芯片基质充沛，结构硬件生产良好"}},
 };
 
-// The rate of one kind (1 compute, 2 power, 3 chips) out of a yield.
+// The rate of one resource (a HudPopover) out of a yield.
 static float RateOf(const EconomyYield &y, int kind) {
-    return kind == 1 ? y.computeRate : (kind == 2 ? y.powerRate : y.chipRate);
+    return kind == HUD_POPOVER_COMPUTE ? y.computeRate : (kind == HUD_POPOVER_POWER ? y.powerRate : y.chipRate);
 }
 
 // "20.0": chips and compute show one decimal; power figures are mostly
 // whole, so they show a decimal only where there is one (a hardcore half),
 // and the sources still add up to the total.
 static const char *PopoverFigure(int kind, float value, char *out, int size) {
-    if (kind == 2) return HUDNumbers_Figure(value, out, size);
+    if (kind == HUD_POPOVER_POWER) return HUDNumbers_Figure(value, out, size);
     snprintf(out, (size_t)size, "%.1f", (double)value);
     return out;
 }
@@ -312,9 +312,9 @@ static const char *PopoverFigure(int kind, float value, char *out, int size) {
 void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
                          const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, float s,
                          int localFaction) {
-    if (!e || kind < 1 || kind > 3) return;
+    if (!e || kind < HUD_POPOVER_COMPUTE || kind > HUD_POPOVER_CHIPS) return;
     const PopoverWords &w = S_POPOVER_WORDS[kind];
-    const Color col = kind == 3 ? THEME_TEAL : (kind == 2 ? THEME_AMBER : THEME_CYAN);
+    const Color col = kind == HUD_POPOVER_CHIPS ? THEME_TEAL : (kind == HUD_POPOVER_POWER ? THEME_AMBER : THEME_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
     HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
@@ -327,19 +327,19 @@ void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, 
     DrawLineV({x, Y(86)}, {panel.x + panel.width - 16 * s, Y(86)}, COLOUR_DIVIDER);
     const float bullet = 13 * s;
 
-    if (kind == 3) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
-    else if (kind == 2) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
+    if (kind == HUD_POPOVER_CHIPS) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
+    else if (kind == HUD_POPOVER_POWER) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
     else snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
     HUDText_Draw(line, x, Y(96), 15 * s, THEME_WHITE);
 
     // The total is the record's; every source line is its count times the
     // economy's own yield of one, so the lines add up to it.
-    const float total = kind == 3 ? e->chipRate : (kind == 2 ? e->powerProduction : e->computeRate);
+    const float total = kind == HUD_POPOVER_CHIPS ? e->chipRate : (kind == HUD_POPOVER_POWER ? e->powerProduction : e->computeRate);
     snprintf(line, sizeof line, w.total, PopoverFigure(kind, total, figure, 24));
     strncat(line, w.unit, sizeof line - strlen(line) - 1);
     HUDText_Draw(line, x, Y(122), 14 * s, THEME_GREEN);
     const float k = Economy_IncomeFactor(localFaction);
-    const int typeCount = kind == 3 ? n.foundries : (kind == 2 ? n.plants : n.relays);
+    const int typeCount = kind == HUD_POPOVER_CHIPS ? n.foundries : (kind == HUD_POPOVER_POWER ? n.plants : n.relays);
     const int counts[3] = {n.hqs, typeCount, n.nodes};
     const float each[3] = {RateOf(Economy_BuildingYield(BUILDING_SUPERCOMPUTE_HQ), kind),
                            RateOf(Economy_BuildingYield(w.sourceType), kind), RateOf(Economy_NodeYield(), kind)};
