@@ -635,9 +635,9 @@ std::string StateJson() {
          ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
          ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
          std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) +
-         ", \"playerName\": " + JsonString(g_menu.playerName) + ", \"ipText\": " + JsonString(g_menu.ipText) +
-         ", \"ipDialogOpen\": " + (g_menu.ipDialogOpen ? "true" : "false") +
-         ", \"chatInput\": " + JsonString(g_menu.chatInput) + ", \"lobbyFocus\": " + std::to_string(g_menu.lobbyFocus) +
+         ", \"playerName\": " + JsonString(g_menu.lobby.playerName) + ", \"ipText\": " + JsonString(g_menu.lobby.ipText) +
+         ", \"ipDialogOpen\": " + (g_menu.lobby.ipDialogOpen ? "true" : "false") +
+         ", \"chatInput\": " + JsonString(g_menu.lobby.chatInput) + ", \"lobbyFocus\": " + std::to_string(g_menu.lobby.focus) +
          "},\n";
     s += LanJson();
     s += std::string("  \"audio\": {\"muted\": ") + (AudioSystem_IsMuted() ? "true" : "false") + "},\n";
