@@ -149,7 +149,8 @@ State JSON (fields appear as their parts of the game exist):
   menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex,
         playerName, ipText, ipDialogOpen, chatInput, lobbyFocus},
   lan {hosting, client, connected, connecting, discovery, localSeat,
-       lastError, rooms: [{name, host, ip, port, humans, started, map}],
+       lastError, discoveryHint (the lobby's line on a room nobody else
+       can see), rooms: [{name, host, ip, port, humans, started, map}],
        room {name, mapSize, started, seats: [{kind, name, faction, ai,
              ready}]}, canStart, chat: [{sender, text}] (the whole log)},
   audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
@@ -483,7 +484,8 @@ std::string LanJson() {
                     ", \"connected\": " + b(Lan_IsConnected()) + ", \"connecting\": " + b(Lan_IsConnecting()) +
                     ", \"discovery\": " + b(Lan_IsDiscoveryActive()) +
                     ", \"localSeat\": " + std::to_string(Lan_GetLocalSlotIndex()) +
-                    ", \"lastError\": " + JsonString(Lan_GetLastError()) + ", \"canStart\": " + b(Lan_CanStartGame());
+                    ", \"lastError\": " + JsonString(Lan_GetLastError()) +
+                    ", \"discoveryHint\": " + JsonString(Lan_GetDiscoveryHint()) + ", \"canStart\": " + b(Lan_CanStartGame());
     LanRoomInfo rooms[LAN_MAX_ROOMS];
     const int n = Lan_GetDiscoveredRooms(rooms, LAN_MAX_ROOMS);
     s += ",\n    \"rooms\": [";
