@@ -99,9 +99,11 @@ uint32_t ReplayBar_TimelineTick(const ReplayBarLayout *layout, uint32_t endTick,
     if (layout == nullptr || !(layout->timeline.width > 0.0f) || !std::isfinite(x)) return 0;
     float frac = (x - layout->timeline.x) / layout->timeline.width;
     frac = frac < 0.0f ? 0.0f : frac > 1.0f ? 1.0f : frac;
-    const double seconds = std::floor((double)frac * (double)endTick / REPLAY_BAR_TICKS_PER_SECOND + 0.5);
-    const double tick = seconds * REPLAY_BAR_TICKS_PER_SECOND;
-    return tick >= (double)endTick ? endTick : (uint32_t)tick;
+    const double exact = (double)frac * (double)endTick;
+    const double tick = std::floor(exact / REPLAY_BAR_TICKS_PER_SECOND + 0.5) * REPLAY_BAR_TICKS_PER_SECOND;
+    // The end itself when it lies nearer than any whole second.
+    if (tick >= (double)endTick || (double)endTick - exact < std::fabs(exact - tick)) return endTick;
+    return (uint32_t)tick;
 }
 
 ReplayBarAction ReplayBar_Click(const ReplayBarView *view, const ReplayBarLayout *l, Vector2 mouse) {

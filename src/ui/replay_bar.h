@@ -86,5 +86,5 @@ void ReplayBar_Draw(const ReplayBarView *view, const ReplayBarLayout *layout, Ve
 void ReplayBar_ToNamedList(const ReplayBarLayout *layout, UiLayoutList *out);
 
 // The tick a click at screen x on the timeline seeks to: the whole second
-// nearest to the point, at most endTick.
+// nearest to the point, or endTick when that lies nearer.
 uint32_t ReplayBar_TimelineTick(const ReplayBarLayout *layout, uint32_t endTick, float x);
