@@ -79,6 +79,10 @@ static void Rebuild(bool keepCamera) {
 // Back to the newest keyframe at or before `tick`, or to the start.
 static void GoBackTo(uint32_t tick) {
     if (ReplayKeyframes_Restore(tick)) {
+        // The view as chosen now (a keyframe of full vision may have been
+        // taken under another faction's fog; showing it again is the same
+        // fog step the tick ran).
+        ApplyView();
         // Effects of the world left behind would play over the new one.
         FXManager_Close();
         FXManager_Init();
@@ -166,11 +170,16 @@ void ReplayViewer_Apply(ReplayBarAction a) {
         if (f == s_view.viewFaction || f < 0 || f >= REPLAY_BAR_VIEWS) break;
         if (f != 0 && (s_view.factions & (1u << f)) == 0) break;
         s_view.viewFaction = f;
-        // A faction's fog remembers what that faction explored: the match
-        // is run again to here under its fog. Full vision needs no memory.
-        // The keyframes hold the old view's fog.
+        // Full vision needs no memory of what was seen: the keyframes stay
+        // good. A faction's fog remembers what that faction explored: the
+        // match is run again to here under its fog, and the keyframes,
+        // which hold the old view's fog, are taken afresh.
+        if (f == 0) {
+            ApplyView();
+            break;
+        }
         ReplayKeyframes_Clear();
-        if (f == 0 || MatchEngine_GetTick() == 0) {
+        if (MatchEngine_GetTick() == 0) {
             ApplyView();
             ReplayKeyframes_Offer();
         } else {
