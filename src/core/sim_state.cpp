@@ -12,13 +12,19 @@ struct SimStateRegion {
 static SimStateRegion s_regions[SIM_STATE_MAX_REGIONS];
 static int s_regionCount = 0;
 static size_t s_bytes = 0;
+static bool s_incomplete = false;
 
 bool SimState_Register(void *data, size_t bytes) {
-    if (data == nullptr || bytes == 0 || s_regionCount >= SIM_STATE_MAX_REGIONS) return false;
+    if (data == nullptr || bytes == 0 || s_regionCount >= SIM_STATE_MAX_REGIONS) {
+        s_incomplete = true;
+        return false;
+    }
     s_regions[s_regionCount++] = {data, bytes};
     s_bytes += bytes;
     return true;
 }
+
+bool SimState_IsComplete(void) { return !s_incomplete; }
 
 size_t SimState_Bytes(void) { return s_bytes; }
 

@@ -14,11 +14,15 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int SIM_STATE_MAX_REGIONS = 64;
+constexpr int SIM_STATE_MAX_REGIONS = 128;
 
 // Adds a region; returns true (so a module can register from a static
 // initialiser). Null, empty or a full list: false, nothing added.
 bool SimState_Register(void *data, size_t bytes);
+
+// False once a region could not be added: a snapshot would miss part of
+// the world, so none may be taken.
+bool SimState_IsComplete(void);
 
 // Bytes of one snapshot: the sum of every region.
 size_t SimState_Bytes(void);

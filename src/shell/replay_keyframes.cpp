@@ -16,8 +16,10 @@ alignas(16) static uint8_t s_arena[REPLAY_KEYFRAME_ARENA_BYTES];
 static Keyframe s_keyframes[REPLAY_KEYFRAME_SLOTS];
 static uint32_t s_spacing = REPLAY_KEYFRAME_FIRST_SPACING;
 
-// Bytes of one slot: one snapshot, when the arena has room for all slots.
+// Bytes of one slot: one whole snapshot, when the arena has room for all
+// slots.
 static size_t SlotBytes(void) {
+    if (!SimState_IsComplete()) return 0;
     const size_t bytes = SimState_Bytes();
     return bytes * REPLAY_KEYFRAME_SLOTS <= REPLAY_KEYFRAME_ARENA_BYTES ? bytes : 0;
 }

@@ -44,6 +44,8 @@ int64_t ReplayKeyframes_Find(uint32_t tick);
 // none is held or no replay is on show.
 bool ReplayKeyframes_Restore(uint32_t tick);
 
-// Keyframes held, and the bytes of one snapshot (0 when it does not fit).
+// Keyframes held, and the bytes of one snapshot (0 when it does not fit or
+// a part of the world could not be registered: then no keyframe is taken
+// and every seek back runs from the start).
 int ReplayKeyframes_Count(void);
 size_t ReplayKeyframes_SnapshotBytes(void);
