@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/player_order.h"
 #include "platform/platform_test.h"
 #include "shell/game.h"
@@ -61,9 +63,19 @@ TEST_F(ReplayViewerTest, ReplayFramesAllocateNothingAndEscapeLeavesForTheTitle) 
     const uint32_t end = MatchEngine_GetRecord()->ticks;
     const bool revealed = TerrainGrid_IsRevealedAll();
 
+    // The match's own screen offers its HUD's controls; the replay's only
+    // the bar's: no panel that gives orders answers a click.
+    static UiLayoutList layout;
+    Game_CollectLayout(&layout);
+    ASSERT_NE(UiLayout_Find(&layout, "speed_4x"), nullptr);
     Key(KEY_V);
     ASSERT_TRUE(ReplayViewer_IsActive());
     ASSERT_FALSE(g_gameOver);
+    Game_CollectLayout(&layout);
+    EXPECT_NE(UiLayout_Find(&layout, "replay_timeline"), nullptr);
+    EXPECT_NE(UiLayout_Find(&layout, "replay_exit"), nullptr);
+    for (int i = 0; i < layout.count; i++)
+        EXPECT_EQ(strncmp(layout.items[i].name, "replay_", 7), 0) << layout.items[i].name;
     ReplayViewer_Apply({REPLAY_BAR_SPEED, 8});
     RunFrames(500);  // warm: glyphs of the bar, the first keyframes
     ASSERT_GT(MatchEngine_GetTick(), 1800u);
