@@ -6,6 +6,7 @@
 // changes every later decision of the match, so keep it.
 #include "ai/ai_director.h"
 
+#include "core/sim_state.h"
 #include "platform/platform_sys.h"
 #include "core/config.h"
 #include "core/geometry.h"
@@ -298,7 +299,7 @@ int AI_CountFactionBuildings(int faction, int type) {
     return count;
 }
 
-int CountEnemyBuildings(int type) { return AI_CountFactionBuildings(AI_FACTION, type); }
+int AI_CountEnemyBuildings(int type) { return AI_CountFactionBuildings(AI_FACTION, type); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -313,7 +314,7 @@ static float EdgeCoordinate(int side) {
     return (float)(n * (side < 0 ? NEAR_WORLD_PER_TILE : FAR_WORLD_PER_TILE));
 }
 
-bool FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
+bool AI_FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
                                int lastRing, int *outX, int *outY) {
     const int mapSize = Config_GetMapSizeTiles();
     for (int r = firstRing; r <= lastRing; r++) {
@@ -1117,6 +1118,13 @@ static float BuildingValue(const Building &b, bool hqWorthIt) {
 // from every entity again for every point tried.
 static const int STRIKE_GRID = 64;  // the largest map edge
 static float s_strikeValue[STRIKE_GRID * STRIKE_GRID];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_directors, sizeof s_directors) &&
+    SimState_Register(&s_aiTutorialMode, sizeof s_aiTutorialMode) &&
+    SimState_Register(s_waveSlots, sizeof s_waveSlots) &&
+    SimState_Register(s_strikeValue, sizeof s_strikeValue);
 
 static void AddValue(Vector2 p, float value) {
     const int x = (int)(p.x / TILE_SIZE), y = (int)(p.y / TILE_SIZE);

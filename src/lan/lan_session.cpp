@@ -286,6 +286,10 @@ static void hostSystemChat(const char *text) {
     hostBroadcastChat(SYSTEM_SENDER, text, -1);
 }
 
+static constexpr int BEACON_MAX_NETWORKS = 16;
+static const char *const HINT_NO_NETWORK = "房间广播无法发出：本机未连接任何局域网，其他电脑看不到此房间";
+static const char *s_beaconHint = "";
+
 static void hostSendBeaconBroadcast(void) {
     if (s_hostBeaconSock == NET_INVALID_SOCKET) return;
     LanBeacon b;
@@ -301,11 +305,22 @@ static void hostSendBeaconBroadcast(void) {
     b.mapSize = s_roomState.mapSize;
     uint8_t bytes[LAN_BEACON_SIZE];
     LanBeacon_Encode(&b, bytes);
-    // The broadcast has no route in a namespace without a network; the
-    // loopback copy still reaches browsers on this machine.
-    Net_UdpSendTo(s_hostBeaconSock, bytes, LAN_BEACON_SIZE, BROADCAST_ADDR, LAN_BEACON_PORT);
+    // To every network this machine is on by its own broadcast address (a
+    // LAN without a router has no default route, so 255.255.255.255 alone
+    // goes nowhere there), and to 255.255.255.255. When none of them
+    // leaves, the lobby says why; the loopback copy still reaches browsers
+    // on this machine.
+    uint32_t targets[BEACON_MAX_NETWORKS + 1];
+    int count = Net_BroadcastAddresses(targets, BEACON_MAX_NETWORKS);
+    targets[count++] = BROADCAST_ADDR;
+    bool sent = false;
+    for (int i = 0; i < count; i++)
+        sent = Net_UdpSendTo(s_hostBeaconSock, bytes, LAN_BEACON_SIZE, targets[i], LAN_BEACON_PORT) > 0 || sent;
+    s_beaconHint = sent ? "" : HINT_NO_NETWORK;
     Net_UdpSendTo(s_hostBeaconSock, bytes, LAN_BEACON_SIZE, LOOPBACK_ADDR, LAN_BEACON_PORT);
 }
+
+const char *Lan_GetDiscoveryHint(void) { return s_hostBeaconSock != NET_INVALID_SOCKET ? s_beaconHint : ""; }
 
 static void clearConnection(LanConnection *c) {
     c->sock = NET_INVALID_SOCKET;

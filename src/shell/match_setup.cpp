@@ -6,11 +6,13 @@
 // footprints. Starting units are spawned in a fixed order so that their ids
 // are the same in every match (1-3 the player's, 4.. the computer's).
 #include "shell/match_setup.h"
+#include "core/theme.h"
 
 #include <cstdio>
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "core/sim_state.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "core/data_model.h"
@@ -31,7 +33,6 @@
 
 static const int SINGLE_PLAYER_MAP_TILES = 48;
 static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
 static const Color IMPACT_SPARK_COLOUR = {255, 215, 60, 255};
 static const int IMPACT_SPARK_COUNT = 6;
 
@@ -66,6 +67,12 @@ static const StartUnit S_STANDARD_UNITS[] = {
 // The economies of the two factions other than the local player's and its
 // opponent's; every faction has a record of its own.
 static Economy s_otherEcon[2];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_otherEcon, sizeof s_otherEcon) &&
+    SimState_Register(&g_playerEcon, sizeof g_playerEcon) &&
+    SimState_Register(&g_enemyEcon, sizeof g_enemyEcon);
 
 // Binds every faction's record: the local player's is g_playerEcon, the
 // opposing faction's (2 when the local faction is 1, else 1) g_enemyEcon,
@@ -161,10 +168,10 @@ void ResetGame(bool tutorial) {
     if (tutorial) {
         Tutorial_Reset(&g_hud.tutorial);
         Tutorial_SetActive(&g_hud.tutorial, true);
-        HUDView_ShowToast(&g_hud, TOAST_TUTORIAL, COLOUR_CYAN);
+        HUDView_ShowToast(&g_hud, TOAST_TUTORIAL, THEME_CYAN);
     } else {
         Tutorial_SetActive(&g_hud.tutorial, false);
-        HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, COLOUR_CYAN);
+        HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, THEME_CYAN);
     }
     MatchSetup setup = {};
     setup.kind = tutorial ? MATCH_KIND_TUTORIAL : MATCH_KIND_SINGLE;
@@ -266,7 +273,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     char toast[HUD_TOAST_SIZE];
     snprintf(toast, sizeof toast, "局域网战役启动！席位 #%d · 出生点: %s · 阵营: %s", s + 1, S_CORNER_NAMES[s],
              S_FACTION_NAMES[g_localPlayerFaction % FACTION_COUNT]);
-    HUDView_ShowToast(&g_hud, toast, COLOUR_CYAN);
+    HUDView_ShowToast(&g_hud, toast, THEME_CYAN);
     MatchSetup setup = {};
     setup.kind = MATCH_KIND_LAN;
     setup.seed = room->startTick;
@@ -275,18 +282,22 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     MatchEngine_Begin(&setup);
 }
 
-int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
-    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
-    const MatchSetup &setup = record->setup;
-    if (setup.kind == MATCH_KIND_LAN) {
-        ResetGameMultiplayer(&setup.room, setup.localSeat);
+void MatchSetup_Rebuild(const MatchSetup *setup) {
+    if (setup == nullptr) return;
+    if (setup->kind == MATCH_KIND_LAN) {
+        ResetGameMultiplayer(&setup->room, setup->localSeat);
     } else {
-        GameRand_Seed(setup.seed);
+        GameRand_Seed(setup->seed);
         const int difficulty = g_menu.difficulty;
-        g_menu.difficulty = setup.difficulty;
-        ResetGame(setup.kind == MATCH_KIND_TUTORIAL);
+        g_menu.difficulty = setup->difficulty;
+        ResetGame(setup->kind == MATCH_KIND_TUTORIAL);
         g_menu.difficulty = difficulty;
     }
+}
+
+int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
+    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
+    MatchSetup_Rebuild(&record->setup);
     return MatchEngine_ReplayTicks(record, untilTick);
 }
 
@@ -308,7 +319,7 @@ void OnCombatImpact(Vector2 position, int projectileKind, float damage, float sp
     (void)projectileKind;
     (void)damage;
     if (splashRadius > 0.0f) {
-        FXManager_SpawnExplosion(position.x, position.y, splashRadius, COLOUR_CYAN);
+        FXManager_SpawnExplosion(position.x, position.y, splashRadius, THEME_CYAN);
         AudioSystem_PlaySFX(SFX_EXPLOSION);
     } else {
         FXManager_SpawnSparks(position.x, position.y, IMPACT_SPARK_COUNT, IMPACT_SPARK_COLOUR);
