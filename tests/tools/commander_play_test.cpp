@@ -85,7 +85,7 @@ TEST_F(CommanderPlay, RallyPointSetAndUsedByThreeNewUnits) {
 // A rally point on an enemy building is an attack rally (the selection
 // state says so); the unarmed units made there walk to it. (That armed
 // units attack-move there is shown by the simulation's own tests.)
-TEST_F(CommanderPlay, RallyPointOnAnEnemyMakesNewUnitsAttackMove) {
+TEST_F(CommanderPlay, RallyPointOnAnEnemyIsAnAttackRally) {
     Run("commander_rally_enemy",
         "wait 2\nclick left @pause\nkey F1\nkey F2\ntick\n"
         "click left building 1\nwait 20\n"
