@@ -1,62 +1,8 @@
-// Lockstep bookkeeping for a LAN match; the wire layout is in the header.
+// Lockstep bookkeeping for a LAN match; its packets are in lan_protocol.h.
 #include "lan/lan_lockstep.h"
 
 #include <cmath>
 #include <cstring>
-
-static void Put32(uint8_t *p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-static uint32_t Get32(const uint8_t *p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-// ---------------------------------------------------------------- wire
-
-void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]) {
-    LanCommand_Encode(cmd, out);
-    Put32(out + LAN_COMMAND_SIZE, tick);
-}
-
-bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick) {
-    if (in == nullptr || length < LAN_TIMED_COMMAND_SIZE) return false;
-    LanCommand_Decode(in, cmd);
-    if (tick != nullptr) *tick = Get32(in + LAN_COMMAND_SIZE);
-    return true;
-}
-
-void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]) {
-    memset(out, 0, LAN_TICK_REPORT_SIZE);
-    out[0] = (uint8_t)seat;
-    Put32(out + 4, tick);
-}
-
-bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick) {
-    if (in == nullptr || length < LAN_TICK_REPORT_SIZE || in[0] >= LAN_MAX_SEATS) return false;
-    if (seat != nullptr) *seat = in[0];
-    if (tick != nullptr) *tick = Get32(in + 4);
-    return true;
-}
-
-void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]) {
-    memset(out, 0, LAN_WORLD_HASH_SIZE);
-    out[0] = (uint8_t)seat;
-    Put32(out + 4, tick);
-    Put32(out + 8, (uint32_t)hash);
-    Put32(out + 12, (uint32_t)(hash >> 32));
-}
-
-bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash) {
-    if (in == nullptr || length < LAN_WORLD_HASH_SIZE || in[0] >= LAN_MAX_SEATS) return false;
-    if (seat != nullptr) *seat = in[0];
-    if (tick != nullptr) *tick = Get32(in + 4);
-    if (hash != nullptr) *hash = (uint64_t)Get32(in + 8) | ((uint64_t)Get32(in + 12) << 32);
-    return true;
-}
 
 // ---------------------------------------------------------------- schedule
 

@@ -5,13 +5,8 @@
 // own way. Pure bookkeeping over a record: no sockets, no clock of its own
 // (the caller passes milliseconds), no allocation.
 //
-// PACKETS (appended to the table in lan_protocol.h; framing as there)
-//
-//   type name              dir   bytes content
-//     8 PKT_COMMAND        both     96  player command[92], execution tick u32
-//    13 PKT_TICK_REPORT    both      8  seat u8, 3 zero, tick u32: the seat's
-//                                       commands for every tick <= tick are sent
-//    14 PKT_WORLD_HASH     both     16  seat u8, 3 zero, tick u32, hash u64
+// PACKETS: the timed command (8, 96 bytes), the tick report (13) and the
+// world hash (14), in the table of lan_protocol.h.
 //
 // A command of 92 bytes (no tick) comes from a machine without lockstep and
 // is not scheduled. A host relays 13 and 14 from a client to the other
@@ -36,27 +31,6 @@ constexpr int LOCKSTEP_HASH_INTERVAL = LOCKSTEP_TICKS_PER_SECOND;  // one hash a
 constexpr int LOCKSTEP_MAX_PENDING = 512;        // commands waiting for their tick
 constexpr int LOCKSTEP_HASH_HISTORY = 16;        // hashed ticks kept per seat
 constexpr int LOCKSTEP_MAX_TICKS_PER_FRAME = 8;  // catching up after a stall
-
-constexpr int PKT_TICK_REPORT = 13;
-constexpr int PKT_WORLD_HASH = 14;
-constexpr int LAN_TIMED_COMMAND_SIZE = 96;
-constexpr int LAN_TICK_REPORT_SIZE = 8;
-constexpr int LAN_WORLD_HASH_SIZE = 16;
-
-// ---------------------------------------------------------------- wire
-
-// The 92 command bytes followed by the execution tick.
-void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]);
-// False for fewer than 96 bytes (a command without a tick).
-bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick);
-
-void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]);
-// False for fewer than 8 bytes or a seat outside 0..3.
-bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
-
-void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]);
-// False for fewer than 16 bytes or a seat outside 0..3.
-bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash);
 
 // ---------------------------------------------------------------- schedule
 

@@ -51,11 +51,16 @@
 //                                         value u8, u8 0
 //     7 PKT_START          h -> c    288  seat u8, u8 0, u16 0, room state[280],
 //                                         start tick u32
-//     8 PKT_COMMAND        both       92  player command
+//     8 PKT_COMMAND        both       92  player command (outside a match)
+//                                     96  player command[92], execution tick
+//                                         u32 (a match's timed command)
 //     9 PKT_CHAT           both      160  senderName[32], text[128]
 //    10 PKT_PING           both   8 (any) two copies of the sender's u32 tick
 //    11 PKT_PONG           both        8  the ping's payload unchanged
 //    12 PKT_DISCONNECT     both        0  -
+//    13 PKT_TICK_REPORT    both        8  seat u8, 3 zero, tick u32: the seat's
+//                                         commands for every tick <= tick are sent
+//    14 PKT_WORLD_HASH     both       16  seat u8, 3 zero, tick u32, hash u64
 //
 // Types 0, 1 and any other value are ignored. A host ignores 3, 4, 5 and 7;
 // a client ignores 2, 6 and 12.
@@ -134,6 +139,8 @@ enum LanPacketType : int {
     PKT_PING = 10,
     PKT_PONG = 11,
     PKT_DISCONNECT = 12,
+    PKT_TICK_REPORT = 13,
+    PKT_WORLD_HASH = 14,
 };
 
 // Payload sizes as sent (and the minimum a receiver reads).
@@ -147,6 +154,9 @@ constexpr int LAN_COMMAND_SIZE = 92;
 constexpr int LAN_CHAT_SIZE = 160;
 constexpr int LAN_PING_SIZE = 8;
 constexpr int LAN_SLOT_SIZE = 44;
+constexpr int LAN_TIMED_COMMAND_SIZE = 96;
+constexpr int LAN_TICK_REPORT_SIZE = 8;
+constexpr int LAN_WORLD_HASH_SIZE = 16;
 
 enum LanSlotKind : uint8_t { LAN_SLOT_CLEARED = 0, LAN_SLOT_OPEN = 1, LAN_SLOT_HUMAN = 2, LAN_SLOT_AI = 3 };
 enum LanCommandType : uint8_t {
@@ -312,3 +322,16 @@ bool LanChat_Decode(const uint8_t *in, int length, char sender[LAN_NAME_SIZE], c
 void LanPing_Encode(uint32_t tick, uint8_t out[LAN_PING_SIZE]);
 // The second copy of the tick; false for fewer than 8 bytes.
 bool LanPong_Decode(const uint8_t *in, int length, uint32_t *tick);
+
+// The 92 command bytes followed by the execution tick.
+void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]);
+// False for fewer than 96 bytes (a command without a tick).
+bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick);
+
+void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]);
+// False for fewer than 8 bytes or a seat outside 0..3.
+bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
+
+void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]);
+// False for fewer than 16 bytes or a seat outside 0..3.
+bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash);
