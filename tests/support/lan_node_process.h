@@ -1,6 +1,6 @@
 // One tools/lan_node process (the build's, found through
-// LATTICE_BINARY_DIR) with its standard output and error read line by
-// line. Its destructor fails the test when a sanitizer build of the peer
+// LATTICE_BINARY_DIR; or another of the build's tools) with its standard
+// output and error read line by line and its standard input written. Its destructor fails the test when a sanitizer build of the peer
 // reported anything, then kills it if it still runs.
 #pragma once
 
@@ -21,23 +21,32 @@ class LanNodeProcess {
   public:
     using Clock = std::chrono::steady_clock;
 
-    static std::string Path(void) {
+    static std::string Path(const std::string &tool = "lan_node") {
         const char *dir = getenv("LATTICE_BINARY_DIR");
-        return std::string(dir ? dir : ".") + "/lan_node";
+        return std::string(dir ? dir : ".") + "/" + tool;
     }
 
     // `prefix` runs lan_node through another program (nsenter into a second
-    // namespace).
-    explicit LanNodeProcess(std::vector<std::string> args, std::vector<std::string> prefix = {}) {
-        std::string path = Path();
-        int fds[2];
+    // namespace); `tool` runs another of the build's tools instead.
+    explicit LanNodeProcess(std::vector<std::string> args, std::vector<std::string> prefix = {},
+                            const std::string &tool = "lan_node") {
+        std::string path = Path(tool);
+        int fds[2], in[2];
         if (pipe(fds) != 0) return;
+        if (pipe(in) != 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
+        }
         pid_ = fork();
         if (pid_ == 0) {
             dup2(fds[1], 1);
             dup2(fds[1], 2);
+            dup2(in[0], 0);
             close(fds[0]);
             close(fds[1]);
+            close(in[0]);
+            close(in[1]);
             std::vector<char *> argv;
             for (std::string &a : prefix) argv.push_back(a.data());
             argv.push_back(path.data());
@@ -47,8 +56,12 @@ class LanNodeProcess {
             _exit(127);
         }
         close(fds[1]);
+        close(in[0]);
         fd_ = fds[0];
+        in_ = in[1];
         fcntl(fd_, F_SETFL, O_NONBLOCK);
+        fcntl(in_, F_SETFD, FD_CLOEXEC);
+        fcntl(fd_, F_SETFD, FD_CLOEXEC);
     }
     ~LanNodeProcess() {
         Pump(0);
@@ -56,6 +69,7 @@ class LanNodeProcess {
         EXPECT_EQ(Count("runtime error:"), 0) << Dump();
         Kill(SIGKILL);
         if (fd_ >= 0) close(fd_);
+        if (in_ >= 0) close(in_);
     }
     LanNodeProcess(const LanNodeProcess &) = delete;
     LanNodeProcess &operator=(const LanNodeProcess &) = delete;
@@ -91,6 +105,11 @@ class LanNodeProcess {
         }
     }
     void Stop() { Kill(SIGKILL); }
+    // Writes `text` to the process's standard input; false if it is gone.
+    bool Write(const std::string &text) {
+        signal(SIGPIPE, SIG_IGN);
+        return in_ >= 0 && write(in_, text.data(), text.size()) == (ssize_t)text.size();
+    }
     int Count(const std::string &text) const {
         int n = 0;
         for (const std::string &l : lines_) n += l.find(text) != std::string::npos;
@@ -134,6 +153,7 @@ class LanNodeProcess {
   private:
     pid_t pid_ = -1;
     int fd_ = -1;
+    int in_ = -1;
     bool eof_ = false;
     bool exited_ = false;
     std::string partial_;

@@ -1,0 +1,105 @@
+// Whole matches between separate machines (tools/lan_node, each in a
+// network namespace of its own) joined only through tools/lan_relay, which
+// loses, reorders, duplicates and delays their packets: the lockstep keeps
+// one world on every machine however badly the network behaves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/lan_node_process.h"
+#include "support/lan_relay_net.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Node = LanNodeProcess;
+using Clock = std::chrono::steady_clock;
+
+// The "tickhash T HEX" lines of a node.
+std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
+    std::vector<std::pair<long, std::string>> out;
+    for (const std::string &l : n.Lines()) {
+        long t = 0;
+        char hex[32];
+        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
+    }
+    return out;
+}
+
+// An order every half second of simulated time: formation moves, tactics
+// and production, shifted per seat so that the seats' orders interleave.
+std::string BusyOrders(int seat, int seconds) {
+    std::ostringstream s;
+    int i = 0;
+    for (double t = 1.0 + seat * 0.13; t < seconds - 1; t += 0.5, i++) {
+        if (i % 4 == 3) s << t << " produce hq 6\n";
+        else if (i % 4 == 1) s << t << " tactic " << 1 + i % 4 << "\n";
+        else s << t << " move-all " << 500 + (i * 97 + seat * 31) % 1200 << " " << 500 + (i * 53) % 1200 << "\n";
+    }
+    return s.str();
+}
+
+// The relay's counter `name` from its "stats ..." line.
+long Counter(const std::string &stats, const std::string &name) {
+    const size_t at = stats.find(" " + name + "=");
+    return at == std::string::npos ? -1 : atol(stats.c_str() + at + name.size() + 2);
+}
+
+TEST(LanRelay, ThreeMachinesAndAComputerSeatHoldOneWorldThroughLossReorderingAndDuplication) {
+    LanRelayNet net(3, {"--seed", "36", "--loss", "10", "--reorder", "5", "--dup", "5", "--delay", "5",
+                        "--jitter", "5"});
+    ASSERT_TRUE(net.Ok()) << net.Relay().Dump();
+    const std::string dir = testing::TempDir();
+    const int seconds = 40;
+    std::vector<std::string> orders;
+    for (int seat = 0; seat < 3; seat++) {
+        orders.push_back(dir + "/relay_orders_" + std::to_string(seat) + ".txt");
+        std::ofstream(orders.back()) << BusyOrders(seat, seconds);
+    }
+    const std::string s = std::to_string(seconds);
+    Node host(
+        {"host", "--room", "Lossy", "--port", "34700", "--ai-seat", "4:1", "--start-when-ready", "--humans", "3",
+         "--seed", "36", "--fast", "--orders", orders[0], "--seconds", s, "--fps", "60"},
+        net.Enter(0));
+    ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a({"join", "--ip", net.Ip(0), "--port", "34700", "--name", "Ada", "--faction", "2", "--ready", "--fast",
+            "--orders", orders[1], "--seconds", s, "--fps", "30"},
+           net.Enter(1));
+    ASSERT_GE(a.WaitFor("joined seat=2"), 0) << a.Dump();
+    Node b({"join", "--ip", net.Ip(0), "--port", "34700", "--name", "Bo", "--faction", "3", "--ready", "--fast",
+            "--orders", orders[2], "--seconds", s, "--fps", "144"},
+           net.Enter(2));
+    // Read every peer while waiting, so that none blocks on a full pipe.
+    const auto end = Clock::now() + 240s;
+    while (Clock::now() < end && (!host.Ended() || !a.Ended() || !b.Ended()))
+        for (Node *n : {&host, &a, &b}) n->Pump(5);
+    for (Node *n : {&host, &a, &b}) EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
+
+    // Every simulated second to the end hashed alike on all three machines.
+    const auto hh = TickHashes(host);
+    EXPECT_GE(hh.size(), (size_t)seconds - 1) << host.Dump();
+    for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
+    for (const Node *n : {&host, &a, &b}) {
+        EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+        EXPECT_EQ(n->Count("check FAIL"), 0) << n->Dump();
+    }
+    // Every seat's orders took effect on the machines of the others.
+    // (Seats: the host 0, the computer 1, Ada 2, Bo 3.)
+    EXPECT_GE(host.Count("recv seat=3 faction=3 formation"), 20) << host.Dump();
+    EXPECT_GE(b.Count("recv seat=2 faction=2 formation"), 20) << b.Dump();
+    EXPECT_GE(a.Count("recv seat=0 faction=1 produce"), 5) << a.Dump();
+    // ... and the network really was that bad.
+    const std::string stats = net.Stats();
+    EXPECT_GT(Counter(stats, "lost"), 50) << stats;
+    EXPECT_GT(Counter(stats, "reordered"), 20) << stats;
+    EXPECT_GT(Counter(stats, "duplicated"), 20) << stats;
+}
+
+}  // namespace
