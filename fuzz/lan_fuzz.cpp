@@ -74,7 +74,7 @@ void FuzzFraming(const uint8_t *data, size_t size) {
 
 // Everything queued for sending must frame into whole packets of known types.
 bool CheckSent(void *, int type, const uint8_t *, int length) {
-    if ((type < PKT_JOIN || type > PKT_DISCONNECT) && type != PKT_TICK_REPORT && type != PKT_WORLD_HASH)
+    if (type < PKT_JOIN || type > PKT_INPUT_DELAY)
         Fail("sent an unknown type");
     if (length > LAN_MAX_RECV_PAYLOAD) Fail("sent a payload a receiver would drop");
     return true;

@@ -11,6 +11,14 @@ namespace lan_detail {
 
 void clientDisconnectWithError(const char *text) {
     if (text != nullptr) setError(text);
+    // During a match the host's end is the match's end here: a clear
+    // outcome, never a dead screen (the shell shows it).
+    if (g_lan.lockstepLive && g_lan.matchEnd == LAN_MATCH_ON) {
+        g_lan.matchEnd = LAN_MATCH_HOST_LEFT;
+        char line[LAN_CHAT_TEXT_SIZE];
+        snprintf(line, sizeof line, "[系统] %s", TEXT_HOST_LEFT);
+        systemChat(line);
+    }
     Lan_Disconnect();
 }
 
@@ -25,6 +33,8 @@ void clientSend(int type, const uint8_t *payload, int length) {
 bool clientDispatchPacket(void *ctx, int type, const uint8_t *payload, int length) {
     (void)ctx;
     if (!g_lan.isClient) return false;
+    // All traffic comes through the host: anything shows the host alive.
+    if (g_lan.lockstepLive) LanLockstep_Heard(&g_lan.lockstep, 0, GetTickCount());
     switch (type) {
         case PKT_ACCEPT: {
             int seat = 0;
@@ -108,6 +118,15 @@ bool clientDispatchPacket(void *ctx, int type, const uint8_t *payload, int lengt
         case PKT_PING:
             clientSend(PKT_PONG, payload, length);
             break;
+        case PKT_SEAT_DROP:
+        case PKT_INPUT_DELAY:
+            clientMatchControl(type, payload, length);
+            break;
+        case PKT_DISCONNECT:
+            // Outside a match the end of the stream says the same.
+            if (!g_lan.lockstepLive) break;
+            clientDisconnectWithError(ERROR_LOST_HOST);
+            return false;
         case PKT_PONG: {
             uint32_t sent = 0;
             if (!LanPong_Decode(payload, length, &sent)) break;
@@ -136,6 +155,11 @@ void clientUpdate(float dt) {
         clientSend(PKT_JOIN, join, LAN_JOIN_SIZE);
     }
     if (!g_lan.clientConnected) return;
+    if (g_lan.lockstepLive && g_lan.matchEnd == LAN_MATCH_ON &&
+        LanLockstep_SilenceMs(&g_lan.lockstep, 0, GetTickCount()) >= LAN_HOST_LOST_MS) {
+        clientDisconnectWithError(ERROR_LOST_HOST);
+        return;
+    }
     g_lan.clientPingTimer += dt;
     if (g_lan.clientPingTimer >= PING_PERIOD) {
         g_lan.clientPingTimer = 0.0f;
@@ -186,6 +210,7 @@ bool Lan_Connect(const char *ip, int port, const char *playerName) {
     g_lan.clientPingTimer = 0.0f;
     g_lan.gameStarted = false;
     g_lan.lockstepLive = false;
+    g_lan.matchEnd = LAN_MATCH_ON;
     g_lan.localSlotIdx = 0;
     clearCommandQueue();
     resetRoomToLobbyDefaults();

@@ -56,6 +56,9 @@ void clearConnection(LanConnection *c) {
 void hostEndClient(int seat) {
     LanConnection &c = g_lan.hostClients[seat];
     if (!c.inUse) return;
+    // A player who has plainly left is not waited for: its seat leaves the
+    // match at once, from its last report on.
+    hostDropSeat(seat, "已断开连接");
     char line[LAN_CHAT_TEXT_SIZE];
     snprintf(line, sizeof line, "[系统] 玩家 %s 已断开连接", c.playerName);
     Net_Close(c.sock);
@@ -92,6 +95,8 @@ bool hostDispatchPacket(void *ctxPtr, int type, const uint8_t *payload, int leng
     LanConnection &c = g_lan.hostClients[seat];
     if (!c.inUse) return false;
     c.lastPacketTick = GetTickCount();
+    // Anything from a seat of the match shows it is alive.
+    if (g_lan.lockstepLive && c.joined) LanLockstep_Heard(&g_lan.lockstep, seat, c.lastPacketTick);
     LanSlot &slot = g_lan.roomState.slots[seat];
     switch (type) {
         case PKT_JOIN: {
@@ -136,9 +141,11 @@ bool hostDispatchPacket(void *ctxPtr, int type, const uint8_t *payload, int leng
             if (cmd.unitCount > LAN_MAX_COMMAND_UNITS) break;
             uint32_t tick = 0;
             if (g_lan.lockstepLive && LanTimedCommand_Decode(payload, length, &cmd, &tick)) {
-                LanLockstep_Heard(&g_lan.lockstep, seat, GetTickCount());
-                LanLockstep_Queue(&g_lan.lockstep, seat, tick, &cmd);
-                hostRelayRaw(PKT_COMMAND, payload, LAN_TIMED_COMMAND_SIZE, seat);
+                // Only what the host schedules goes on: a command refused
+                // here (a dropped seat's, one for a tick already run) must
+                // not be applied anywhere else either.
+                if (LanLockstep_Queue(&g_lan.lockstep, seat, tick, &cmd))
+                    hostRelayRaw(PKT_COMMAND, payload, LAN_TIMED_COMMAND_SIZE, seat);
                 break;
             }
             queueCommand(&cmd);
@@ -164,7 +171,10 @@ bool hostDispatchPacket(void *ctxPtr, int type, const uint8_t *payload, int leng
             uint32_t sent = 0;
             if (!LanPong_Decode(payload, length, &sent)) break;
             c.ping = (float)(uint32_t)(GetTickCount() - sent);
-            if (c.joined) slot.ping = c.ping;
+            if (c.joined) {
+                slot.ping = c.ping;
+                hostNoteRoundTrip(seat, c.ping);
+            }
             break;
         }
         case PKT_DISCONNECT:
@@ -216,6 +226,7 @@ int hostAdmit(int sock, uint32_t addr) {
     c.inUse = c.connected = 1;
     c.joined = 0;
     c.slot = (uint8_t)seat;
+    g_lan.rttKnown[seat] = false;
     Net_FormatIPv4(addr, c.ip, (int)sizeof c.ip);
     c.lastPacketTick = GetTickCount();
     return seat;
@@ -262,6 +273,7 @@ void hostOpenRoomState(const char *roomName, const char *hostName) {
     for (LanConnection &c : g_lan.hostClients) clearConnection(&c);
     g_lan.isHosting = true;
     g_lan.gameStarted = false;
+    g_lan.matchEnd = LAN_MATCH_ON;
     g_lan.lockstepLive = false;
     g_lan.localSlotIdx = 0;
     g_lan.hostBeaconTimer = 0.0f;
@@ -279,7 +291,7 @@ void hostUpdate(float dt) {
         hostSendBeaconBroadcast();
     }
     g_lan.hostPingTimer += dt;
-    if (g_lan.hostPingTimer >= PING_PERIOD) {
+    if (g_lan.hostPingTimer >= (g_lan.lockstepLive ? MATCH_PING_PERIOD : PING_PERIOD)) {
         g_lan.hostPingTimer = 0.0f;
         uint8_t ping[LAN_PING_SIZE];
         LanPing_Encode(GetTickCount(), ping);
@@ -300,6 +312,7 @@ void hostUpdate(float dt) {
         if (failed && c.inUse) hostEndClient(j);
     }
     processPendingDrops();
+    if (g_lan.lockstepLive) hostMatchUpdate(dt);
     for (int j = 1; j < LAN_MAX_SEATS; j++) {
         LanConnection &c = g_lan.hostClients[j];
         if (c.inUse && !txFlush(c.sock, &c.tx)) hostEndClient(j);

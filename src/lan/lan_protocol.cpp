@@ -440,3 +440,33 @@ bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tic
     if (hash != nullptr) *hash = (uint64_t)Get32(in + 8) | ((uint64_t)Get32(in + 12) << 32);
     return true;
 }
+
+// ---------------------------------------------------------------- match control (host to clients)
+
+void LanSeatDrop_Encode(int seat, uint32_t tick, uint8_t out[LAN_SEAT_DROP_SIZE]) {
+    memset(out, 0, LAN_SEAT_DROP_SIZE);
+    out[0] = (uint8_t)seat;
+    Put32(out + 4, tick);
+}
+
+bool LanSeatDrop_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick) {
+    if (in == nullptr || length < LAN_SEAT_DROP_SIZE || in[0] >= LAN_MAX_SEATS) return false;
+    if (seat != nullptr) *seat = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    return true;
+}
+
+void LanInputDelay_Encode(int delay, uint32_t tick, uint8_t out[LAN_INPUT_DELAY_SIZE]) {
+    memset(out, 0, LAN_INPUT_DELAY_SIZE);
+    out[0] = (uint8_t)delay;
+    Put32(out + 4, tick);
+}
+
+bool LanInputDelay_Decode(const uint8_t *in, int length, int *delay, uint32_t *tick) {
+    if (in == nullptr || length < LAN_INPUT_DELAY_SIZE || in[0] < LAN_MIN_INPUT_DELAY || in[0] > LAN_MAX_INPUT_DELAY)
+        return false;
+    if (delay != nullptr) *delay = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    return true;
+}
+

@@ -154,6 +154,7 @@ void Lan_Update(float dt) {
     if (g_lan.isHosting && g_lan.hostListenSock != NET_INVALID_SOCKET) hostUpdate(dt);
     if (g_lan.isClient && g_lan.clientSock != NET_INVALID_SOCKET) clientUpdate(dt);
     if (g_lan.discoveryActive && g_lan.beaconRecvSock != NET_INVALID_SOCKET) discoveryUpdate();
+    lockstepHeartbeat();
 }
 
 bool Lan_HasGameStarted(void) { return g_lan.gameStarted; }

@@ -26,11 +26,23 @@ inline constexpr const char * AI_SEAT_NAME = "AI 机器人";
 inline constexpr const char * REJECT_FULL = "房间已满，无法加入";
 inline constexpr const char * REJECT_STARTED = "游戏已开始，禁止中途加入";
 inline constexpr const char * ERROR_LOST_HOST = "与服务器断开连接";
+inline constexpr const char * TEXT_HOST_LEFT = "主机已离开，对局结束";
+inline constexpr const char * TEXT_LOCAL_DROPPED = "你已与对局断开";
 
 inline constexpr uint32_t BROADCAST_ADDR = 0xFFFFFFFFu;
 inline constexpr uint32_t LOOPBACK_ADDR = 0x7F000001u;
 inline constexpr float BEACON_PERIOD = 1.0f;
 inline constexpr float PING_PERIOD = 2.0f;
+// During a match the host pings every half second: the round trips set the
+// input delay, and it re-judges the delay once a second.
+inline constexpr float MATCH_PING_PERIOD = 0.5f;
+inline constexpr float DELAY_REVIEW_PERIOD = 1.0f;
+// A lower delay is taken only after this many reviews in a row asked for it,
+// so that one quick ping does not shrink the window a slow one still needs.
+inline constexpr int DELAY_LOWER_REVIEWS = 3;
+// Every machine resends its last tick report when it has sent none for this
+// long: a seat that waits for another still shows it is alive.
+inline constexpr uint32_t HEARTBEAT_MS = 500;
 inline constexpr int LISTEN_BACKLOG = 4;
 // Refused connections wait here, sending half shut, until the peer has read
 // its REJECT and closed, or this long at most.
@@ -138,6 +150,16 @@ struct LanState {
     // The seats' names at the start: a client that leaves loses its seat in
     // the room, but the match still waits for it by name.
     char lockstepNames[LAN_MAX_SEATS][LAN_NAME_SIZE];
+    bool delayFixed;         // a tool chose the window: the host does not adapt it
+    uint32_t heartbeatMs;    // when this machine last sent a tick report
+    LanMatchEnd matchEnd;    // how the match ended for this machine, if it did
+    // The host's view of each seat's round trip (ms) and its variation.
+    float rttMs[LAN_MAX_SEATS];
+    float rttVarMs[LAN_MAX_SEATS];
+    bool rttKnown[LAN_MAX_SEATS];
+    int announcedDelay;      // the last input delay the host announced
+    int lowerReviews;        // reviews in a row that asked for less
+    float delayReviewTimer;
 };
 
 extern LanState g_lan;
@@ -197,5 +219,19 @@ void discoveryUpdate(void);
 bool lockstepReceive(int type, const uint8_t *payload, int length, int fromSeat);
 void lockstepBegin(void);
 void lockstepSend(int type, const uint8_t *payload, int length);
+// Resends the local seat's last report when none went out for HEARTBEAT_MS.
+void lockstepHeartbeat(void);
+// Host: the seat leaves the match from its last heard report on, on every
+// machine (PKT_SEAT_DROP to every client, the dropped one included). `why`
+// goes into the chat line. Ignored for a seat not in the match.
+void hostDropSeat(int seat, const char *why);
+// Host: a round trip of `seat` measured (ms).
+void hostNoteRoundTrip(int seat, float ms);
+// Host: drops seats silent too long, re-judges the input delay.
+void hostMatchUpdate(float dt);
+// Host: announces `delay` from the first tick it has not closed.
+void hostAnnounceDelay(int delay);
+// Client: a PKT_SEAT_DROP or PKT_INPUT_DELAY from the host.
+void clientMatchControl(int type, const uint8_t *payload, int length);
 
 }  // namespace lan_detail

@@ -104,6 +104,10 @@ int LanTest_TakeRefusal(uint8_t *out, int cap) {
 
 void LanTest_ProcessPending(void) { processPendingDrops(); }
 
+void LanTest_HostMatchUpdate(float dt) {
+    if (g_lan.isHosting && g_lan.lockstepLive) hostMatchUpdate(dt);
+}
+
 static bool textTerminated(const char *s, int size) { return memchr(s, 0, (size_t)size) != nullptr; }
 
 const char *LanTest_CheckInvariants(void) {
