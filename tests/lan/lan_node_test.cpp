@@ -490,15 +490,17 @@ TEST(LanNodes, APlantedDivergenceEndsTheLockstepMatchOnEveryMachine) {
     EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 4u);
 }
 
-TEST(LanNodes, AKilledLockstepClientIsAwaitedThenDroppedAndTheOthersGoOn) {
+TEST(LanNodes, AKilledLockstepClientIsDroppedAtOnceByTheHostAndTheOthersGoOn) {
     LockstepTrio m(32430, "30", testing::TempDir(), 60, 60);
     ASSERT_GE(m.b->WaitFor("tickhash 90", 15s), 0) << m.b->Dump();
     m.b->Kill(SIGKILL);
-    for (Node *n : {m.host.get(), m.a.get()}) {
-        ASSERT_GE(n->WaitFor("waiting Bo toast=等待玩家 Bo ...", 5s), 0) << n->Dump();
-        ASSERT_GE(n->WaitFor("dropped seat=2", 12s), 0) << n->Dump();
-        ASSERT_GE(n->WaitFor("going", 2s), 0) << n->Dump();
-    }
+    // Its connection closed: no ten seconds of waiting for a player who has
+    // plainly left. The host decides the tick; A hears it from the host.
+    const auto killed = std::chrono::steady_clock::now();
+    for (Node *n : {m.host.get(), m.a.get()}) ASSERT_GE(n->WaitFor("dropped seat=2", 3s), 0) << n->Dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, 3s);
+    const std::string dropLine = m.host->Lines()[(size_t)m.host->WaitFor("dropped seat=2")];
+    EXPECT_GE(m.a->WaitFor(dropLine), 0) << "the same tick everywhere\n" << m.a->Dump();
     const int after = m.host->WaitFor("dropped seat=2");
     ASSERT_GE(m.host->WaitFor("tickhash", 5s, (size_t)after + 1), 0) << "the match runs again";
     m.host->Finish(30s);
