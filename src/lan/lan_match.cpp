@@ -92,6 +92,11 @@ void hostNoteRoundTrip(int seat, float ms) {
         g_lan.rttVarMs[seat] = ms * 0.25f;
         return;
     }
+    // A pong held up by an outage says nothing of the link's delay once it
+    // is back: one sample may at most double the estimate (and 200 ms), so
+    // a slower link is still followed within a few pings.
+    const float cap = g_lan.rttMs[seat] * 2.0f + 200.0f;
+    if (ms > cap) ms = cap;
     // Smoothed as a transport smooths its own round trips: the mean follows
     // by an eighth, the variation by a quarter.
     const float err = ms - g_lan.rttMs[seat];
@@ -200,8 +205,13 @@ bool Lan_LockstepWaitInfo(LanWaitInfo *out) {
     if (!g_lan.lockstepLive || g_lan.matchEnd != LAN_MATCH_ON) return false;
     const LanLockstep &ls = g_lan.lockstep;
     const uint32_t now = GetTickCount();
-    const int seat = LanLockstep_WaitingSeat(&ls, now);
+    int seat = LanLockstep_WaitingSeat(&ls, now);
     if (seat < 0) return false;
+    // Everything a client hears comes through the host: when the host has
+    // been silent as long as the seat that is behind, it is the host that
+    // is awaited.
+    if (!g_lan.isHosting && seat != 0 && LanLockstep_SilenceMs(&ls, 0, now) >= LanLockstep_SilenceMs(&ls, seat, now))
+        seat = 0;
     if (out != nullptr) {
         // The host drops a seat silent for 10 s; a client counts a host
         // silent for 30 s as gone.
