@@ -156,9 +156,9 @@ bool PlaceSite(const ScriptState &s, int type) {
     const int inX = cx < n / 2 ? 1 : -1, inY = cy < n / 2 ? 1 : -1;
     const bool defence = type == BUILDING_LASER_TURRET || type == BUILDING_CYBER_SECURITY_CENTER;
     int x = 0, y = 0;
-    const bool found = defence ? FindClearBuildingLocation(cx + 5 * inX, cy + 5 * inY, cfg.widthTiles, cfg.heightTiles,
+    const bool found = defence ? AI_FindClearBuildingLocation(cx + 5 * inX, cy + 5 * inY, cfg.widthTiles, cfg.heightTiles,
                                                            0, 5, &x, &y)
-                               : FindClearBuildingLocation(cx + 2 * inX, cy + 2 * inY, cfg.widthTiles,
+                               : AI_FindClearBuildingLocation(cx + 2 * inX, cy + 2 * inY, cfg.widthTiles,
                                                            cfg.heightTiles, 2, 7, &x, &y);
     if (!found) return false;
     // Through the game's own order path, as a player's placement: the site

@@ -28,6 +28,7 @@
 // Printed lines (one event each):
 //   hosting port=P | error TEXT | joined seat=S | connected | disconnected
 //   room map=M started=B seats=K/F/R/NAME|...   (whenever the room changes)
+//   hint TEXT | hint none  host: why no other machine can see the room
 //   rooms N [NAME@IP:PORT humans=H started=B map=M ...]   (browse)
 //   chat SENDER: TEXT
 //   start seat=S faction=F
@@ -654,6 +655,7 @@ int Run(const Options &o) {
     LanRoomState lastRoom;
     memset(&lastRoom, 0, sizeof lastRoom);
     char lastError[LAN_ERROR_SIZE] = "";
+    char lastHint[LAN_ERROR_SIZE] = "";
     char lastToast[HUD_TOAST_SIZE] = "";
     bool wasConnected = false, wasJoined = false, inMatch = false, readyDone = false, factionDone = false;
     int chatsSent = 0;
@@ -725,6 +727,10 @@ int Run(const Options &o) {
         if (strcmp(lastError, Lan_GetLastError()) != 0) {
             LanText_Copy(lastError, (int)sizeof lastError, Lan_GetLastError());
             if (lastError[0] != '\0') printf("error %s\n", lastError);
+        }
+        if (strcmp(lastHint, Lan_GetDiscoveryHint()) != 0) {
+            LanText_Copy(lastHint, (int)sizeof lastHint, Lan_GetDiscoveryHint());
+            printf("hint %s\n", lastHint[0] != '\0' ? lastHint : "none");
         }
         if (RoomChanged(Lan_GetRoomState(), &lastRoom)) PrintRoom(Lan_GetRoomState());
         if (o.mode == MODE_JOIN && Lan_IsConnected() && Lan_GetLocalSlotIndex() > 0 && !wasJoined) {

@@ -219,7 +219,7 @@ int main(int argc, char **argv) {
     } peerDelays[RELAY_MAX_PEERS];
     int peerDelayCount = 0;
 
-    for (int i = 1; i < argc; i++) {
+    for (int i = 1; i < argc; i += 2) {  // every option takes one value
         const char *a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
         double x = 0.0;
@@ -256,7 +256,6 @@ int main(int argc, char **argv) {
             Usage();
             return 2;
         }
-        i++;
     }
     if (peers < 2) {
         Usage();

@@ -209,7 +209,7 @@ void SpawnPlayerSite(int type) {
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
     if (!Economy_CanAfford(&g_playerEcon, cfg.costChips, cfg.costCompute)) return;
     int x = 0, y = 0;
-    if (!FindClearBuildingLocation(10, 10, cfg.widthTiles, cfg.heightTiles, 2, 6, &x, &y)) return;
+    if (!AI_FindClearBuildingLocation(10, 10, cfg.widthTiles, cfg.heightTiles, 2, 6, &x, &y)) return;
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_BUILD;
     order.faction = FACTION_BLUE;

@@ -149,7 +149,8 @@ State JSON (fields appear as their parts of the game exist):
   menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex,
         playerName, ipText, ipDialogOpen, chatInput, lobbyFocus},
   lan {hosting, client, connected, connecting, discovery, localSeat,
-       lastError, rooms: [{name, host, ip, port, humans, started, map}],
+       lastError, discoveryHint (the lobby's line on a room nobody else
+       can see), rooms: [{name, host, ip, port, humans, started, map}],
        room {name, mapSize, started, seats: [{kind, name, faction, ai,
              ready}]}, canStart, chat: [{sender, text}] (the whole log)},
   audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
@@ -483,7 +484,8 @@ std::string LanJson() {
                     ", \"connected\": " + b(Lan_IsConnected()) + ", \"connecting\": " + b(Lan_IsConnecting()) +
                     ", \"discovery\": " + b(Lan_IsDiscoveryActive()) +
                     ", \"localSeat\": " + std::to_string(Lan_GetLocalSlotIndex()) +
-                    ", \"lastError\": " + JsonString(Lan_GetLastError()) + ", \"canStart\": " + b(Lan_CanStartGame());
+                    ", \"lastError\": " + JsonString(Lan_GetLastError()) +
+                    ", \"discoveryHint\": " + JsonString(Lan_GetDiscoveryHint()) + ", \"canStart\": " + b(Lan_CanStartGame());
     LanRoomInfo rooms[LAN_MAX_ROOMS];
     const int n = Lan_GetDiscoveredRooms(rooms, LAN_MAX_ROOMS);
     s += ",\n    \"rooms\": [";
@@ -635,9 +637,9 @@ std::string StateJson() {
          ", \"overlay\": " + std::to_string(g_menu.overlay) + ", \"consoleTab\": " + std::to_string(g_menu.consoleTab) +
          ", \"soundOn\": " + (g_menu.soundOn ? "true" : "false") + ", \"difficulty\": " +
          std::to_string(g_menu.difficulty) + ", \"uiScaleIndex\": " + std::to_string(g_menu.uiScaleIndex) +
-         ", \"playerName\": " + JsonString(g_menu.playerName) + ", \"ipText\": " + JsonString(g_menu.ipText) +
-         ", \"ipDialogOpen\": " + (g_menu.ipDialogOpen ? "true" : "false") +
-         ", \"chatInput\": " + JsonString(g_menu.chatInput) + ", \"lobbyFocus\": " + std::to_string(g_menu.lobbyFocus) +
+         ", \"playerName\": " + JsonString(g_menu.lobby.playerName) + ", \"ipText\": " + JsonString(g_menu.lobby.ipText) +
+         ", \"ipDialogOpen\": " + (g_menu.lobby.ipDialogOpen ? "true" : "false") +
+         ", \"chatInput\": " + JsonString(g_menu.lobby.chatInput) + ", \"lobbyFocus\": " + std::to_string(g_menu.lobby.focus) +
          "},\n";
     s += LanJson();
     s += std::string("  \"audio\": {\"muted\": ") + (AudioSystem_IsMuted() ? "true" : "false") + "},\n";

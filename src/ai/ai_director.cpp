@@ -298,7 +298,7 @@ int AI_CountFactionBuildings(int faction, int type) {
     return count;
 }
 
-int CountEnemyBuildings(int type) { return AI_CountFactionBuildings(AI_FACTION, type); }
+int AI_CountEnemyBuildings(int type) { return AI_CountFactionBuildings(AI_FACTION, type); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -313,7 +313,7 @@ static float EdgeCoordinate(int side) {
     return (float)(n * (side < 0 ? NEAR_WORLD_PER_TILE : FAR_WORLD_PER_TILE));
 }
 
-bool FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
+bool AI_FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
                                int lastRing, int *outX, int *outY) {
     const int mapSize = Config_GetMapSizeTiles();
     for (int r = firstRing; r <= lastRing; r++) {

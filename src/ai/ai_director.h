@@ -99,7 +99,7 @@ int AI_GetWaveCount(void);  // waves triggered, also those too small to leave
 void AI_Update(float dt, Economy *econ, const RelayNode *nodes, int nodeCount);
 
 // Active faction-2 buildings of `type`, construction sites included.
-int CountEnemyBuildings(int type);
+int AI_CountEnemyBuildings(int type);
 
 // The first tile (x, y) on rings firstRing..lastRing around (centerX,
 // centerY) where a widthTiles x heightTiles building fits with a free strip
@@ -107,5 +107,5 @@ int CountEnemyBuildings(int type);
 // rows and columns of the map. Rings are walked row by row from the top
 // (dy outer, dx inner, -r..r), border cells only. False when no cell
 // qualifies; the outputs are then untouched. Null outputs are not written.
-bool FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
+bool AI_FindClearBuildingLocation(int centerX, int centerY, int widthTiles, int heightTiles, int firstRing,
                                int lastRing, int *outX, int *outY);

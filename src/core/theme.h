@@ -21,5 +21,17 @@ constexpr Color THEME_WHITE = {255, 255, 255, 255};
 constexpr Color THEME_PANEL = {10, 16, 26, 240};
 constexpr Color THEME_BOX = {14, 24, 38, 220};
 
+// The sides' colours in the interface and on the map's overlays: blue,
+// red, green and yellow for factions 1..4, steel for anyone else.
+constexpr Color THEME_FACTION_GREEN = {46, 204, 113, 255};
+constexpr Color THEME_FACTION_YELLOW = {255, 200, 40, 255};
+constexpr Color Theme_FactionColour(int faction) {
+    return faction == 1   ? THEME_CYAN
+           : faction == 2 ? THEME_CRIMSON
+           : faction == 3 ? THEME_FACTION_GREEN
+           : faction == 4 ? THEME_FACTION_YELLOW
+                          : THEME_STEEL;
+}
+
 // A palette colour at another opacity.
 constexpr Color ThemeAlpha(Color c, unsigned char alpha) { return {c.r, c.g, c.b, alpha}; }

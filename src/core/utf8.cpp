@@ -38,3 +38,12 @@ bool Utf8_Append(char *text, int size, int cp) {
     text[len + (size_t)n] = '\0';
     return true;
 }
+
+void Utf8_RemoveLast(char *text) {
+    if (!text) return;
+    size_t len = strlen(text);
+    if (len == 0) return;
+    len--;
+    while (len > 0 && ((unsigned char)text[len] & 0xC0) == 0x80) len--;
+    text[len] = '\0';
+}

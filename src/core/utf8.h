@@ -11,3 +11,7 @@ int Utf8_Encode(int cp, char out[4]);
 // when it is a character and its bytes still fit, and returns true; else
 // changes nothing and returns false (also for a null text or size <= 0).
 bool Utf8_Append(char *text, int size, int cp);
+
+// Removes the last whole character (all its bytes) from the NUL-terminated
+// `text`; an empty or null text is left alone.
+void Utf8_RemoveLast(char *text);

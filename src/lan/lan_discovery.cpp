@@ -25,9 +25,18 @@ void hostSendBeaconBroadcast(void) {
     b.mapSize = g_lan.roomState.mapSize;
     uint8_t bytes[LAN_BEACON_SIZE];
     LanBeacon_Encode(&b, bytes);
-    // The broadcast has no route in a namespace without a network; the
-    // loopback copy still reaches browsers on this machine.
-    Net_UdpSendTo(g_lan.hostBeaconSock, bytes, LAN_BEACON_SIZE, BROADCAST_ADDR, LAN_BEACON_PORT);
+    // To every network this machine is on by its own broadcast address (a
+    // LAN without a router has no default route, so 255.255.255.255 alone
+    // goes nowhere there), and to 255.255.255.255. When none of them
+    // leaves, the lobby says why; the loopback copy still reaches browsers
+    // on this machine.
+    uint32_t targets[BEACON_MAX_NETWORKS + 1];
+    int count = Net_BroadcastAddresses(targets, BEACON_MAX_NETWORKS);
+    targets[count++] = BROADCAST_ADDR;
+    bool sent = false;
+    for (int i = 0; i < count; i++)
+        sent = Net_UdpSendTo(g_lan.hostBeaconSock, bytes, LAN_BEACON_SIZE, targets[i], LAN_BEACON_PORT) > 0 || sent;
+    g_lan.beaconHint = sent ? "" : HINT_NO_NETWORK;
     Net_UdpSendTo(g_lan.hostBeaconSock, bytes, LAN_BEACON_SIZE, LOOPBACK_ADDR, LAN_BEACON_PORT);
 }
 
@@ -111,4 +120,8 @@ int Lan_GetDiscoveredRooms(LanRoomInfo *out, int max) {
     const int n = g_lan.discoveredRoomCount < max ? g_lan.discoveredRoomCount : max;
     for (int i = 0; i < n; i++) out[i] = g_lan.discoveredRooms[i];
     return n;
+}
+
+const char *Lan_GetDiscoveryHint(void) {
+    return g_lan.hostBeaconSock != NET_INVALID_SOCKET ? g_lan.beaconHint : "";
 }

@@ -33,6 +33,7 @@ LanState::LanState() {
     hostPort = LAN_DEFAULT_PORT;
     hostListenSock = NET_INVALID_SOCKET;
     hostBeaconSock = NET_INVALID_SOCKET;
+    beaconHint = "";
     for (LanRefused &r : refused) {
         r.sock = NET_INVALID_SOCKET;
         r.since = 0;

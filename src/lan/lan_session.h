@@ -187,4 +187,7 @@ const char *Lan_LockstepWaitingName(void);
 // The lobby's one-line description of the network layer this game really
 // runs on (non-blocking POSIX sockets, UDP beacons, TCP rooms).
 const char *Lan_GetTransportLabel(void);
+// While hosting: why other machines cannot see the room ("" while its
+// beacon leaves this machine on some network).
+const char *Lan_GetDiscoveryHint(void);
 void Lan_SetLastError(const char *text);

@@ -55,6 +55,9 @@ inline constexpr int MAX_READ_ROUNDS = 2;
 inline constexpr int MAX_BEACONS_PER_UPDATE = 256;
 // Larger than a beacon, so that a longer datagram shows its true length.
 inline constexpr int BEACON_READ_SIZE = 512;
+// A host announces its room on at most this many networks of its own.
+inline constexpr int BEACON_MAX_NETWORKS = 16;
+inline constexpr const char * HINT_NO_NETWORK = "房间广播无法发出：本机未连接任何局域网，其他电脑看不到此房间";
 // A connection held by a test has no socket; flushing skips it.
 inline constexpr int FAKE_SOCKET = -2;
 
@@ -114,6 +117,7 @@ struct LanState {
     int hostPort;
     int hostListenSock;
     int hostBeaconSock;
+    const char *beaconHint;  // why no other machine sees the room, "" when it can
     float hostBeaconTimer;
     float hostPingTimer;
     LanConnection hostClients[LAN_MAX_SEATS];

@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -234,4 +235,45 @@ bool Net_IsLocalAddress(uint32_t addr) {
     }
     freeifaddrs(list);
     return found;
+}
+
+// Asked of the kernel through ioctls into fixed buffers rather than
+// getifaddrs: a host sends its beacon from the frame loop, which must not
+// allocate.
+int Net_BroadcastAddresses(uint32_t *out, int max) {
+    if (out == nullptr || max <= 0) return 0;
+    const int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) return 0;
+    ifreq reqs[32];
+    ifconf conf;
+    conf.ifc_len = (int)sizeof reqs;
+    conf.ifc_req = reqs;
+    int count = 0;
+    if (ioctl(sock, SIOCGIFCONF, &conf) != 0) conf.ifc_len = 0;
+    const int n = conf.ifc_len / (int)sizeof(ifreq);
+    for (int i = 0; i < n && count < max; i++) {
+        ifreq r = reqs[i];
+        if (r.ifr_addr.sa_family != AF_INET) continue;
+        const uint32_t addr = ntohl(((const sockaddr_in *)&r.ifr_addr)->sin_addr.s_addr);
+        if (ioctl(sock, SIOCGIFFLAGS, &r) != 0) continue;
+        const int flags = r.ifr_flags;
+        if (!(flags & IFF_UP) || (flags & IFF_LOOPBACK) || (addr >> 24) == 127u) continue;
+        uint32_t brd = 0;
+        r = reqs[i];
+        if ((flags & IFF_BROADCAST) && ioctl(sock, SIOCGIFBRDADDR, &r) == 0)
+            brd = ntohl(((const sockaddr_in *)&r.ifr_broadaddr)->sin_addr.s_addr);
+        // A device with no broadcast flag (a tunnel to a switch) still has
+        // a subnet, and the subnet a broadcast address.
+        r = reqs[i];
+        if (brd == 0 && ioctl(sock, SIOCGIFNETMASK, &r) == 0) {
+            const uint32_t mask = ntohl(((const sockaddr_in *)&r.ifr_netmask)->sin_addr.s_addr);
+            if (mask != 0xFFFFFFFFu && mask != 0xFFFFFFFEu) brd = addr | ~mask;
+        }
+        if (brd == 0 || brd == 0xFFFFFFFFu) continue;
+        bool seen = false;
+        for (int k = 0; k < count && !seen; k++) seen = out[k] == brd;
+        if (!seen) out[count++] = brd;
+    }
+    close(sock);
+    return count;
 }

@@ -145,3 +145,9 @@ uint32_t Net_LocalAddress(void);
 // True when `addr` is one of this machine's own IPv4 addresses (any
 // interface that is up, loopback included).
 bool Net_IsLocalAddress(uint32_t addr);
+// The broadcast addresses of this machine's networks: one per IPv4
+// interface that is up and not loopback (its own broadcast address, or
+// its address with every host bit set), each once, at most `max`. A LAN
+// without a router has no default route, so 255.255.255.255 goes nowhere
+// there; these reach it. Returns how many were written.
+int Net_BroadcastAddresses(uint32_t *out, int max);

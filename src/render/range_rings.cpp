@@ -57,15 +57,7 @@ static Texture2D s_sightQuarters[LEVEL_COUNT];
 static int s_levelRadius[LEVEL_COUNT];
 static bool s_ready = false;
 
-static Color FactionColor(int faction) {
-    switch (faction) {
-        case 1: return THEME_CYAN;
-        case 2: return THEME_CRIMSON;
-        case 3: return {46, 204, 113, 255};
-        case 4: return {255, 200, 40, 255};
-        default: return {160, 180, 200, 255};
-    }
-}
+static Color FactionColor(int faction) { return Theme_FactionColour(faction); }
 
 // A white ring of radius R texels on a (2R + 2)-texel square: the rim one
 // texel wide just inside R at `rim`, the inner outline the texel ring

@@ -181,7 +181,7 @@ static void DrawProgressBar(float bx, float by, int labelCx, const char *label, 
 void SpriteSheet_DrawHealthBar(float x, float y, float hp, float maxHp, float w, float h) {
     if (!(hp > 0.0f)) return;
     const float r = Clamp(hp / maxHp, 0.0f, 1.0f);
-    Color colour = {255, 50, 50, 255};
+    Color colour = THEME_RED;
     if (r > 0.5f)
         colour = THEME_GREEN;
     else if (r > 0.25f)
@@ -397,7 +397,7 @@ void SpriteSheet_DrawBuilding(const Building *b, float t) {
         const float x0 = S_TILE * (float)b->tileX + 4.0f, y0 = S_TILE * (float)b->tileY + 4.0f;
         const float fw = w - 8.0f, fh = h - 8.0f;
         const float pulse = 0.25f * std::sin(6.0f * t) + 0.75f;
-        const Color frame = {45, 250, 110, (unsigned char)(int)(90.0f * pulse)};
+        const Color frame = ThemeAlpha(THEME_GREEN, (unsigned char)(int)(90.0f * pulse));
         DrawRectangleLinesEx(Rectangle{x0, y0, fw, fh}, 2.0f, frame);
         // The lit part of the frame, clockwise from the top-left corner.
         const Color lit = ThemeAlpha(THEME_GREEN, 230);

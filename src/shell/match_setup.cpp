@@ -6,6 +6,7 @@
 // footprints. Starting units are spawned in a fixed order so that their ids
 // are the same in every match (1-3 the player's, 4.. the computer's).
 #include "shell/match_setup.h"
+#include "core/theme.h"
 
 #include <cstdio>
 
@@ -31,7 +32,6 @@
 
 static const int SINGLE_PLAYER_MAP_TILES = 48;
 static const Vector2 START_CAMERA_TARGET = {576.0f, 576.0f};
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
 static const Color IMPACT_SPARK_COLOUR = {255, 215, 60, 255};
 static const int IMPACT_SPARK_COUNT = 6;
 
@@ -161,10 +161,10 @@ void ResetGame(bool tutorial) {
     if (tutorial) {
         Tutorial_Reset(&g_hud.tutorial);
         Tutorial_SetActive(&g_hud.tutorial, true);
-        HUDView_ShowToast(&g_hud, TOAST_TUTORIAL, COLOUR_CYAN);
+        HUDView_ShowToast(&g_hud, TOAST_TUTORIAL, THEME_CYAN);
     } else {
         Tutorial_SetActive(&g_hud.tutorial, false);
-        HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, COLOUR_CYAN);
+        HUDView_ShowToast(&g_hud, TOAST_CAMPAIGN, THEME_CYAN);
     }
     MatchSetup setup = {};
     setup.kind = tutorial ? MATCH_KIND_TUTORIAL : MATCH_KIND_SINGLE;
@@ -266,7 +266,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     char toast[HUD_TOAST_SIZE];
     snprintf(toast, sizeof toast, "局域网战役启动！席位 #%d · 出生点: %s · 阵营: %s", s + 1, S_CORNER_NAMES[s],
              S_FACTION_NAMES[g_localPlayerFaction % FACTION_COUNT]);
-    HUDView_ShowToast(&g_hud, toast, COLOUR_CYAN);
+    HUDView_ShowToast(&g_hud, toast, THEME_CYAN);
     MatchSetup setup = {};
     setup.kind = MATCH_KIND_LAN;
     setup.seed = room->startTick;
@@ -308,7 +308,7 @@ void OnCombatImpact(Vector2 position, int projectileKind, float damage, float sp
     (void)projectileKind;
     (void)damage;
     if (splashRadius > 0.0f) {
-        FXManager_SpawnExplosion(position.x, position.y, splashRadius, COLOUR_CYAN);
+        FXManager_SpawnExplosion(position.x, position.y, splashRadius, THEME_CYAN);
         AudioSystem_PlaySFX(SFX_EXPLOSION);
     } else {
         FXManager_SpawnSparks(position.x, position.y, IMPACT_SPARK_COUNT, IMPACT_SPARK_COLOUR);

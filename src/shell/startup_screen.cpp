@@ -1,13 +1,12 @@
 // The start-up picture. The window would otherwise stay black while fonts,
 // sounds and sprites are prepared.
 #include "shell/startup_screen.h"
+#include "core/theme.h"
 
 #include "platform/platform.h"
 
 static const Color BACKDROP = {14, 20, 28, 255};
-static const Color CYAN = {0, 220, 255, 255};
 static const Color DIM = {0, 100, 140, 255};
-static const Color STEEL = {160, 180, 200, 255};
 static const float BAR_WIDTH = 480.0f;
 static const float BAR_HEIGHT = 14.0f;
 
@@ -23,12 +22,12 @@ void StartupScreen_Present(float progress, const char *stage) {
     ClearBackground(BACKDROP);
     const char *title = "LATTICE UPRISING";
     const int titleSize = 40;
-    DrawText(title, (w - MeasureText(title, titleSize)) / 2, (int)y - 80, titleSize, CYAN);
+    DrawText(title, (w - MeasureText(title, titleSize)) / 2, (int)y - 80, titleSize, THEME_CYAN);
     DrawRectangleLinesEx({x - 3.0f, y - 3.0f, BAR_WIDTH + 6.0f, BAR_HEIGHT + 6.0f}, 1.0f, DIM);
-    DrawRectangleRec({x, y, BAR_WIDTH * progress, BAR_HEIGHT}, CYAN);
+    DrawRectangleRec({x, y, BAR_WIDTH * progress, BAR_HEIGHT}, THEME_CYAN);
     if (stage && stage[0] != '\0') {
         const int size = 20;
-        DrawText(stage, (w - MeasureText(stage, size)) / 2, (int)(y + BAR_HEIGHT + 18.0f), size, STEEL);
+        DrawText(stage, (w - MeasureText(stage, size)) / 2, (int)(y + BAR_HEIGHT + 18.0f), size, THEME_STEEL);
     }
     EndDrawing();
 }

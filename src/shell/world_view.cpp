@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/theme.h"
 #include "core/player_order.h"
 
 #include "render/font_renderer.h"
@@ -28,12 +29,6 @@
 #include "ui/hud_view.h"
 
 static const float PI_F = GEO_PI;
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 
 // Camera.
 static const float EDGE_SCROLL_BAND = 18.0f;  // pixels at each window edge
@@ -67,15 +62,7 @@ static const float PANEL_TEXT_SIZE = 15.0f;
 
 static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 
-// Only the two classic sides have their own overlay colour; everyone else
-// is drawn in steel.
-static Color FactionOverlayColour(int faction) {
-    if (faction == FACTION_BLUE) return COLOUR_CYAN;
-    if (faction == FACTION_RED) return COLOUR_CRIMSON;
-    if (faction == FACTION_GREEN) return Color{46, 204, 113, 255};
-    if (faction == FACTION_YELLOW) return Color{255, 200, 40, 255};
-    return COLOUR_STEEL;
-}
+static Color FactionOverlayColour(int faction) { return Theme_FactionColour(faction); }
 
 // A player other than the local one (neutral entities are never hidden).
 static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
@@ -86,12 +73,12 @@ static void HandleCheatKeys(void) {
     // On the LAN one machine's reveal or injection would be a cheat (and the
     // injection would leave the others' worlds behind): both keys are off.
     if (g_isMultiplayerActive && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
-        HUDView_ShowToast(&g_hud, TOAST_CHEATS_OFF_IN_LAN, COLOUR_AMBER);
+        HUDView_ShowToast(&g_hud, TOAST_CHEATS_OFF_IN_LAN, THEME_AMBER);
         return;
     }
     if (IsKeyPressed(KEY_F1)) {
         TerrainGrid_RevealAll(!TerrainGrid_IsRevealedAll());
-        HUDView_ShowToast(&g_hud, TerrainGrid_IsRevealedAll() ? TOAST_REVEAL_ON : TOAST_REVEAL_OFF, COLOUR_CYAN);
+        HUDView_ShowToast(&g_hud, TerrainGrid_IsRevealedAll() ? TOAST_REVEAL_ON : TOAST_REVEAL_OFF, THEME_CYAN);
     }
     if (IsKeyPressed(KEY_F2)) {
         // Even a cheat takes effect at a tick, so the match's record holds it.
@@ -99,7 +86,7 @@ static void HandleCheatKeys(void) {
         order.kind = PLAYER_ORDER_INJECT;
         order.faction = g_localPlayerFaction;
         PlayerOrder_Submit(&order);
-        HUDView_ShowToast(&g_hud, TOAST_INJECT, COLOUR_AMBER);
+        HUDView_ShowToast(&g_hud, TOAST_INJECT, THEME_AMBER);
     }
 }
 
@@ -192,7 +179,7 @@ static void DrawRelayNodes(const RelayNode *nodes, int nodeCount) {
         DrawLineV({c.x, y0}, {c.x, y0 + 6.0f}, {150, 150, 150, 255});
         const float p = n.capture;
         if (p > 0.0f) {
-            DrawRectangleRec({c.x, y0, 30.0f * p / 100.0f, 6.0f}, COLOUR_CYAN);
+            DrawRectangleRec({c.x, y0, 30.0f * p / 100.0f, 6.0f}, THEME_CYAN);
         } else if (p < 0.0f) {
             // Below zero the meter leans toward faction 2, 3 or 4.
             const float w = 30.0f * -p / 100.0f;
@@ -235,7 +222,7 @@ static void DrawUnits(const Unit *units, int unitCount, bool revealAll) {
 static void DrawMoveMarker(void) {
     if (g_moveMarkerTimer <= 0.0f) return;
     const float k = g_moveMarkerTimer / MOVE_MARKER_TIME;
-    const Color col = WithAlpha(COLOUR_CYAN, (int)(200.0f * k));
+    const Color col = WithAlpha(THEME_CYAN, (int)(200.0f * k));
     DrawCircleLinesV(g_moveMarkerPos, 24.0f * (1.0f - k) + 6.0f, col);
     DrawCircleV(g_moveMarkerPos, 3.0f, col);
 }
@@ -243,10 +230,10 @@ static void DrawMoveMarker(void) {
 static void DrawStrikeReticle(void) {
     const Vector2 w = GetScreenToWorld2D(GetMousePosition(), g_cam);
     const float r = STRIKE_RETICLE_RADIUS;
-    DrawCircleLinesV(w, r, COLOUR_CYAN);
-    DrawCircleLinesV(w, r * 0.5f, WithAlpha(COLOUR_CYAN, 120));
-    DrawLineV({w.x - r, w.y}, {w.x + r, w.y}, COLOUR_CYAN);
-    DrawLineV({w.x, w.y - r}, {w.x, w.y + r}, COLOUR_CYAN);
+    DrawCircleLinesV(w, r, THEME_CYAN);
+    DrawCircleLinesV(w, r * 0.5f, WithAlpha(THEME_CYAN, 120));
+    DrawLineV({w.x - r, w.y}, {w.x + r, w.y}, THEME_CYAN);
+    DrawLineV({w.x, w.y - r}, {w.x, w.y + r}, THEME_CYAN);
 }
 
 static void DrawPlacementGhost(int type) {
@@ -262,8 +249,8 @@ static void DrawSelectionBox(void) {
     const float y0 = fminf(g_boxStartScreen.y, g_boxCurrentScreen.y);
     const Rectangle box = {x0, y0, fabsf(g_boxCurrentScreen.x - g_boxStartScreen.x),
                            fabsf(g_boxCurrentScreen.y - g_boxStartScreen.y)};
-    DrawRectangleRec(box, WithAlpha(COLOUR_CYAN, 30));
-    DrawRectangleLinesEx(box, 1.5f, COLOUR_CYAN);
+    DrawRectangleRec(box, WithAlpha(THEME_CYAN, 30));
+    DrawRectangleLinesEx(box, 1.5f, THEME_CYAN);
 }
 
 void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, int unitCount,
@@ -302,15 +289,15 @@ void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
     const Rectangle panel = {cx - PANEL_WIDTH * 0.5f * s, panelY, PANEL_WIDTH * s, PANEL_HEIGHT * s};
     // A match the network ended says so, not that a core fell.
     const char *reason = MatchEngine_EndReason();
-    const Color edge = reason != nullptr ? COLOUR_AMBER : g_playerWon ? COLOUR_CYAN : COLOUR_DEFEAT;
+    const Color edge = reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_CYAN : THEME_RED;
     DrawRectangleRounded(panel, 0.08f, 4, {10, 16, 26, 245});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, edge);
     const char *title = reason != nullptr ? RESULT_TITLE_ENDED : g_playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST;
     FontRenderer_DrawTextTitleCentered(title, cx, panelY + PANEL_TITLE_Y * s, PANEL_TITLE_SIZE * s,
-                                       reason != nullptr ? COLOUR_AMBER : g_playerWon ? COLOUR_GREEN : COLOUR_DEFEAT);
+                                       reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_GREEN : THEME_RED);
     const char *text = reason != nullptr ? reason : g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST;
-    FontRenderer_DrawTextCentered(text, cx, panelY + PANEL_TEXT_Y * s, PANEL_TEXT_SIZE * s, COLOUR_STEEL);
-    FontRenderer_DrawTextCentered(RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, COLOUR_AMBER);
+    FontRenderer_DrawTextCentered(text, cx, panelY + PANEL_TEXT_Y * s, PANEL_TEXT_SIZE * s, THEME_STEEL);
+    FontRenderer_DrawTextCentered(RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, THEME_AMBER);
 }
 
 // ---------------------------------------------------------------- waiting panel
@@ -340,23 +327,23 @@ void WorldView_DrawWaitPanel(int screenWidth, int screenHeight, float s) {
     if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     const Rectangle p = WaitPanelRect(screenWidth, s);
     DrawRectangleRounded(p, 0.1f, 4, {10, 16, 26, 235});
-    DrawRectangleRoundedLines(p, 0.1f, 4, 1.0f, COLOUR_AMBER);
+    DrawRectangleRoundedLines(p, 0.1f, 4, 1.0f, THEME_AMBER);
     char text[128];
     snprintf(text, sizeof text, "等待玩家 %s …", wait.name);
     const float cx = p.x + p.width * 0.5f;
-    FontRenderer_DrawTextCentered(text, cx, p.y + 12.0f * s, 18.0f * s, COLOUR_AMBER);
+    FontRenderer_DrawTextCentered(text, cx, p.y + 12.0f * s, 18.0f * s, THEME_AMBER);
     const int seconds = (int)((wait.dropInMs + 999u) / 1000u);
     if (wait.seat == 0) snprintf(text, sizeof text, "%d 秒后视为主机离开", seconds);
     else snprintf(text, sizeof text, "%d 秒后移出对局 (单位保留)", seconds);
     const float lineY = p.y + 44.0f * s;
     if (!wait.canDrop) {
-        FontRenderer_DrawTextCentered(text, cx, lineY, 14.0f * s, COLOUR_STEEL);
+        FontRenderer_DrawTextCentered(text, cx, lineY, 14.0f * s, THEME_STEEL);
         return;
     }
-    FontRenderer_DrawText(text, p.x + 16.0f * s, lineY + 8.0f * s, 14.0f * s, COLOUR_STEEL);
+    FontRenderer_DrawText(text, p.x + 16.0f * s, lineY + 8.0f * s, 14.0f * s, THEME_STEEL);
     const Rectangle b = WorldView_WaitPanelDropButton(screenWidth, screenHeight, s);
     const bool hot = CheckCollisionPointRec(GetMousePosition(), b);
     DrawRectangleRounded(b, 0.2f, 4, hot ? Color{70, 20, 28, 245} : Color{40, 14, 20, 235});
-    DrawRectangleRoundedLines(b, 0.2f, 4, 1.0f, COLOUR_CRIMSON);
-    FontRenderer_DrawTextCentered("立即移出", b.x + b.width * 0.5f, b.y + 6.0f * s, 14.0f * s, COLOUR_CRIMSON);
+    DrawRectangleRoundedLines(b, 0.2f, 4, 1.0f, THEME_CRIMSON);
+    FontRenderer_DrawTextCentered("立即移出", b.x + b.width * 0.5f, b.y + 6.0f * s, 14.0f * s, THEME_CRIMSON);
 }

@@ -3,6 +3,7 @@
 // order.
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
+#include "sim/entity_update.h"
 #include "sim/entity_update_internal.h"
 #include "sim/hq_upgrade.h"
 #include "sim/pathfinder.h"
@@ -12,7 +13,6 @@
 
 static const float HUB_RADIUS = 336.0f;   // 7 tiles, centre to centre (or unit position)
 static const float HUB_BUILD_FACTOR = 0.8f;
-static const float HUB_REPAIR_RATE = 22.0f;
 static const float SPAWN_WALK_OFF = 64.0f;
 static const float BUILDING_TURRET_TURN = 5.0f;
 static const int BUILDING_TARGET_TAG = 1000000;  // turret target value of a building
@@ -76,13 +76,13 @@ static void RunHubAura(const Building *hub, float dt) {
         Unit *u = &s_units[i];
         if (!u->active || u->faction != hub->faction || !(u->hp < u->maxHp)) return;
         if (Dist(u->pos, c) > HUB_RADIUS) return;
-        u->hp = fminf(u->maxHp, u->hp + HUB_REPAIR_RATE * dt);
+        u->hp = fminf(u->maxHp, u->hp + HUB_REPAIR_HP_PER_SECOND * dt);
     });
     SpatialIndex_ForEachSlot(bm, [&](int i) {
         Building *b = &s_buildings[i];
         if (!b->active || b->faction != hub->faction || b->underConstruction || !(b->hp < b->maxHp)) return;
         if (Dist(BuildingCentre(b), c) > HUB_RADIUS) return;
-        b->hp = fminf(b->maxHp, b->hp + HUB_REPAIR_RATE * dt);
+        b->hp = fminf(b->maxHp, b->hp + HUB_REPAIR_HP_PER_SECOND * dt);
     });
 }
 

@@ -59,13 +59,13 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
     // and text rows sit at fixed heights inside it.
     {
         const Rectangle r = R(l, HUD_RECT_CHIPS_BOX);
-        ResourceBox(l, HUD_RECT_CHIPS_BOX, mouse, THEME_WHITE, {0, 240, 200, 220});
+        ResourceBox(l, HUD_RECT_CHIPS_BOX, mouse, THEME_WHITE, ThemeAlpha(THEME_TEAL, 220));
         HUDWidget_DrawIconWafer(r.x + 14 * s, r.y + 17 * s, 17 * s, THEME_TEAL);
         snprintf(text, sizeof text, "%.0f/%.0f C", e->chips, e->chipCap);
         HUDText_Draw(text, r.x + 28 * s, r.y + 8 * s, 13.5f * s, THEME_WHITE);
         snprintf(text, sizeof text, "(+%.0f C/s)", e->chipRate);
         HUDText_Draw(text, r.x + 127 * s, r.y + 9 * s, 12 * s, THEME_GREEN);
-        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 183 * s * Fill(e->chips, e->chipCap), 2.5f * s}, {0, 240, 200, 220});
+        DrawRectangleRec({r.x + 6 * s, r.y + 30 * s, 183 * s * Fill(e->chips, e->chipCap), 2.5f * s}, ThemeAlpha(THEME_TEAL, 220));
     }
     {
         const Rectangle r = R(l, HUD_RECT_POWER_BOX);
@@ -336,7 +336,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         const Color hc = !own ? THEME_CRIMSON : (f > 0.6f ? THEME_GREEN : (f > 0.3f ? Color{255, 215, 0, 255} : THEME_RED));
         HealthBar(x2, Y(66), s, lead->hp, lead->maxHp, hc);
         const UnitUiTexts *t = HUDNumbers_Unit(lead->type);
-        HUDText_Draw(t->panelCombat, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(t->panelCombat, x2, Y(50), 12 * s, ThemeAlpha(THEME_BRIGHT_CYAN, 230));
         HUDText_Draw(t->panelUpkeep, x2, Y(32), 12 * s, THEME_AMBER);
     } else if (b && IsValidBuildingType(b->type)) {
         const BuildingConfig &cfg = G_BUILDING_CFG[b->type];
@@ -367,7 +367,7 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
         snprintf(line, sizeof line, "%.0f / %.0f HP", b->hp, b->maxHp);
         HUDText_Draw(line, x2, Y(84), 13 * s, THEME_WHITE);
         HealthBar(x2, Y(66), s, b->hp, b->maxHp, own ? THEME_CYAN : THEME_CRIMSON);
-        HUDText_Draw(d->metrics, x2, Y(50), 12 * s, {0, 240, 255, 230});
+        HUDText_Draw(d->metrics, x2, Y(50), 12 * s, ThemeAlpha(THEME_BRIGHT_CYAN, 230));
         HUDText_Draw(d->tooltip, x2, Y(32), 11.5f * s, {180, 210, 235, 220});
     } else {
         HUDText_Draw("战术主控台 // STANDBY", x1, Y(82), 17 * s, THEME_CYAN);
@@ -391,8 +391,8 @@ static void DrawPlacementFootprint(const HUDState *hud, const HUDLayout *l, cons
     const Rectangle r = {p.x, p.y, cfg.widthTiles * TILE_SIZE * z, cfg.heightTiles * TILE_SIZE * z};
     // Placing pays both prices, so the footprint warns when either is short.
     const bool afford = Economy_CanAfford(e, cfg.costChips, cfg.costCompute);
-    const Color fill = afford ? ThemeAlpha(THEME_CYAN, 50) : Color{255, 50, 50, 50};
-    const Color edge = afford ? ThemeAlpha(THEME_CYAN, 120) : Color{255, 50, 50, 140};
+    const Color fill = afford ? ThemeAlpha(THEME_CYAN, 50) : ThemeAlpha(THEME_RED, 50);
+    const Color edge = afford ? ThemeAlpha(THEME_CYAN, 120) : ThemeAlpha(THEME_RED, 140);
     DrawRectangleRec(r, fill);
     DrawRectangleLinesEx(r, 1.5f, edge);
     HUDWidget_DrawHoloCorners(r.x, r.y, r.width, r.height, 10 * z, edge);

@@ -4,6 +4,7 @@
 // the selection panel (lowest). Every rectangle comes from the frame's
 // layout, so what is clicked is what is drawn.
 #include "ui/hud_input.h"
+#include "core/theme.h"
 
 #include "core/utf8.h"
 
@@ -20,12 +21,6 @@
 
 static HUDLayout s_layout = {};
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
 static const Color COLOUR_DIM_TEAL = {0, 100, 140, 140};
 
 static const char *const TOAST_PLACE_CANCELLED = "已取消建造部署";
@@ -51,7 +46,7 @@ static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕
 static const char *const TOAST_GROUP_STORED = "作战编队 %d 已记录：%d 个单位";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
                                             "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
-static const Color TACTIC_COLOUR[5] = {COLOUR_CYAN, COLOUR_CYAN, COLOUR_STEEL, COLOUR_CRIMSON, COLOUR_AMBER};
+static const Color TACTIC_COLOUR[5] = {THEME_CYAN, THEME_CYAN, THEME_STEEL, THEME_CRIMSON, THEME_AMBER};
 
 const HUDLayout *HUDView_GetLastLayout(void) { return &s_layout; }
 
@@ -81,15 +76,6 @@ static bool Clicked(const InputFrame &in, int id) { return in.left && Over(in, i
 static void Click(void) { AudioSystem_PlaySFX(SFX_CLICK); }
 
 // ---------------------------------------------------------------- chat line
-
-// Removes the last whole character.
-static void RemoveLastCharacter(char *line) {
-    size_t len = strnlen(line, HUD_CHAT_SIZE - 1);
-    if (len == 0) return;
-    len--;
-    while (len > 0 && ((unsigned char)line[len] & 0xC0) == 0x80) len--;
-    line[len] = '\0';
-}
 
 static void SendChatLine(HUDState *hud) {
     if (hud->chatInput[0]) {
@@ -165,7 +151,7 @@ static bool HandleChatKeys(HUDState *hud) {
     if (!hud->chatFocused) return false;
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
         if (cp >= 32) Utf8_Append(hud->chatInput, HUD_CHAT_MAX_BYTES + 1, cp);
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) RemoveLastCharacter(hud->chatInput);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(hud->chatInput);
     return true;
 }
 
@@ -243,7 +229,7 @@ static bool IssueTactic(const InputFrame &in, int t) {
 static bool RefusePrerequisite(HUDState *hud, int prerequisite) {
     char text[128];
     snprintf(text, sizeof text, TOAST_PREREQUISITE, HUDView_GetPrerequisiteFullName(prerequisite));
-    HUDView_ShowToast(hud, text, COLOUR_CRIMSON);
+    HUDView_ShowToast(hud, text, THEME_CRIMSON);
     AudioSystem_PlaySFX(SFX_DENIED);
     return true;
 }
@@ -252,7 +238,7 @@ static bool BuildingCardRule(const InputFrame &in, const HudCard &c, const char 
     if (!IsValidBuildingType(c.value)) return true;
     if (c.locked) return RefusePrerequisite(in.hud, HUDView_GetBuildingPrerequisite(c.value));
     HUDView_StartPlacement(in.hud, c.value);
-    HUDView_ShowToast(in.hud, toast, COLOUR_CYAN);
+    HUDView_ShowToast(in.hud, toast, THEME_CYAN);
     Click();
     return true;
 }
@@ -287,16 +273,16 @@ static bool AutoProductionRule(const InputFrame &in, int u) {
     if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
     const UnitConfig &cfg = G_UNIT_CFG[u];
     if (!CanPay(in.economy, cfg)) {
-        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, THEME_RED);
         return true;
     }
     Building *factory = FindFactoryWithRoom(in, u);
     if (factory) {
         SubmitProduction(in, factory, u);
-        HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, COLOUR_GREEN);
+        HUDView_ShowToast(hud, TOAST_QUEUED_AUTO, THEME_GREEN);
         Click();
     } else {
-        HUDView_ShowToast(hud, TOAST_NO_FACTORY, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_NO_FACTORY, THEME_AMBER);
     }
     return true;
 }
@@ -308,20 +294,20 @@ static bool FactoryProductionRule(const InputFrame &in, int u) {
     if (!in.f->unitUnlocked[u]) return RefusePrerequisite(hud, HUDView_GetUnitPrerequisite(u));
     const UnitConfig &cfg = G_UNIT_CFG[u];
     if (!CanPay(in.economy, cfg)) {
-        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, COLOUR_RED);
+        HUDView_ShowToast(hud, TOAST_CANNOT_AFFORD, THEME_RED);
         return true;
     }
     if (f.queueCount > MAX_QUEUE - 1 || f.underConstruction || f.offline) {
-        HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_FACTORY_DOWN, THEME_AMBER);
         return true;
     }
     // The wrong factory for the type never offers its card.
     if (G_UNIT_CFG[u].factoryType == f.type) {
         SubmitProduction(in, &f, u);
-        HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_GREEN);
+        HUDView_ShowToast(hud, TOAST_QUEUED, THEME_GREEN);
         Click();
     } else {
-        HUDView_ShowToast(hud, TOAST_QUEUE_FULL, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_QUEUE_FULL, THEME_AMBER);
     }
     return true;
 }
@@ -345,7 +331,7 @@ static bool CancelQueueRule(const InputFrame &in, int slot) {
     PlayerOrder_Submit(&order);
     char text[128];
     snprintf(text, sizeof text, TOAST_QUEUE_CANCELLED, cfg.nameZh, (int)cfg.costChips, (int)cfg.costCompute);
-    HUDView_ShowToast(hud, text, COLOUR_STEEL);
+    HUDView_ShowToast(hud, text, THEME_STEEL);
     Click();
     return true;
 }
@@ -372,13 +358,13 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
         PlayerOrder_Submit(&order);
     }
     if (result != HQ_UPGRADE_STARTED) {
-        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), COLOUR_CRIMSON);
+        HUDView_ShowToast(hud, HUDView_GetHqUpgradeRefusal(result), THEME_CRIMSON);
         AudioSystem_PlaySFX(SFX_DENIED);
         return true;
     }
     char text[64];
     snprintf(text, sizeof text, TOAST_HQ_UPGRADE_STARTED, (hq->hqLevel < 1 ? 1 : hq->hqLevel) + 1);
-    HUDView_ShowToast(hud, text, COLOUR_CYAN);
+    HUDView_ShowToast(hud, text, THEME_CYAN);
     Click();
     return true;
 }
@@ -386,9 +372,9 @@ static bool HqUpgradeRule(const InputFrame &in, int index) {
 static bool StrikeRule(HUDState *hud) {
     if (hud->strikeReady) {
         HUDView_StartStrikeTargeting(hud);
-        HUDView_ShowToast(hud, TOAST_STRIKE_ARMED, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_STRIKE_ARMED, THEME_CYAN);
     } else {
-        HUDView_ShowToast(hud, TOAST_STRIKE_CHARGING, COLOUR_AMBER);
+        HUDView_ShowToast(hud, TOAST_STRIKE_CHARGING, THEME_AMBER);
     }
     Click();
     return true;
@@ -486,12 +472,12 @@ static bool HandleTopBar(const InputFrame &in) {
         int popover;
         float speed;
     };
-    static const Button S_BUTTONS[] = {{HUD_RECT_CHIPS_BOX, 3, 0}, {HUD_RECT_POWER_BOX, 2, 0},
-                                       {HUD_RECT_COMPUTE_BOX, 1, 0}, {HUD_RECT_SPEED_1X, 0, 1},
+    static const Button S_BUTTONS[] = {{HUD_RECT_CHIPS_BOX, HUD_POPOVER_CHIPS, 0}, {HUD_RECT_POWER_BOX, HUD_POPOVER_POWER, 0},
+                                       {HUD_RECT_COMPUTE_BOX, HUD_POPOVER_COMPUTE, 0}, {HUD_RECT_SPEED_1X, 0, 1},
                                        {HUD_RECT_SPEED_2X, 0, 2},   {HUD_RECT_SPEED_4X, 0, 4}};
     for (const Button &b : S_BUTTONS) {
         if (!Over(in, b.id)) continue;
-        if (b.popover) hud->openPopover = hud->openPopover == b.popover ? 0 : b.popover;
+        if (b.popover) hud->openPopover = hud->openPopover == b.popover ? HUD_POPOVER_NONE : b.popover;
         if (b.speed > 0) HUDView_SetGameSpeed(hud, b.speed);
         Click();
         return true;
@@ -538,7 +524,7 @@ static void HandleNumberKeys(const InputFrame &in) {
             const int n = HUDView_StoreGroup(hud, group, in.units, in.unitCount);
             char text[64];
             snprintf(text, sizeof text, TOAST_GROUP_STORED, group, n);
-            HUDView_ShowToast(hud, text, COLOUR_CYAN);
+            HUDView_ShowToast(hud, text, THEME_CYAN);
             Click();
         } else if (hud->masterDeck && group <= 4) {
             HUDView_SwitchTab(hud, group - 1);
@@ -576,8 +562,8 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     // 6. Right button: popover, then placement, then strike aiming.
     if (rightPressed) {
-        if (hud->openPopover != 0) {
-            hud->openPopover = 0;
+        if (hud->openPopover != HUD_POPOVER_NONE) {
+            hud->openPopover = HUD_POPOVER_NONE;
             return true;
         }
         if (hud->placing) {
@@ -598,12 +584,12 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
     // 7-8. Camera focus keys.
     if (IsKeyPressed(KEY_SPACE) && facts.firstOwnHq >= 0) {
         FocusOnBuilding(camera, buildings[facts.firstOwnHq]);
-        HUDView_ShowToast(hud, TOAST_FOCUS_HQ, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_FOCUS_HQ, THEME_CYAN);
         return true;
     }
     if (IsKeyPressed(KEY_H) && facts.firstOwnUnit >= 0) {
         FocusOnUnit(camera, units[facts.firstOwnUnit]);
-        HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, COLOUR_CYAN);
+        HUDView_ShowToast(hud, TOAST_FOCUS_UNITS, THEME_CYAN);
         return true;
     }
     // 9. Tab or B toggle the Master Deck when nothing own is selected. In
@@ -615,7 +601,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
             HUDView_CloseSidebar(hud);
         } else {
             HUDView_OpenMasterDeck(hud);
-            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, THEME_CYAN);
         }
         Click();
         return true;
@@ -632,11 +618,11 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
 
     // 12. The open popover holds the mouse; a press elsewhere (but on a
     //     resource box) shuts it.
-    if (hud->openPopover != 0) {
+    if (hud->openPopover != HUD_POPOVER_NONE) {
         if (Over(in, HUD_RECT_POPOVER)) return true;
         if (leftPressed && !Over(in, HUD_RECT_CHIPS_BOX) && !Over(in, HUD_RECT_POWER_BOX) &&
             !Over(in, HUD_RECT_COMPUTE_BOX))
-            hud->openPopover = 0;
+            hud->openPopover = HUD_POPOVER_NONE;
     }
     // 13. Top bar.
     if (Over(in, HUD_RECT_TOP_BAR)) return HandleTopBar(in);
@@ -656,7 +642,7 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
             hud->sidebarClosed = false;
         } else {
             HUDView_OpenMasterDeck(hud);
-            HUDView_ShowToast(hud, TOAST_MASTER_DECK, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_MASTER_DECK, THEME_CYAN);
         }
         Click();
         return true;

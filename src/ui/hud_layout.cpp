@@ -98,9 +98,9 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
     Set(l, HUD_RECT_PAUSE, x0 + 116 * s, 6 * s, 34 * s, 34 * s, true);
     Set(l, HUD_RECT_SETTINGS, x0 + 156 * s, 6 * s, 68 * s, 34 * s, true);
     switch (hud->openPopover) {
-        case 3: Set(l, HUD_RECT_POPOVER, 14 * s, 48 * s, 340 * s, 260 * s, true); break;
-        case 2: Set(l, HUD_RECT_POPOVER, 219 * s, 48 * s, 370 * s, 280 * s, true); break;
-        case 1: Set(l, HUD_RECT_POPOVER, 439 * s, 48 * s, 340 * s, 260 * s, true); break;
+        case HUD_POPOVER_CHIPS: Set(l, HUD_RECT_POPOVER, 14 * s, 48 * s, 340 * s, 260 * s, true); break;
+        case HUD_POPOVER_POWER: Set(l, HUD_RECT_POPOVER, 219 * s, 48 * s, 370 * s, 280 * s, true); break;
+        case HUD_POPOVER_COMPUTE: Set(l, HUD_RECT_POPOVER, 439 * s, 48 * s, 340 * s, 260 * s, true); break;
         default: break;
     }
 

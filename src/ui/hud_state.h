@@ -34,6 +34,14 @@ constexpr float HUD_DOUBLE_PRESS_TIME = 0.35f;
 // Card values of `hoverCard`: a building type 0..9, or this plus a unit type.
 constexpr int HUD_UNIT_CARD_BASE = 100;
 
+// The resource popover that is open, by the resource it explains.
+enum HudPopover : int32_t {
+    HUD_POPOVER_NONE = 0,
+    HUD_POPOVER_COMPUTE = 1,
+    HUD_POPOVER_POWER = 2,
+    HUD_POPOVER_CHIPS = 3,
+};
+
 struct HUDState {
     int32_t activeTab;  // Master Deck tab 0..3
     bool placing;
@@ -43,7 +51,7 @@ struct HUDState {
     float sidebarSlide;  // 0 shut .. 1 open
     bool masterDeck;
     int32_t selectedBuilding;  // building pool index, -1 none
-    int32_t openPopover;       // 0 none, 1 compute, 2 power, 3 chips
+    int32_t openPopover;       // HudPopover
     float strikeCharge;
     float strikeChargeMax;
     bool strikeReady;

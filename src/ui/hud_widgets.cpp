@@ -78,7 +78,7 @@ void HUDWidget_DrawIconWafer(float x, float y, float size, Color c) {
         const float a = (float)i * 3.14159265f / 3.0f;
         p[i] = {x + r * cosf(a), y + r * sinf(a)};
     }
-    for (int i = 0; i < 6; i++) DrawLineV({x, y}, p[i], {0, 240, 200, 120});
+    for (int i = 0; i < 6; i++) DrawLineV({x, y}, p[i], ThemeAlpha(THEME_TEAL, 120));
     for (int i = 0; i < 6; i++) DrawLineEx(p[i], p[(i + 1) % 6], 1.5f, c);
     DrawCircleV({x, y}, 2.5f, c);
 }
@@ -161,7 +161,7 @@ static void UnitPictograph(float m, float c, float k, int type) {
 static void BuildingPictograph(float m, float c, float k, int type) {
     switch (type) {
         case BUILDING_QUANTUM_RELAY:
-            DrawCircleLinesV({m, c}, 9, {0, 240, 255, 255});
+            DrawCircleLinesV({m, c}, 9, THEME_BRIGHT_CYAN);
             DrawCircleLinesV({m, c}, 5, {0, 180, 240, 200});
             DrawCircleV({m, c}, 2.5f, THEME_WHITE);
             break;
@@ -209,7 +209,7 @@ void HUDWidget_DrawCardThumbnail(float x, float y, float w, float h, bool isUnit
 void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit *unit, const Building *building, float time,
                         int localFaction) {
     DrawRectangleRec({x, y, w, h}, {8, 14, 22, 255});
-    DrawRectangleLinesEx({x, y, w, h}, 1.2f, {0, 90, 160, 255});
+    DrawRectangleLinesEx({x, y, w, h}, 1.2f, THEME_NAVY);
     HUDWidget_DrawHoloCorners(x, y, w, h, 6, THEME_CYAN);
     if (h > 0) {
         const float scan = y + fmodf(30.0f * fabsf(time), h);
@@ -295,16 +295,16 @@ static const PopoverWords S_POPOVER_WORDS[4] = {
       "运行状态: 芯片基质充沛，结构硬件生产良好"}},
 };
 
-// The rate of one kind (1 compute, 2 power, 3 chips) out of a yield.
+// The rate of one resource (a HudPopover) out of a yield.
 static float RateOf(const EconomyYield &y, int kind) {
-    return kind == 1 ? y.computeRate : (kind == 2 ? y.powerRate : y.chipRate);
+    return kind == HUD_POPOVER_COMPUTE ? y.computeRate : (kind == HUD_POPOVER_POWER ? y.powerRate : y.chipRate);
 }
 
 // "20.0": chips and compute show one decimal; power figures are mostly
 // whole, so they show a decimal only where there is one (a hardcore half),
 // and the sources still add up to the total.
 static const char *PopoverFigure(int kind, float value, char *out, int size) {
-    if (kind == 2) return HUDNumbers_Figure(value, out, size);
+    if (kind == HUD_POPOVER_POWER) return HUDNumbers_Figure(value, out, size);
     snprintf(out, (size_t)size, "%.1f", (double)value);
     return out;
 }
@@ -312,9 +312,9 @@ static const char *PopoverFigure(int kind, float value, char *out, int size) {
 void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, const Building *buildings, int buildingCount,
                          const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, float s,
                          int localFaction) {
-    if (!e || kind < 1 || kind > 3) return;
+    if (!e || kind < HUD_POPOVER_COMPUTE || kind > HUD_POPOVER_CHIPS) return;
     const PopoverWords &w = S_POPOVER_WORDS[kind];
-    const Color col = kind == 3 ? THEME_TEAL : (kind == 2 ? THEME_AMBER : THEME_CYAN);
+    const Color col = kind == HUD_POPOVER_CHIPS ? THEME_TEAL : (kind == HUD_POPOVER_POWER ? THEME_AMBER : THEME_CYAN);
     DrawRectangleRounded(panel, 0.08f, 4, {8, 14, 24, 252});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, col);
     HUDWidget_DrawHoloCorners(panel.x, panel.y, panel.width, panel.height, 12 * s, col);
@@ -327,19 +327,19 @@ void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *e, 
     DrawLineV({x, Y(86)}, {panel.x + panel.width - 16 * s, Y(86)}, COLOUR_DIVIDER);
     const float bullet = 13 * s;
 
-    if (kind == 3) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
-    else if (kind == 2) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
+    if (kind == HUD_POPOVER_CHIPS) snprintf(line, sizeof line, "晶圆物理总库存: %.0f C", e->chips);
+    else if (kind == HUD_POPOVER_POWER) snprintf(line, sizeof line, "电池储能容量: %.0f / %.0f E", e->power, e->powerCap);
     else snprintf(line, sizeof line, "算力总储备: %.0f H", e->compute);
     HUDText_Draw(line, x, Y(96), 15 * s, THEME_WHITE);
 
     // The total is the record's; every source line is its count times the
     // economy's own yield of one, so the lines add up to it.
-    const float total = kind == 3 ? e->chipRate : (kind == 2 ? e->powerProduction : e->computeRate);
+    const float total = kind == HUD_POPOVER_CHIPS ? e->chipRate : (kind == HUD_POPOVER_POWER ? e->powerProduction : e->computeRate);
     snprintf(line, sizeof line, w.total, PopoverFigure(kind, total, figure, 24));
     strncat(line, w.unit, sizeof line - strlen(line) - 1);
     HUDText_Draw(line, x, Y(122), 14 * s, THEME_GREEN);
     const float k = Economy_IncomeFactor(localFaction);
-    const int typeCount = kind == 3 ? n.foundries : (kind == 2 ? n.plants : n.relays);
+    const int typeCount = kind == HUD_POPOVER_CHIPS ? n.foundries : (kind == HUD_POPOVER_POWER ? n.plants : n.relays);
     const int counts[3] = {n.hqs, typeCount, n.nodes};
     const float each[3] = {RateOf(Economy_BuildingYield(BUILDING_SUPERCOMPUTE_HQ), kind),
                            RateOf(Economy_BuildingYield(w.sourceType), kind), RateOf(Economy_NodeYield(), kind)};
@@ -476,7 +476,7 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
     }
     const Rectangle input = l->rects[HUD_RECT_CHAT_INPUT].rect;
     DrawRectangleRec(input, hud->chatFocused ? Color{16, 32, 50, 240} : Color{12, 18, 28, 200});
-    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : Color{0, 90, 160, 255});
+    DrawRectangleLinesEx(input, 1.0f, hud->chatFocused ? THEME_CYAN : THEME_NAVY);
     const float tx = input.x + 6 * s, ty = input.y + 5 * s;
     if (hud->chatInput[0])
         HUDText_Draw(hud->chatInput, tx, ty, 12 * s, THEME_WHITE);
@@ -485,7 +485,7 @@ static void DrawChatPage(const HUDState *hud, const HUDLayout *l, Vector2 mouse,
     const Rectangle send = l->rects[HUD_RECT_CHAT_SEND].rect;
     const bool hot = Hovered(l, HUD_RECT_CHAT_SEND, mouse);
     DrawRectangleRec(send, hot ? Color{0, 90, 150, 240} : Color{0, 60, 100, 220});
-    DrawRectangleLinesEx(send, 1.0f, hot ? Color{0, 240, 255, 255} : THEME_CYAN);
+    DrawRectangleLinesEx(send, 1.0f, hot ? THEME_BRIGHT_CYAN : THEME_CYAN);
     HUDText_DrawCentered("发送", send.x + send.width * 0.5f, send.y + 6 * s, 12 * s, THEME_WHITE);
 }
 
@@ -513,7 +513,7 @@ static void DrawIntelPage(const HUDState *hud, const HUDLayout *l, Rectangle pan
             // Goal and help wrap inside the panel: a long one would run out
             // over the world. The help moves down a line under a goal of two.
             const float width = panel.width - 16 * s;
-            HUDText_Draw(d.title, xs, Y(106), 14.5f * s, {0, 240, 255, 255});
+            HUDText_Draw(d.title, xs, Y(106), 14.5f * s, THEME_BRIGHT_CYAN);
             const int goalLines = DrawWrapped(d.goal, xs, Y(126), width, 12 * s, 14 * s, 2, THEME_WHITE);
             const float helpY = Y(146) + (goalLines > 1 ? 14 * s : 0.0f);
             const int helpLines = goalLines > 1 ? 2 : 3;
@@ -555,7 +555,7 @@ void HUDView_DrawCommsTerminal(const HUDState *hud, const HUDLayout *l, Vector2 
     const Rectangle fold = l->rects[HUD_RECT_COMMS_COLLAPSE].rect;
     const bool hot = Hovered(l, HUD_RECT_COMMS_COLLAPSE, mouse);
     DrawRectangleRounded(fold, 0.2f, 4, hot ? Color{30, 48, 70, 220} : Color{18, 28, 44, 200});
-    DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? Color{0, 240, 255, 255} : Color{0, 90, 160, 255});
+    DrawRectangleRoundedLines(fold, 0.2f, 4, 1.0f, hot ? THEME_BRIGHT_CYAN : THEME_NAVY);
     HUDText_DrawCentered("◀ 收起", fold.x + fold.width * 0.5f, fold.y + 5 * s, 11.5f * s, hot ? THEME_WHITE : THEME_CYAN);
     if (hud->commsTab == 1)
         DrawChatPage(hud, l, mouse, panel);

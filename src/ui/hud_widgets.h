@@ -55,7 +55,7 @@ void HUDWidget_DrawEntityPortrait(float x, float y, float w, float h, const Unit
 
 // ---------------------------------------------------------------- popovers
 
-// The breakdown panel of `kind` (3 chips, 2 power, 1 compute) in `panel`
+// The breakdown panel of `kind` (a HudPopover: chips, power or compute) in `panel`
 // (the layout's popover rectangle). Other kinds, a null economy: nothing.
 void HUDWidget_DrawResourcePopover(int kind, Rectangle panel, const Economy *economy, const Building *buildings,
                          int buildingCount, const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount,

@@ -10,19 +10,21 @@
 #include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
+#include "core/theme.h"
 #include "ui/hud_widgets.h"
 #include "ui/lobby_input.h"
-#include "ui/menu_draw.h"
+#include "ui/menu_look.h"
 #include "ui/menu_widgets.h"
 
-static const Color CYAN = {0, 220, 255, 255};
-static const Color LOBBY_GREEN = {45, 250, 110, 255};
-static const Color LOBBY_YELLOW = {255, 205, 10, 255};
-static const Color CRIMSON = {255, 45, 65, 255};
-static const Color RED_ALERT = {255, 50, 50, 255};
-static const Color STEEL = {160, 180, 200, 255};
+// What one drawing of the lobby reads: its record, the menu's clock for
+// the blinking caret and glows, and the mouse for the hover looks.
+struct LobbyFrame {
+    const LobbyState *lobby;
+    float time;
+    Vector2 mouse;
+};
+
 static const Color LINE_DIM = {0, 100, 140, 140};
-static const Color OUTLINE_BLUE = {0, 90, 160, 255};
 static const Color LABEL = {180, 210, 230, 255};
 static const Color STARTED_FILL = {80, 40, 10, 220};
 static const Color READY_FILL = {20, 65, 35, 220};
@@ -39,13 +41,13 @@ static const char *const TEXT_CHAT_PLACEHOLDER = "输入文字与局域网玩家
 struct TopButtonLook {
     const char *text;
     int icon;
-    uint8_t r, g, b;
+    Color accent;
 };
-static const TopButtonLook S_TOP[MENU_LOBBY_BUTTONS] = {
-    {"创建主机", MENU_ICON_PLAY, 0, 220, 255},
-    {"刷新列表", MENU_ICON_CIRCULAR_ARROW, 45, 250, 110},
-    {"直连IP", MENU_ICON_NETWORK, 255, 205, 10},
-    {"返回主菜单", MENU_ICON_HOUSE, 255, 45, 65},
+static const TopButtonLook S_TOP[LOBBY_TOP_BUTTONS] = {
+    {"创建主机", MENU_ICON_PLAY, THEME_CYAN},
+    {"刷新列表", MENU_ICON_CIRCULAR_ARROW, THEME_GREEN},
+    {"直连IP", MENU_ICON_NETWORK, THEME_AMBER},
+    {"返回主菜单", MENU_ICON_HOUSE, THEME_CRIMSON},
 };
 
 static const char *const S_MAP_LABELS[3] = {"32x32 小型", "48x48 标准", "64x64 大型"};
@@ -53,12 +55,8 @@ static const char *const S_CORNERS[LAN_MAX_SEATS] = {"西北基地 [NW]", "东�
 
 const char *LobbyDraw_FactionLabel(int faction, Color *colour) {
     static const char *const names[4] = {"蓝方", "红方", "绿方", "黄方"};
-    static const Color colours[4] = {{0, 220, 255, 255}, {255, 45, 65, 255}, {46, 204, 113, 255}, {255, 200, 40, 255}};
-    if (faction >= 1 && faction <= 4) {
-        if (colour) *colour = colours[faction - 1];
-        return names[faction - 1];
-    }
-    if (colour) *colour = STEEL;
+    if (colour) *colour = Theme_FactionColour(faction);
+    if (faction >= 1 && faction <= 4) return names[faction - 1];
     return "中立";
 }
 
@@ -83,39 +81,39 @@ static void TextMid(Rectangle r, const char *text, float size, Color c) {
     TextAt(r, text, size, (r.height - size) * 0.5f, c);
 }
 
-static bool Over(const MainMenu *menu, Rectangle r) { return MenuWidget_IsOver(r, menu->mouse); }
+static bool Over(const LobbyFrame *f, Rectangle r) { return MenuWidget_IsOver(r, f->mouse); }
 
 // A text field: the line (or its placeholder) and, while it has the
 // keyboard, a blinking caret after the text.
-static void DrawField(const MainMenu *menu, Rectangle r, const char *text, const char *placeholder, float size,
+static void DrawField(const LobbyFrame *f, Rectangle r, const char *text, const char *placeholder, float size,
                       float inX, float inY, bool focused, Color fill, Color outline, float s) {
     Box(r, fill, outline);
     if (text[0]) FontRenderer_DrawText(text, r.x + inX, r.y + inY, size, WHITE);
     else if (placeholder) FontRenderer_DrawText(placeholder, r.x + inX, r.y + inY + 1.0f * s, size - 1.0f * s, Color{100, 130, 150, 200});
-    if (focused && fmodf(menu->animTime, 1.0f) < 0.6f) {
+    if (focused && fmodf(f->time, 1.0f) < 0.6f) {
         const float w = text[0] ? FontRenderer_MeasureText(text, size) : 0.0f;
-        DrawRectangleRec({r.x + inX + w + 2.0f * s, r.y + inY, 2.0f * s, size}, CYAN);
+        DrawRectangleRec({r.x + inX + w + 2.0f * s, r.y + inY, 2.0f * s, size}, THEME_CYAN);
     }
 }
 
 // ---------------------------------------------------------------- left column
 
-static void DrawRoomList(const MainMenu *menu, const LobbyLayout *l, const LobbyView *v) {
+static void DrawRoomList(const LobbyFrame *f, const LobbyLayout *l, const LobbyView *v) {
     const float s = l->s;
-    FontRenderer_DrawText("局域网在线房间 (UDP 25564)", l->leftX, l->roomsHeadingY, 16.0f * s, CYAN);
+    FontRenderer_DrawText("局域网在线房间 (UDP 25564)", l->leftX, l->roomsHeadingY, 16.0f * s, THEME_CYAN);
     if (v->roomCount == 0) {
         const Rectangle b = l->emptyBox;
         Box(b, Color{14, 22, 34, 180}, LINE_DIM);
         FontRenderer_DrawText(TEXT_EMPTY_1, b.x + 16.0f * s, b.y + 24.0f * s, 13.0f * s, Color{160, 190, 210, 255});
         FontRenderer_DrawText(TEXT_EMPTY_2, b.x + 16.0f * s, b.y + 48.0f * s, 12.0f * s, Color{110, 140, 160, 255});
-        FontRenderer_DrawText(TEXT_EMPTY_3, b.x + 16.0f * s, b.y + 68.0f * s, 12.0f * s, LOBBY_YELLOW);
+        FontRenderer_DrawText(TEXT_EMPTY_3, b.x + 16.0f * s, b.y + 68.0f * s, 12.0f * s, THEME_AMBER);
     }
     char line[160];
     for (int i = 0; i < v->roomCount; i++) {
         const LanRoomInfo &room = v->rooms[i];
         const Rectangle c = l->roomCards[i];
         const bool started = room.started != 0;
-        Box(c, Color{14, 22, 34, 210}, started ? Color{180, 100, 30, 200} : OUTLINE_BLUE);
+        Box(c, Color{14, 22, 34, 210}, started ? Color{180, 100, 30, 200} : THEME_NAVY);
         FontRenderer_DrawText(room.roomName, c.x + 12.0f * s, c.y + 8.0f * s, 15.0f * s, WHITE);
         // Cut at 24 bytes without splitting a character.
         char host[25], ip[25];
@@ -129,38 +127,38 @@ static void DrawRoomList(const MainMenu *menu, const LobbyLayout *l, const Lobby
         const Rectangle badge = l->roomBadges[i];
         const Rectangle join = l->roomJoin[i];
         if (started) {
-            Box(badge, STARTED_FILL, LOBBY_YELLOW);
-            TextAt(badge, "[已开始]", 12.0f * s, 7.0f * s, LOBBY_YELLOW);
+            Box(badge, STARTED_FILL, THEME_AMBER);
+            TextAt(badge, "[已开始]", 12.0f * s, 7.0f * s, THEME_AMBER);
             Box(join, Color{24, 28, 36, 180}, Color{70, 75, 85, 200});
             TextAt(join, "已锁定", 12.0f * s, 7.0f * s, Color{120, 125, 135, 255});
         } else {
-            Box(badge, READY_FILL, LOBBY_GREEN);
-            TextAt(badge, "[准备中]", 12.0f * s, 7.0f * s, LOBBY_GREEN);
-            const bool hot = !menu->ipDialogOpen && Over(menu, join);
-            Box(join, hot ? Color{20, 50, 80, 240} : Color{16, 26, 40, 220}, hot ? CYAN : OUTLINE_BLUE);
-            TextAt(join, "加入房间", 12.0f * s, 7.0f * s, hot ? WHITE : CYAN);
+            Box(badge, READY_FILL, THEME_GREEN);
+            TextAt(badge, "[准备中]", 12.0f * s, 7.0f * s, THEME_GREEN);
+            const bool hot = !f->lobby->ipDialogOpen && Over(f, join);
+            Box(join, hot ? Color{20, 50, 80, 240} : Color{16, 26, 40, 220}, hot ? THEME_CYAN : THEME_NAVY);
+            TextAt(join, "加入房间", 12.0f * s, 7.0f * s, hot ? WHITE : THEME_CYAN);
         }
     }
     // The name is a field while it can still be changed (before hosting or
     // joining), and a plain line once it has been sent.
-    snprintf(line, sizeof line, "本机指挥官代号: [ %s ]", menu->playerName);
-    const Rectangle f = l->nameField;
+    snprintf(line, sizeof line, "本机指挥官代号: [ %s ]", f->lobby->playerName);
+    const Rectangle field = l->nameField;
     const bool editable = !v->connected && !v->connecting;
     if (editable) {
-        const bool focused = menu->lobbyFocus == LOBBY_FOCUS_NAME;
-        const bool hot = !menu->ipDialogOpen && Over(menu, f);
-        Box(f, Color{14, 22, 34, 240}, focused || hot ? CYAN : OUTLINE_BLUE);
+        const bool focused = f->lobby->focus == LOBBY_FOCUS_NAME;
+        const bool hot = !f->lobby->ipDialogOpen && Over(f, field);
+        Box(field, Color{14, 22, 34, 240}, focused || hot ? THEME_CYAN : THEME_NAVY);
         if (focused) {
-            FontRenderer_DrawText("本机指挥官代号:", f.x + 8.0f * s, f.y + 6.0f * s, 13.0f * s, CYAN);
+            FontRenderer_DrawText("本机指挥官代号:", field.x + 8.0f * s, field.y + 6.0f * s, 13.0f * s, THEME_CYAN);
             const float labelW = FontRenderer_MeasureText("本机指挥官代号:", 13.0f * s) + 14.0f * s;
-            const Rectangle inner = {f.x + labelW, f.y, f.width - labelW, f.height};
-            DrawField(menu, inner, menu->playerName, nullptr, 13.0f * s, 0.0f, 6.0f * s, true, Color{14, 22, 34, 0},
+            const Rectangle inner = {field.x + labelW, field.y, field.width - labelW, field.height};
+            DrawField(f, inner, f->lobby->playerName, nullptr, 13.0f * s, 0.0f, 6.0f * s, true, Color{14, 22, 34, 0},
                       Color{0, 0, 0, 0}, s);
         } else {
-            FontRenderer_DrawText(line, f.x + 8.0f * s, f.y + 6.0f * s, 13.0f * s, CYAN);
+            FontRenderer_DrawText(line, field.x + 8.0f * s, field.y + 6.0f * s, 13.0f * s, THEME_CYAN);
         }
     } else {
-        FontRenderer_DrawText(line, l->leftX, f.y + 6.0f * s, 13.0f * s, CYAN);
+        FontRenderer_DrawText(line, l->leftX, field.y + 6.0f * s, 13.0f * s, THEME_CYAN);
     }
 }
 
@@ -173,27 +171,27 @@ static void DrawIdle(const LobbyLayout *l) {
     Box(b, Color{12, 18, 28, 160}, LINE_DIM);
     FontRenderer_DrawTextTitleCentered(TEXT_IDLE_1, cx, b.y + 120.0f * s, 22.0f * s, Color{150, 180, 210, 255});
     FontRenderer_DrawTextCentered(TEXT_IDLE_2, cx, b.y + 160.0f * s, 14.0f * s, Color{120, 150, 180, 255});
-    FontRenderer_DrawTextCentered(TEXT_IDLE_3, cx, b.y + 190.0f * s, 13.0f * s, LOBBY_YELLOW);
+    FontRenderer_DrawTextCentered(TEXT_IDLE_3, cx, b.y + 190.0f * s, 13.0f * s, THEME_AMBER);
     const char *error = Lan_GetLastError();
     if (error && error[0]) {
         char line[LAN_ERROR_SIZE + 16];
         snprintf(line, sizeof line, "提示: %s", error);
-        FontRenderer_DrawTextCentered(line, cx, b.y + 240.0f * s, 14.0f * s, RED_ALERT);
+        FontRenderer_DrawTextCentered(line, cx, b.y + 240.0f * s, 14.0f * s, THEME_RED);
     }
 }
 
-static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView *v, int i) {
+static void DrawSeat(const LobbyFrame *f, const LobbyLayout *l, const LobbyView *v, int i) {
     const float s = l->s;
     const LanSlot &seat = v->room.slots[i];
     const Rectangle r = l->seatRows[i];
     const bool host = LobbyView_HostEditable(v);
-    const bool live = !menu->ipDialogOpen;
+    const bool live = !f->lobby->ipDialogOpen;
     Box(r, Color{14, 22, 34, 220}, LINE_DIM);
     const Vector2 disc = {r.x + 22.0f * s, r.y + r.height * 0.5f};
     DrawCircleV(disc, 12.0f * s, Color{20, 35, 55, 255});
     char text[96];
     snprintf(text, sizeof text, "#%d", i + 1);
-    FontRenderer_DrawTextCentered(text, disc.x, disc.y - 6.0f * s, 12.0f * s, CYAN);
+    FontRenderer_DrawTextCentered(text, disc.x, disc.y - 6.0f * s, 12.0f * s, THEME_CYAN);
     const float textX = l->x1 + 48.0f * s;
     const float textY = r.y + 14.0f * s;
 
@@ -205,18 +203,18 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
         Color fc;
         const char *fname = LobbyDraw_FactionLabel(seat.faction, &fc);
         const Rectangle chip = l->seatAIFaction[i];
-        const bool chipHot = live && host && Over(menu, chip);
+        const bool chipHot = live && host && Over(f, chip);
         Box(chip, chipHot ? Color{25, 35, 50, 240} : Color{16, 24, 36, 220}, fc);
         TextMid(chip, fname, 13.0f * s, fc);
         const Rectangle diff = l->seatDifficulty[i];
         const int level = seat.aiDifficulty;
-        const Color dc = level == 1 ? CRIMSON : level == 2 ? LOBBY_GREEN : LOBBY_YELLOW;
-        Box(diff, live && host && Over(menu, diff) ? Color{30, 40, 55, 240} : Color{18, 26, 38, 220}, dc);
+        const Color dc = level == 1 ? THEME_CRIMSON : level == 2 ? THEME_GREEN : THEME_AMBER;
+        Box(diff, live && host && Over(f, diff) ? Color{30, 40, 55, 240} : Color{18, 26, 38, 220}, dc);
         TextMid(diff, level == 1 ? "硬核AI" : level == 2 ? "入门AI" : "标准AI", 13.0f * s, dc);
         if (host) {
             const Rectangle rm = l->seatRemoveAI[i];
-            Box(rm, live && Over(menu, rm) ? Color{60, 20, 25, 240} : Color{30, 16, 20, 220}, CRIMSON);
-            TextMid(rm, "移除AI", 12.0f * s, CRIMSON);
+            Box(rm, live && Over(f, rm) ? Color{60, 20, 25, 240} : Color{30, 16, 20, 220}, THEME_CRIMSON);
+            TextMid(rm, "移除AI", 12.0f * s, THEME_CRIMSON);
         }
         return;
     }
@@ -224,8 +222,8 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
         FontRenderer_DrawText("[ 空位：等待玩家加入... ]", textX, textY, 14.0f * s, Color{110, 140, 165, 255});
         if (host && i > 0) {
             const Rectangle add = l->seatAddAI[i];
-            Box(add, live && Over(menu, add) ? Color{20, 60, 40, 240} : Color{16, 36, 26, 220}, LOBBY_GREEN);
-            TextMid(add, "+ 加入AI机器人", 13.0f * s, LOBBY_GREEN);
+            Box(add, live && Over(f, add) ? Color{20, 60, 40, 240} : Color{16, 36, 26, 220}, THEME_GREEN);
+            TextMid(add, "+ 加入AI机器人", 13.0f * s, THEME_GREEN);
         }
         return;
     }
@@ -237,7 +235,7 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     Color fc;
     const char *fname = LobbyDraw_FactionLabel(seat.faction, &fc);
     const Rectangle chip = l->seatHumanFaction[i];
-    const bool chipHot = live && LobbyView_FactionEditable(v, i) && Over(menu, chip);
+    const bool chipHot = live && LobbyView_FactionEditable(v, i) && Over(f, chip);
     Box(chip, chipHot ? Color{25, 35, 50, 240} : Color{16, 24, 36, 220}, fc);
     TextMid(chip, fname, 13.0f * s, fc);
     // The ping sits right of the faction chip, where the corner box leaves
@@ -252,22 +250,22 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
 
     if (i == 0) {
         const Rectangle b = l->seatBadge[i];
-        Box(b, READY_FILL, LOBBY_GREEN);
-        TextMid(b, "[ 房主已就绪 ]", 12.0f * s, LOBBY_GREEN);
+        Box(b, READY_FILL, THEME_GREEN);
+        TextMid(b, "[ 房主已就绪 ]", 12.0f * s, THEME_GREEN);
     } else if (!v->isHost && i == v->localSeat) {
         const Rectangle b = l->seatReadyButton[i];
         if (seat.ready) {
-            Box(b, Color{20, 60, 35, 240}, LOBBY_GREEN);
-            TextMid(b, "取消准备", 12.0f * s, LOBBY_GREEN);
+            Box(b, Color{20, 60, 35, 240}, THEME_GREEN);
+            TextMid(b, "取消准备", 12.0f * s, THEME_GREEN);
         } else {
-            Box(b, live && !v->room.started && Over(menu, b) ? Color{20, 40, 65, 240} : Color{16, 26, 40, 220}, CYAN);
+            Box(b, live && !v->room.started && Over(f, b) ? Color{20, 40, 65, 240} : Color{16, 26, 40, 220}, THEME_CYAN);
             TextMid(b, "确认准备", 12.0f * s, WHITE);
         }
     } else {
         const Rectangle b = l->seatBadge[i];
         if (seat.ready) {
-            Box(b, READY_FILL, LOBBY_GREEN);
-            TextMid(b, "[ 已就绪 ]", 12.0f * s, LOBBY_GREEN);
+            Box(b, READY_FILL, THEME_GREEN);
+            TextMid(b, "[ 已就绪 ]", 12.0f * s, THEME_GREEN);
         } else {
             Box(b, Color{30, 35, 45, 220}, LINE_DIM);
             TextMid(b, "[ 准备中 ]", 12.0f * s, Color{140, 160, 180, 255});
@@ -275,18 +273,18 @@ static void DrawSeat(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     }
 }
 
-static void DrawRoom(const MainMenu *menu, const LobbyLayout *l, const LobbyView *v) {
+static void DrawRoom(const LobbyFrame *f, const LobbyLayout *l, const LobbyView *v) {
     const float s = l->s;
     const float x1 = l->x1;
-    const bool live = !menu->ipDialogOpen;
+    const bool live = !f->lobby->ipDialogOpen;
     const LanRoomState &room = v->room;
     FontRenderer_DrawTextTitle(room.roomName, x1, l->roomNameY, 20.0f * s, WHITE);
     if (room.started) {
-        Box(l->roomStatus, STARTED_FILL, LOBBY_YELLOW);
-        TextMid(l->roomStatus, "[ 状态: 已开始 (锁定) ]", 13.0f * s, LOBBY_YELLOW);
+        Box(l->roomStatus, STARTED_FILL, THEME_AMBER);
+        TextMid(l->roomStatus, "[ 状态: 已开始 (锁定) ]", 13.0f * s, THEME_AMBER);
     } else {
-        Box(l->roomStatus, READY_FILL, LOBBY_GREEN);
-        TextMid(l->roomStatus, "[ 房间状态: 准备中 ]", 13.0f * s, LOBBY_GREEN);
+        Box(l->roomStatus, READY_FILL, THEME_GREEN);
+        TextMid(l->roomStatus, "[ 房间状态: 准备中 ]", 13.0f * s, THEME_GREEN);
     }
 
     FontRenderer_DrawText("战区地图尺寸:", x1, l->mapLabelY, 14.0f * s, LABEL);
@@ -294,16 +292,16 @@ static void DrawRoom(const MainMenu *menu, const LobbyLayout *l, const LobbyView
     for (int i = 0; i < LOBBY_MAP_SIZES; i++) {
         const Rectangle b = l->mapButtons[i];
         if (room.mapSize == i) {
-            Box(b, Color{0, 75, 115, 240}, CYAN, 1.5f);
+            Box(b, Color{0, 75, 115, 240}, THEME_CYAN, 1.5f);
             TextMid(b, S_MAP_LABELS[i], 13.0f * s, WHITE);
         } else {
-            Box(b, live && host && Over(menu, b) ? Color{20, 35, 55, 220} : Color{14, 22, 34, 200}, LINE_DIM);
+            Box(b, live && host && Over(f, b) ? Color{20, 35, 55, 220} : Color{14, 22, 34, 200}, LINE_DIM);
             TextMid(b, S_MAP_LABELS[i], 13.0f * s, Color{170, 200, 220, 255});
         }
     }
 
     FontRenderer_DrawText("参战席位与阵营编制 (最多4席):", x1, l->seatsLabelY, 14.0f * s, LABEL);
-    for (int i = 0; i < LAN_MAX_SEATS; i++) DrawSeat(menu, l, v, i);
+    for (int i = 0; i < LAN_MAX_SEATS; i++) DrawSeat(f, l, v, i);
 
     // The last three lines of the chat log.
     Box(l->chatBox, Color{12, 18, 28, 220}, LINE_DIM);
@@ -316,20 +314,20 @@ static void DrawRoom(const MainMenu *menu, const LobbyLayout *l, const LobbyView
         HUDText_ChatLine(line, (int)sizeof line, c->sender, c->text);
         const bool system = strcmp(c->sender, "系统") == 0;
         FontRenderer_DrawText(line, l->chatBox.x + 10.0f * s, l->chatBox.y + 8.0f * s + 22.0f * s * (float)(i - first),
-                              12.0f * s, system ? LOBBY_YELLOW : Color{190, 220, 240, 255});
+                              12.0f * s, system ? THEME_AMBER : Color{190, 220, 240, 255});
     }
-    const bool chatFocused = menu->lobbyFocus == LOBBY_FOCUS_CHAT;
-    DrawField(menu, l->chatInput, menu->chatInput, TEXT_CHAT_PLACEHOLDER, 13.0f * s, 8.0f * s, 7.0f * s, chatFocused,
-              Color{14, 22, 34, 240}, chatFocused ? CYAN : OUTLINE_BLUE, s);
-    const bool sendHot = live && Over(menu, l->sendButton);
-    Box(l->sendButton, sendHot ? Color{20, 50, 80, 240} : Color{16, 26, 40, 220}, CYAN);
-    TextMid(l->sendButton, "发送", 13.0f * s, sendHot ? WHITE : CYAN);
+    const bool chatFocused = f->lobby->focus == LOBBY_FOCUS_CHAT;
+    DrawField(f, l->chatInput, f->lobby->chatInput, TEXT_CHAT_PLACEHOLDER, 13.0f * s, 8.0f * s, 7.0f * s, chatFocused,
+              Color{14, 22, 34, 240}, chatFocused ? THEME_CYAN : THEME_NAVY, s);
+    const bool sendHot = live && Over(f, l->sendButton);
+    Box(l->sendButton, sendHot ? Color{20, 50, 80, 240} : Color{16, 26, 40, 220}, THEME_CYAN);
+    TextMid(l->sendButton, "发送", 13.0f * s, sendHot ? WHITE : THEME_CYAN);
 
     // The bottom row.
     if (v->isHost) {
         const Rectangle b = l->startButton;
         if (v->canStart) {
-            Box(b, live && Over(menu, b) ? Color{0, 140, 90, 255} : Color{0, 100, 65, 230}, LOBBY_GREEN, 1.5f);
+            Box(b, live && Over(f, b) ? Color{0, 140, 90, 255} : Color{0, 100, 65, 230}, THEME_GREEN, 1.5f);
             TextMid(b, "开始对战 (固定房间)", 15.0f * s, WHITE);
         } else {
             Box(b, Color{24, 30, 40, 200}, Color{70, 80, 95, 200});
@@ -339,50 +337,56 @@ static void DrawRoom(const MainMenu *menu, const LobbyLayout *l, const LobbyView
         const Rectangle b = l->clientReady;
         const bool ready = v->localSeat >= 0 && v->localSeat < LAN_MAX_SEATS && room.slots[v->localSeat].ready;
         if (ready) {
-            Box(b, Color{0, 100, 65, 230}, LOBBY_GREEN);
+            Box(b, Color{0, 100, 65, 230}, THEME_GREEN);
             TextMid(b, "取消准备", 15.0f * s, WHITE);
         } else {
-            Box(b, live && Over(menu, b) ? Color{0, 90, 150, 240} : Color{0, 60, 105, 220}, CYAN);
+            Box(b, live && Over(f, b) ? Color{0, 90, 150, 240} : Color{0, 60, 105, 220}, THEME_CYAN);
             TextMid(b, "准备就绪", 15.0f * s, WHITE);
         }
     }
     const Rectangle leave = l->leaveButton;
-    const bool leaveHot = live && Over(menu, leave);
-    Box(leave, leaveHot ? Color{70, 20, 25, 240} : Color{30, 16, 22, 220}, CRIMSON);
-    TextMid(leave, v->isHost ? "解散房间" : "离开房间", 14.0f * s, leaveHot ? WHITE : CRIMSON);
+    const bool leaveHot = live && Over(f, leave);
+    Box(leave, leaveHot ? Color{70, 20, 25, 240} : Color{30, 16, 22, 220}, THEME_CRIMSON);
+    TextMid(leave, v->isHost ? "解散房间" : "离开房间", 14.0f * s, leaveHot ? WHITE : THEME_CRIMSON);
 }
 
-static void DrawDialog(const MainMenu *menu, const LobbyLayout *l, int screenWidth, int screenHeight) {
+static void DrawDialog(const LobbyFrame *f, const LobbyLayout *l, int screenWidth, int screenHeight) {
     const float s = l->s;
     const Rectangle d = l->dialog;
     DrawRectangle(0, 0, screenWidth, screenHeight, Color{0, 0, 0, 140});
-    DrawCyberModalBackdrop(d, CYAN, Color{10, 16, 26, 255}, 8.0f * s);
-    FontRenderer_DrawTextTitleCentered("输入主机IP直连", d.x + d.width * 0.5f, d.y + 14.0f * s, 17.0f * s, CYAN);
-    DrawField(menu, l->dialogInput, menu->ipText, nullptr, 14.0f * s, 8.0f * s, 7.0f * s, true, Color{14, 22, 34, 240},
-              CYAN, s);
-    const bool connectHot = Over(menu, l->dialogConnectHit);
-    Box(l->dialogConnect, connectHot ? Color{0, 100, 160, 240} : Color{0, 65, 110, 220}, CYAN);
+    MenuLook_ModalBackdrop(d, THEME_CYAN, Color{10, 16, 26, 255}, 8.0f * s);
+    FontRenderer_DrawTextTitleCentered("输入主机IP直连", d.x + d.width * 0.5f, d.y + 14.0f * s, 17.0f * s, THEME_CYAN);
+    DrawField(f, l->dialogInput, f->lobby->ipText, nullptr, 14.0f * s, 8.0f * s, 7.0f * s, true, Color{14, 22, 34, 240},
+              THEME_CYAN, s);
+    const bool connectHot = Over(f, l->dialogConnectHit);
+    Box(l->dialogConnect, connectHot ? Color{0, 100, 160, 240} : Color{0, 65, 110, 220}, THEME_CYAN);
     TextMid(l->dialogConnect, "连接", 14.0f * s, WHITE);
-    const bool cancelHot = Over(menu, l->dialogCancelHit);
-    Box(l->dialogCancel, cancelHot ? Color{50, 25, 30, 240} : Color{30, 18, 22, 220}, CRIMSON);
+    const bool cancelHot = Over(f, l->dialogCancelHit);
+    Box(l->dialogCancel, cancelHot ? Color{50, 25, 30, 240} : Color{30, 18, 22, 220}, THEME_CRIMSON);
     TextMid(l->dialogCancel, "取消", 14.0f * s, WHITE);
 }
 
-void LobbyDraw_Draw(const MainMenu *menu, const LobbyLayout *l, const LobbyView *v, int screenWidth, int screenHeight) {
-    if (!menu || !l || !v) return;
+void LobbyDraw_Draw(const LobbyState *lobby, float time, Vector2 mouse, const LobbyLayout *l, const LobbyView *v,
+                    int screenWidth, int screenHeight) {
+    if (!lobby || !l || !v) return;
+    const LobbyFrame frame = {lobby, time, mouse};
+    const LobbyFrame *f = &frame;
     const float s = l->s;
     const Rectangle p = l->panel;
     DrawRectangle(0, 0, screenWidth, screenHeight, Color{2, 4, 8, 220});
-    DrawCyberModalBackdrop(p, CYAN, Color{10, 16, 26, 252}, 12.0f * s);
-    FontRenderer_DrawTextTitle(TEXT_HEADING, p.x + 28.0f * s, l->titleY, 22.0f * s, CYAN);
-    FontRenderer_DrawText(Lan_GetTransportLabel(), p.x + 28.0f * s, l->subtitleY, 13.0f * s, Color{130, 165, 190, 220});
-    for (int i = 0; i < MENU_LOBBY_BUTTONS; i++) {
+    MenuLook_ModalBackdrop(p, THEME_CYAN, Color{10, 16, 26, 252}, 12.0f * s);
+    FontRenderer_DrawTextTitle(TEXT_HEADING, p.x + 28.0f * s, l->titleY, 22.0f * s, THEME_CYAN);
+    // A hosted room nobody else can see says why, in place of the label.
+    const char *hint = Lan_GetDiscoveryHint();
+    if (hint[0] != '\0') FontRenderer_DrawText(hint, p.x + 28.0f * s, l->subtitleY, 13.0f * s, THEME_RED);
+    else FontRenderer_DrawText(Lan_GetTransportLabel(), p.x + 28.0f * s, l->subtitleY, 13.0f * s, Color{130, 165, 190, 220});
+    for (int i = 0; i < LOBBY_TOP_BUTTONS; i++) {
         const TopButtonLook &b = S_TOP[i];
-        DrawCyberButton(l->topButtons[i], b.text, b.icon, b.r, b.g, b.b, menu->hoverLobby[i], menu->animTime, s);
+        MenuLook_Button(l->topButtons[i], b.text, b.icon, b.accent, f->lobby->hoverTop[i], f->time, s);
     }
     DrawRectangleRec(l->divider, LINE_DIM);
-    DrawRoomList(menu, l, v);
-    if (v->connected) DrawRoom(menu, l, v);
+    DrawRoomList(f, l, v);
+    if (v->connected) DrawRoom(f, l, v);
     else DrawIdle(l);
-    if (menu->ipDialogOpen) DrawDialog(menu, l, screenWidth, screenHeight);
+    if (f->lobby->ipDialogOpen) DrawDialog(f, l, screenWidth, screenHeight);
 }

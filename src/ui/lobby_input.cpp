@@ -1,7 +1,7 @@
 // The lobby's rules: what each click, key and typed character does while the
 // lobby is open. Everything about the room is read from the LAN module and
 // sent through it; the lobby keeps only its text fields and the dialog in
-// the menu record.
+// its own record (ui/lobby_state.h).
 #include "ai/ai_director.h"
 #include "ui/lobby_input.h"
 
@@ -14,11 +14,7 @@
 #include "ui/menu_widgets.h"
 
 // The dialog takes at most 30 characters (the buffer's last byte ends it).
-static const int IP_MAX_CHARS = MENU_IP_SIZE - 2;
-
-// The name as it was when the player began to edit it: an edit that ends
-// with nothing typed gives it back, so a room never gets a nameless player.
-static char s_nameBeforeEdit[MENU_NAME_SIZE];
+static const int IP_MAX_CHARS = LOBBY_IP_SIZE - 2;
 
 // ---------------------------------------------------------------- text
 
@@ -28,14 +24,6 @@ bool Lobby_AppendCodepoint(char *text, int size, int cp) {
     return Utf8_Append(text, size, cp);
 }
 
-void Lobby_RemoveLastCharacter(char *text) {
-    if (!text) return;
-    size_t len = strlen(text);
-    if (len == 0) return;
-    len--;
-    while (len > 0 && ((unsigned char)text[len] & 0xC0) == 0x80) len--;
-    text[len] = '\0';
-}
 
 // ---------------------------------------------------------------- rules
 
@@ -94,102 +82,102 @@ int Lobby_FreeAIFaction(const LanRoomState *room) {
 
 // ---------------------------------------------------------------- actions
 
-static void SetFocus(MainMenu *menu, int focus) {
-    if (menu->lobbyFocus == LOBBY_FOCUS_NAME && focus != LOBBY_FOCUS_NAME && menu->playerName[0] == '\0')
-        snprintf(menu->playerName, sizeof menu->playerName, "%s", s_nameBeforeEdit);
-    if (focus == LOBBY_FOCUS_NAME && menu->lobbyFocus != LOBBY_FOCUS_NAME)
-        snprintf(s_nameBeforeEdit, sizeof s_nameBeforeEdit, "%s", menu->playerName);
-    menu->lobbyFocus = focus;
+static void SetFocus(LobbyState *lobby, int focus) {
+    if (lobby->focus == LOBBY_FOCUS_NAME && focus != LOBBY_FOCUS_NAME && lobby->playerName[0] == '\0')
+        snprintf(lobby->playerName, sizeof lobby->playerName, "%s", lobby->nameBeforeEdit);
+    if (focus == LOBBY_FOCUS_NAME && lobby->focus != LOBBY_FOCUS_NAME)
+        snprintf(lobby->nameBeforeEdit, sizeof lobby->nameBeforeEdit, "%s", lobby->playerName);
+    lobby->focus = focus;
 }
 
-static void CloseLobby(MainMenu *menu) {
-    SetFocus(menu, LOBBY_FOCUS_NONE);
-    menu->ipDialogOpen = 0;
-    menu->overlay = MENU_OVERLAY_NONE;
+static void CloseLobby(LobbyState *lobby) {
+    SetFocus(lobby, LOBBY_FOCUS_NONE);
+    lobby->ipDialogOpen = 0;
 }
 
 // Every way out of the lobby ends what it had open on the network.
-static void LeaveLobby(MainMenu *menu) {
+static void LeaveLobby(LobbyState *lobby) {
     Lan_StopHost();
     Lan_Disconnect();
     Lan_StopDiscovery();
-    CloseLobby(menu);
+    CloseLobby(lobby);
 }
 
-void Lobby_Open(MainMenu *menu) {
-    if (!menu) return;
-    menu->overlay = MENU_OVERLAY_LOBBY;
-    menu->ipDialogOpen = 0;
-    menu->lobbyFocus = LOBBY_FOCUS_NONE;
+void Lobby_Open(LobbyState *lobby) {
+    if (!lobby) return;
+    lobby->ipDialogOpen = 0;
+    lobby->focus = LOBBY_FOCUS_NONE;
     Lan_SetLastError("");
     Lan_StartDiscovery();
 }
 
-void Lobby_Escape(MainMenu *menu) {
-    if (!menu) return;
-    if (menu->ipDialogOpen) {
-        menu->ipDialogOpen = 0;
-    } else if (menu->lobbyFocus != LOBBY_FOCUS_NONE) {
-        SetFocus(menu, LOBBY_FOCUS_NONE);
+int Lobby_Escape(LobbyState *lobby) {
+    if (!lobby) return LOBBY_STAYS;
+    if (lobby->ipDialogOpen) {
+        lobby->ipDialogOpen = 0;
+    } else if (lobby->focus != LOBBY_FOCUS_NONE) {
+        SetFocus(lobby, LOBBY_FOCUS_NONE);
     } else {
-        LeaveLobby(menu);
+        LeaveLobby(lobby);
+        return LOBBY_LEFT;
     }
+    return LOBBY_STAYS;
 }
 
 // The dialog's address goes to the network only when it is one: a typed
 // port is used, anything malformed stays here as the lobby's error text.
-static void ConnectToTypedAddress(MainMenu *menu) {
+static void ConnectToTypedAddress(LobbyState *lobby) {
     char ip[32];
     int port = 0;
-    menu->ipDialogOpen = 0;
-    if (!Lobby_ParseAddress(menu->ipText, ip, (int)sizeof ip, &port)) {
+    lobby->ipDialogOpen = 0;
+    if (!Lobby_ParseAddress(lobby->ipText, ip, (int)sizeof ip, &port)) {
         char text[LAN_ERROR_SIZE];
-        snprintf(text, sizeof text, "地址无效: \"%.40s\" (格式: 192.168.1.20 或 192.168.1.20:25565)", menu->ipText);
+        snprintf(text, sizeof text, "地址无效: \"%.40s\" (格式: 192.168.1.20 或 192.168.1.20:25565)", lobby->ipText);
         Lan_SetLastError(text);
         return;
     }
-    SetFocus(menu, LOBBY_FOCUS_NONE);
-    Lan_Connect(ip, port, menu->playerName);
+    SetFocus(lobby, LOBBY_FOCUS_NONE);
+    Lan_Connect(ip, port, lobby->playerName);
 }
 
 // Only the dialog reacts while it is open.
-static void DialogInput(MainMenu *menu, const LobbyLayout *l, Vector2 mouse, bool clicked) {
+static void DialogInput(LobbyState *lobby, const LobbyLayout *l, Vector2 mouse, bool clicked) {
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed()) {
         const bool allowed = (cp >= '0' && cp <= '9') || cp == ':' || cp == '.';
-        if (allowed && (int)strlen(menu->ipText) < IP_MAX_CHARS) Lobby_AppendCodepoint(menu->ipText, MENU_IP_SIZE, cp);
+        if (allowed && (int)strlen(lobby->ipText) < IP_MAX_CHARS) Lobby_AppendCodepoint(lobby->ipText, LOBBY_IP_SIZE, cp);
     }
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(menu->ipText);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(lobby->ipText);
     if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER) || MenuWidget_Clicked(l->dialogConnectHit, mouse, clicked)) {
-        ConnectToTypedAddress(menu);
+        ConnectToTypedAddress(lobby);
     } else if (MenuWidget_Clicked(l->dialogCancelHit, mouse, clicked)) {
-        menu->ipDialogOpen = 0;
+        lobby->ipDialogOpen = 0;
     }
 }
 
 // Typing into the focused field; characters typed with no field focused
 // are dropped, so nothing typed earlier turns up later.
-static void TextInput(MainMenu *menu, bool connected) {
-    if (menu->lobbyFocus == LOBBY_FOCUS_NAME && connected) SetFocus(menu, LOBBY_FOCUS_NONE);
-    if (menu->lobbyFocus == LOBBY_FOCUS_CHAT && !connected) SetFocus(menu, LOBBY_FOCUS_NONE);
+static void TextInput(LobbyState *lobby, bool connected) {
+    if (lobby->focus == LOBBY_FOCUS_NAME && connected) SetFocus(lobby, LOBBY_FOCUS_NONE);
+    if (lobby->focus == LOBBY_FOCUS_CHAT && !connected) SetFocus(lobby, LOBBY_FOCUS_NONE);
     char *text = nullptr;
     int size = 0;
-    if (menu->lobbyFocus == LOBBY_FOCUS_CHAT) {
-        text = menu->chatInput;
-        size = MENU_CHAT_SIZE;
-    } else if (menu->lobbyFocus == LOBBY_FOCUS_NAME) {
-        text = menu->playerName;
-        size = MENU_NAME_SIZE;
+    if (lobby->focus == LOBBY_FOCUS_CHAT) {
+        text = lobby->chatInput;
+        size = LOBBY_CHAT_SIZE;
+    } else if (lobby->focus == LOBBY_FOCUS_NAME) {
+        text = lobby->playerName;
+        size = LOBBY_NAME_SIZE;
     }
     for (int cp = GetCharPressed(); cp != 0; cp = GetCharPressed())
         if (text) Lobby_AppendCodepoint(text, size, cp);
     if (!text) return;
-    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Lobby_RemoveLastCharacter(text);
+    if (IsKeyPressed(KEY_BACKSPACE) || IsKeyPressedRepeat(KEY_BACKSPACE)) Utf8_RemoveLast(text);
     if (IsKeyPressed(KEY_ENTER) || IsKeyPressed(KEY_KP_ENTER)) {
-        if (menu->lobbyFocus == LOBBY_FOCUS_NAME) {
-            SetFocus(menu, LOBBY_FOCUS_NONE);
-        } else if (menu->chatInput[0]) {
-            Lan_SendChat(menu->chatInput);
-            menu->chatInput[0] = '\0';
+        if (lobby->focus == LOBBY_FOCUS_NAME) {
+            SetFocus(lobby, LOBBY_FOCUS_NONE);
+        } else if (lobby->chatInput[0]) {
+            Lan_SendChat(lobby->chatInput);
+            lobby->chatInput[0] = '\0';
         }
     }
 }
@@ -243,47 +231,47 @@ static bool SeatInput(const LobbyLayout *l, const LobbyView *v, Vector2 mouse, b
     return false;
 }
 
-int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+int Lobby_Update(LobbyState *lobby, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
                      float scale) {
-    if (!menu) return MENU_ACTION_NONE;
+    if (!lobby) return LOBBY_STAYS;
     // 1. The pump, and a start that arrived from the host.
     Lan_Update(dt);
     if (Lan_HasGameStarted()) {
         Lan_ResetGameStartedFlag();
-        CloseLobby(menu);
-        return MENU_ACTION_START_LAN;
+        CloseLobby(lobby);
+        return LOBBY_MATCH_STARTS;
     }
     const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, scale);
-    for (int i = 0; i < MENU_LOBBY_BUTTONS; i++)
-        MenuWidget_ApproachHover(&menu->hoverLobby[i], !menu->ipDialogOpen && MenuWidget_IsOver(l.topButtons[i], mouse));
+    for (int i = 0; i < LOBBY_TOP_BUTTONS; i++)
+        MenuWidget_ApproachHover(&lobby->hoverTop[i], !lobby->ipDialogOpen && MenuWidget_IsOver(l.topButtons[i], mouse));
 
     // 2. The dialog, alone.
-    if (menu->ipDialogOpen) {
-        DialogInput(menu, &l, mouse, clicked);
-        return MENU_ACTION_NONE;
+    if (lobby->ipDialogOpen) {
+        DialogInput(lobby, &l, mouse, clicked);
+        return LOBBY_STAYS;
     }
 
     // 3. The top buttons.
     if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_HOST], mouse, clicked)) {
         if (!Lan_IsHosting()) {
-            SetFocus(menu, LOBBY_FOCUS_NONE);
-            Lan_StartHost(LOBBY_ROOM_NAME, menu->playerName, LAN_DEFAULT_PORT);
+            SetFocus(lobby, LOBBY_FOCUS_NONE);
+            Lan_StartHost(LOBBY_ROOM_NAME, lobby->playerName, LAN_DEFAULT_PORT);
         }
-        return MENU_ACTION_NONE;
+        return LOBBY_STAYS;
     }
     if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_REFRESH], mouse, clicked)) {
         Lan_StopDiscovery();
         Lan_StartDiscovery();
-        return MENU_ACTION_NONE;
+        return LOBBY_STAYS;
     }
     if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_DIRECT], mouse, clicked)) {
-        SetFocus(menu, LOBBY_FOCUS_NONE);
-        menu->ipDialogOpen = 1;
-        return MENU_ACTION_NONE;
+        SetFocus(lobby, LOBBY_FOCUS_NONE);
+        lobby->ipDialogOpen = 1;
+        return LOBBY_STAYS;
     }
     if (MenuWidget_Clicked(l.topButtons[LOBBY_TOP_BACK], mouse, clicked)) {
-        LeaveLobby(menu);
-        return MENU_ACTION_NONE;
+        LeaveLobby(lobby);
+        return LOBBY_LEFT;
     }
 
     LobbyView v;
@@ -292,9 +280,9 @@ int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int scre
     // 4. The room list.
     for (int i = 0; i < v.roomCount; i++) {
         if (!v.rooms[i].started && MenuWidget_Clicked(l.roomJoin[i], mouse, clicked)) {
-            SetFocus(menu, LOBBY_FOCUS_NONE);
-            Lan_Connect(v.rooms[i].ip, v.rooms[i].port, menu->playerName);
-            return MENU_ACTION_NONE;
+            SetFocus(lobby, LOBBY_FOCUS_NONE);
+            Lan_Connect(v.rooms[i].ip, v.rooms[i].port, lobby->playerName);
+            return LOBBY_STAYS;
         }
     }
 
@@ -303,24 +291,24 @@ int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int scre
     // is editable only while in no room.
     const bool nameEditable = !v.connected && !v.connecting;
     if (clicked) {
-        if (nameEditable && MenuWidget_IsOver(l.nameField, mouse)) SetFocus(menu, LOBBY_FOCUS_NAME);
-        else if (v.connected && MenuWidget_IsOver(l.chatInput, mouse)) SetFocus(menu, LOBBY_FOCUS_CHAT);
-        else if (!(v.connected && MenuWidget_IsOver(l.sendButton, mouse))) SetFocus(menu, LOBBY_FOCUS_NONE);
+        if (nameEditable && MenuWidget_IsOver(l.nameField, mouse)) SetFocus(lobby, LOBBY_FOCUS_NAME);
+        else if (v.connected && MenuWidget_IsOver(l.chatInput, mouse)) SetFocus(lobby, LOBBY_FOCUS_CHAT);
+        else if (!(v.connected && MenuWidget_IsOver(l.sendButton, mouse))) SetFocus(lobby, LOBBY_FOCUS_NONE);
     }
 
     // 5. Only in a room from here on.
     if (!v.connected) {
-        TextInput(menu, false);
-        return MENU_ACTION_NONE;
+        TextInput(lobby, false);
+        return LOBBY_STAYS;
     }
     const bool seatActed = SeatInput(&l, &v, mouse, clicked);
 
     // 6. Chat.
-    TextInput(menu, true);
-    if (seatActed) return MENU_ACTION_NONE;
-    if (MenuWidget_Clicked(l.sendButton, mouse, clicked) && menu->chatInput[0]) {
-        Lan_SendChat(menu->chatInput);
-        menu->chatInput[0] = '\0';
+    TextInput(lobby, true);
+    if (seatActed) return LOBBY_STAYS;
+    if (MenuWidget_Clicked(l.sendButton, mouse, clicked) && lobby->chatInput[0]) {
+        Lan_SendChat(lobby->chatInput);
+        lobby->chatInput[0] = '\0';
     }
 
     // 7. The bottom row.
@@ -328,21 +316,23 @@ int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int scre
         if (MenuWidget_Clicked(l.startButton, mouse, clicked) && Lan_CanStartGame()) {
             Lan_StartGame();
             Lan_ResetGameStartedFlag();
-            CloseLobby(menu);
-            return MENU_ACTION_START_LAN;
+            CloseLobby(lobby);
+            return LOBBY_MATCH_STARTS;
         }
         if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {
             Lan_StopHost();
-            CloseLobby(menu);
+            CloseLobby(lobby);
             Lan_StopDiscovery();
+            return LOBBY_LEFT;
         }
     } else {
         if (MenuWidget_Clicked(l.clientReady, mouse, clicked)) Lan_ToggleLocalReady();
         else if (MenuWidget_Clicked(l.leaveButton, mouse, clicked)) {
             Lan_Disconnect();
-            CloseLobby(menu);
+            CloseLobby(lobby);
             Lan_StopDiscovery();
+            return LOBBY_LEFT;
         }
     }
-    return MENU_ACTION_NONE;
+    return LOBBY_STAYS;
 }

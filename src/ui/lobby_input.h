@@ -8,32 +8,29 @@
 
 #include "lan/lan_protocol.h"
 #include "platform/platform.h"
-#include "ui/main_menu.h"
-
-// The lobby's text field with the keyboard (MainMenu::lobbyFocus).
-enum LobbyFocus : int32_t {
-    LOBBY_FOCUS_NONE = 0,
-    LOBBY_FOCUS_CHAT = 1,
-    LOBBY_FOCUS_NAME = 2,
-};
+#include "ui/lobby_state.h"
 
 // The room the lobby opens when the player hosts.
 constexpr const char *LOBBY_ROOM_NAME = "赛博联阵房间 #1";
 
-// One lobby frame (called by MainMenu_Update while the lobby is open):
-// Lan_Update, then the dialog or the lobby's clicks and typing. Returns
-// MENU_ACTION_START_LAN when the match starts (the lobby is closed then;
-// the menu closes itself on hearing it), else MENU_ACTION_NONE. Null menu: 0.
-int Lobby_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
-                     float scale);
+// What a lobby frame or Escape tells the menu that shows the lobby.
+enum LobbyResult : int32_t {
+    LOBBY_STAYS = 0,         // the lobby stays on show
+    LOBBY_LEFT = 1,          // the player left it: its network is closed, the menu takes over
+    LOBBY_MATCH_STARTS = 2,  // the room's match starts (the lobby's network stays open for it)
+};
 
-// Opens the lobby over the title screen and starts listening for rooms.
-void Lobby_Open(MainMenu *menu);
+// One lobby frame (called by the menu while the lobby is open): Lan_Update,
+// then the dialog or the lobby's clicks and typing. Returns a LobbyResult;
+// null lobby: LOBBY_STAYS.
+int Lobby_Update(LobbyState *lobby, float dt, Vector2 mouse, bool clicked, int screenWidth, int screenHeight,
+                 float scale);
+// Readies the lobby to be shown and starts listening for rooms.
+void Lobby_Open(LobbyState *lobby);
 // Escape in the lobby, one step at a time: the dialog closes, else a text
-// field lets go of the keyboard, else the room is left and the lobby
-// closed. Null ignored.
-void Lobby_Escape(MainMenu *menu);
-
+// field lets go of the keyboard, else the room is left (LOBBY_LEFT).
+// Null: LOBBY_STAYS.
+int Lobby_Escape(LobbyState *lobby);
 // "A.B.C.D" or "A.B.C.D:PORT" (four decimal parts 0..255, port 1..65535,
 // nothing else) into `ip` (at least 16 bytes) and `*port` (25565 when no
 // port is given). False, with `ip` empty, for anything else.
@@ -49,5 +46,3 @@ int Lobby_FreeAIFaction(const LanRoomState *room);
 // `size` bytes when the result still fits; control characters (below 32,
 // and 127) and invalid code points are skipped. True when appended.
 bool Lobby_AppendCodepoint(char *text, int size, int cp);
-// Removes the last whole UTF-8 character.
-void Lobby_RemoveLastCharacter(char *text);

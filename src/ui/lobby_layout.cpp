@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ui/menu_layout.h"
+#include "core/config.h"
 
 void LobbyView_Gather(LobbyView *view) {
     if (!view) return;
@@ -37,8 +37,16 @@ bool LobbyView_FactionEditable(const LobbyView *view, int seat) {
     return view->isHost || seat == view->localSeat;
 }
 
+// The lobby's content needs this much: its chat input ends 506 below the
+// panel top and the bottom row starts 56 above the bottom; its two columns
+// need the width.
+static const float LOBBY_MIN_H = 506.0f + 12.0f + 56.0f;
+static const float LOBBY_MIN_W = 944.0f;
+
 float LobbyLayout_Scale(int uiScaleIndex, int screenWidth, int screenHeight) {
-    return MenuLayout_Scale(MENU_SCREEN_LOBBY, uiScaleIndex, screenWidth, screenHeight);
+    const float base = Config_GetUIScale(uiScaleIndex, screenWidth, screenHeight);
+    if (screenWidth <= 0 || screenHeight <= 0) return base;
+    return std::min(base, std::min(0.9f * (float)screenHeight / LOBBY_MIN_H, 0.94f * (float)screenWidth / LOBBY_MIN_W));
 }
 
 LobbyLayout LobbyLayout_Compute(int screenWidth, int screenHeight, float scale) {
@@ -62,8 +70,8 @@ LobbyLayout LobbyLayout_Compute(int screenWidth, int screenHeight, float scale) 
     l.subtitleY = y0 + 44.0f * s;
 
     // Right-aligned 20 inside the panel, 8 apart, in reading order.
-    for (int i = 0; i < MENU_LOBBY_BUTTONS; i++) {
-        const float fromRight = (float)(MENU_LOBBY_BUTTONS - i);
+    for (int i = 0; i < LOBBY_TOP_BUTTONS; i++) {
+        const float fromRight = (float)(LOBBY_TOP_BUTTONS - i);
         l.topButtons[i] = {right - 20.0f * s - fromRight * 112.0f * s - (fromRight - 1.0f) * 8.0f * s, y0 + 16.0f * s,
                            112.0f * s, 34.0f * s};
     }
@@ -122,18 +130,18 @@ LobbyLayout LobbyLayout_Compute(int screenWidth, int screenHeight, float scale) 
     return l;
 }
 
-static const char *const S_TOP_NAMES[MENU_LOBBY_BUTTONS] = {"lobby_host", "lobby_refresh", "lobby_direct", "lobby_back"};
+static const char *const S_TOP_NAMES[LOBBY_TOP_BUTTONS] = {"lobby_host", "lobby_refresh", "lobby_direct", "lobby_back"};
 
-void LobbyLayout_AddNamed(const LobbyLayout *l, const LobbyView *v, const MainMenu *menu, UiLayoutList *out) {
-    if (!l || !v || !menu || !out) return;
-    if (menu->ipDialogOpen) {
+void LobbyLayout_AddNamed(const LobbyLayout *l, const LobbyView *v, const LobbyState *lobby, UiLayoutList *out) {
+    if (!l || !v || !lobby || !out) return;
+    if (lobby->ipDialogOpen) {
         UiLayout_Add(out, "lobby_dialog_input", l->dialogInput);
         UiLayout_Add(out, "lobby_dialog_connect", l->dialogConnectHit);
         UiLayout_Add(out, "lobby_dialog_cancel", l->dialogCancelHit);
         return;
     }
     UiLayout_Add(out, "lobby_panel", l->panel);
-    for (int i = 0; i < MENU_LOBBY_BUTTONS; i++) UiLayout_Add(out, S_TOP_NAMES[i], l->topButtons[i]);
+    for (int i = 0; i < LOBBY_TOP_BUTTONS; i++) UiLayout_Add(out, S_TOP_NAMES[i], l->topButtons[i]);
     for (int i = 0; i < v->roomCount; i++) {
         UiLayout_AddF(out, l->roomCards[i], "lobby_room_%d", i);
         if (!v->rooms[i].started) UiLayout_AddF(out, l->roomJoin[i], "lobby_room_%d_join", i);

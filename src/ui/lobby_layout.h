@@ -8,7 +8,7 @@
 
 #include "lan/lan_session.h"
 #include "platform/platform.h"
-#include "ui/main_menu.h"
+#include "ui/lobby_state.h"
 #include "ui/ui_layout.h"
 
 constexpr int LOBBY_SHOWN_ROOMS = 5;
@@ -50,7 +50,7 @@ struct LobbyLayout {
     float leftX, leftW;       // left column
     float x1, rightW;         // right column: X1 and R
     float titleY, subtitleY;
-    Rectangle topButtons[MENU_LOBBY_BUTTONS];
+    Rectangle topButtons[LOBBY_TOP_BUTTONS];
     Rectangle divider;        // 1 px wide
     float roomsHeadingY;
     Rectangle emptyBox;       // the hint box of an empty list
@@ -100,4 +100,4 @@ LobbyLayout LobbyLayout_Compute(int screenWidth, int screenHeight, float scale);
 // "lobby_chat_input", "lobby_send", "lobby_start", "lobby_ready",
 // "lobby_leave"; with the dialog open only "lobby_dialog_input",
 // "lobby_dialog_connect" and "lobby_dialog_cancel". Null arguments ignored.
-void LobbyLayout_AddNamed(const LobbyLayout *l, const LobbyView *view, const MainMenu *menu, UiLayoutList *out);
+void LobbyLayout_AddNamed(const LobbyLayout *l, const LobbyView *view, const LobbyState *lobby, UiLayoutList *out);

@@ -24,13 +24,13 @@ void MainMenu_Init(MainMenu *menu) {
     memset(menu, 0, sizeof(*menu));
     menu->mainMenuOpen = 1;
     menu->soundOn = 1;
-    MainMenu_DefaultPlayerName(menu->playerName, (int)sizeof menu->playerName);
-    snprintf(menu->ipText, sizeof menu->ipText, "%s", "127.0.0.1");
+    MainMenu_DefaultPlayerName(menu->lobby.playerName, (int)sizeof menu->lobby.playerName);
+    snprintf(menu->lobby.ipText, sizeof menu->lobby.ipText, "%s", "127.0.0.1");
 }
 
 void MainMenu_DefaultPlayerName(char *out, int size) {
     if (!out || size <= 0) return;
-    char login[MENU_NAME_SIZE];
+    char login[LOBBY_NAME_SIZE];
     if (Sys_GetLoginName(login, (int)sizeof login)) {
         snprintf(out, (size_t)size, "%s", login);
         return;
@@ -126,7 +126,10 @@ static int TitleInput(MainMenu *menu, Vector2 mouse, bool clicked, int screenWid
         if (MenuWidget_Clicked(l.buttons[i], mouse, clicked)) hit = i;
     switch (hit) {
     case 0: MainMenu_CloseMenus(menu); return MENU_ACTION_START_CAMPAIGN;
-    case 1: Lobby_Open(menu); return MENU_ACTION_NONE;
+    case 1:
+        menu->overlay = MENU_OVERLAY_LOBBY;
+        Lobby_Open(&menu->lobby);
+        return MENU_ACTION_NONE;
     case 2: MainMenu_CloseMenus(menu); return MENU_ACTION_START_TUTORIAL;
     case 3: OpenConsole(menu); return MENU_ACTION_NONE;
     case 4: return MENU_ACTION_EXIT;
@@ -164,7 +167,7 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
         if (menu->overlay == MENU_OVERLAY_CONSOLE) {
             menu->overlay = MENU_OVERLAY_NONE;
         } else if (menu->overlay == MENU_OVERLAY_LOBBY) {
-            Lobby_Escape(menu);
+            if (Lobby_Escape(&menu->lobby) == LOBBY_LEFT) menu->overlay = MENU_OVERLAY_NONE;
         } else if (onPausePanel) {
             menu->paused = 0;
             return MENU_ACTION_RESUME;
@@ -180,11 +183,13 @@ int MainMenu_Update(MainMenu *menu, float dt, Vector2 mouse, bool clicked, int s
     }
 
     if (menu->overlay == MENU_OVERLAY_LOBBY) {
-        const int action = Lobby_Update(menu, dt, mouse, clicked, screenWidth, screenHeight,
+        const int result = Lobby_Update(&menu->lobby, dt, mouse, clicked, screenWidth, screenHeight,
                                         LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
-        // The lobby only says that a match starts; closing the menus is ours.
-        if (action == MENU_ACTION_START_LAN) MainMenu_CloseMenus(menu);
-        return action;
+        // The lobby only says what happened; which screen shows is ours.
+        if (result == LOBBY_LEFT) menu->overlay = MENU_OVERLAY_NONE;
+        if (result != LOBBY_MATCH_STARTS) return MENU_ACTION_NONE;
+        MainMenu_CloseMenus(menu);
+        return MENU_ACTION_START_LAN;
     }
     if (menu->overlay == MENU_OVERLAY_CONSOLE) {
         ConsoleInput(menu, mouse, clicked, screenWidth, screenHeight);
@@ -214,7 +219,7 @@ void MainMenu_Draw(const MainMenu *menu, int screenWidth, int screenHeight) {
             LobbyLayout_Compute(screenWidth, screenHeight, LobbyLayout_Scale(menu->uiScaleIndex, screenWidth, screenHeight));
         LobbyView v;
         LobbyView_Gather(&v);
-        LobbyDraw_Draw(menu, &l, &v, screenWidth, screenHeight);
+        LobbyDraw_Draw(&menu->lobby, menu->animTime, menu->mouse, &l, &v, screenWidth, screenHeight);
     }
 }
 
@@ -244,7 +249,7 @@ void MainMenu_CollectLayout(const MainMenu *menu, int screenWidth, int screenHei
         const LobbyLayout l = LobbyLayout_Compute(screenWidth, screenHeight, LobbyLayout_Scale(idx, screenWidth, screenHeight));
         LobbyView v;
         LobbyView_Gather(&v);
-        LobbyLayout_AddNamed(&l, &v, menu, out);
+        LobbyLayout_AddNamed(&l, &v, &menu->lobby, out);
         break;
     }
     case MENU_SCREEN_NONE: break;

@@ -12,14 +12,11 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "ui/lobby_state.h"
 #include "ui/ui_layout.h"
 
 constexpr int MENU_TITLE_BUTTONS = 5;
 constexpr int MENU_PAUSE_BUTTONS = 4;
-constexpr int MENU_LOBBY_BUTTONS = 4;
-constexpr int MENU_NAME_SIZE = 32;
-constexpr int MENU_IP_SIZE = 32;
-constexpr int MENU_CHAT_SIZE = 125;
 
 // What sits on top of the title screen or the pause panel.
 enum MenuOverlay : int32_t {
@@ -68,14 +65,7 @@ struct MainMenu {
     // In the order of the pause panel's buttons: resume, settings, restart,
     // main menu.
     float hoverPause[MENU_PAUSE_BUTTONS];
-    char playerName[MENU_NAME_SIZE];
-    char ipText[MENU_IP_SIZE];
-    uint8_t ipDialogOpen;
-    char chatInput[MENU_CHAT_SIZE];
-    float hoverLobby[MENU_LOBBY_BUTTONS];
-    // The lobby's text field that has the keyboard (LobbyFocus): Escape lets
-    // go of it before it leaves the room.
-    int32_t lobbyFocus;
+    LobbyState lobby;  // what the lobby shows and the player types there
     // The mouse as the last update saw it: the console's close box, tabs and
     // save button light up while under it, with no glow to fade.
     Vector2 mouse;

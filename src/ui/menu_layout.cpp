@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/config.h"
+#include "ui/lobby_layout.h"
 
 // Title screen: the header block ends with the divider's dot at 154 + 3.5;
 // the buttons start at a third of the height and the fifth ends 288 lower.
@@ -20,11 +21,6 @@ static const float CONSOLE_W = 960.0f, CONSOLE_H = 620.0f;
 // specs' longest line needs the width.
 static const float CONSOLE_MIN_H = 441.0f + EDGE_MARGIN + 56.0f;
 static const float CONSOLE_MIN_W = 780.0f;
-// The lobby's content needs this much: its chat input ends 506 below the
-// panel top and the bottom row starts 56 above the bottom; its two columns
-// need the width.
-static const float LOBBY_MIN_H = 506.0f + 12.0f + 56.0f;
-static const float LOBBY_MIN_W = 944.0f;
 
 float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int screenHeight) {
     const float base = Config_GetUIScale(uiScaleIndex, screenWidth, screenHeight);
@@ -40,7 +36,7 @@ float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int
     case MENU_SCREEN_PAUSE: fit = std::min(0.85f * h / PAUSE_H, 0.85f * w / PAUSE_W); break;
     case MENU_SCREEN_SETTINGS:
     case MENU_SCREEN_CODEX: fit = std::min(0.82f * h / CONSOLE_MIN_H, 0.82f * w / CONSOLE_MIN_W); break;
-    case MENU_SCREEN_LOBBY: fit = std::min(0.9f * h / LOBBY_MIN_H, 0.94f * w / LOBBY_MIN_W); break;
+    case MENU_SCREEN_LOBBY: return LobbyLayout_Scale(uiScaleIndex, screenWidth, screenHeight);
     case MENU_SCREEN_NONE: break;
     }
     return std::min(base, fit);

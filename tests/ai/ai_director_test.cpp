@@ -301,12 +301,12 @@ TEST(AiSiteSearch, SpiralOrderRingByRingRowByRow) {
         SCOPED_TRACE(k);
         int x = -1, y = -1;
         onlyOpen({ring2[k]});
-        ASSERT_TRUE(FindClearBuildingLocation(20, 20, 1, 1, 2, 2, &x, &y));
+        ASSERT_TRUE(AI_FindClearBuildingLocation(20, 20, 1, 1, 2, 2, &x, &y));
         EXPECT_EQ(std::make_pair(x, y), ring2[k]);
         if (k + 1 < ring2.size()) {
             // Of two open cells the earlier one in the spiral wins.
             onlyOpen({ring2[k + 1], ring2[k]});
-            ASSERT_TRUE(FindClearBuildingLocation(20, 20, 1, 1, 2, 2, &x, &y));
+            ASSERT_TRUE(AI_FindClearBuildingLocation(20, 20, 1, 1, 2, 2, &x, &y));
             EXPECT_EQ(std::make_pair(x, y), ring2[k]);
         }
     }
@@ -314,11 +314,11 @@ TEST(AiSiteSearch, SpiralOrderRingByRingRowByRow) {
     // first in row order; the centre itself is never a candidate.
     int x = -1, y = -1;
     onlyOpen({{17, 17}, {22, 22}, {20, 20}});
-    ASSERT_TRUE(FindClearBuildingLocation(20, 20, 1, 1, 1, 3, &x, &y));
+    ASSERT_TRUE(AI_FindClearBuildingLocation(20, 20, 1, 1, 1, 3, &x, &y));
     EXPECT_EQ(x, 22);
     EXPECT_EQ(y, 22);
     onlyOpen({{20, 20}});
-    EXPECT_FALSE(FindClearBuildingLocation(20, 20, 1, 1, 1, 3, &x, &y));
+    EXPECT_FALSE(AI_FindClearBuildingLocation(20, 20, 1, 1, 1, 3, &x, &y));
     EXPECT_EQ(x, 22);  // outputs untouched on failure
 }
 
@@ -348,7 +348,7 @@ TEST(AiSiteSearch, KeepsAFreeStripRightAndBelowAndClearOfTheMapEdge) {
         SCOPED_TRACE(c.what);
         Pathfinder_Clear();
         if (c.obstacleX >= 0) Pathfinder_SetObstacle(c.obstacleX, c.obstacleY, 1);
-        const bool found = FindClearBuildingLocation(c.cx, c.cy, c.w, c.h, 0, 0, &x, &y);
+        const bool found = AI_FindClearBuildingLocation(c.cx, c.cy, c.w, c.h, 0, 0, &x, &y);
         EXPECT_EQ(found, c.found);
         if (c.found && found) {
             EXPECT_EQ(x, c.ex);
@@ -358,8 +358,8 @@ TEST(AiSiteSearch, KeepsAFreeStripRightAndBelowAndClearOfTheMapEdge) {
     // On a smaller map the edge limit follows the map size.
     Config_SetMapSizeTiles(32);
     Pathfinder_Clear();
-    EXPECT_FALSE(FindClearBuildingLocation(28, 10, 2, 2, 0, 0, &x, &y));
-    EXPECT_TRUE(FindClearBuildingLocation(27, 10, 2, 2, 0, 0, &x, &y));
+    EXPECT_FALSE(AI_FindClearBuildingLocation(28, 10, 2, 2, 0, 0, &x, &y));
+    EXPECT_TRUE(AI_FindClearBuildingLocation(27, 10, 2, 2, 0, 0, &x, &y));
     Config_SetMapSizeTiles(48);
 }
 
@@ -817,8 +817,8 @@ TEST(AiCount, CountsActiveFactionTwoBuildingsWithSites) {
     PlaceComplete(BUILDING_LASER_TURRET, 0, 8, 2);
     const Building *gone = PlaceComplete(BUILDING_LASER_TURRET, 2, 10, 2);
     EntityManager_DestroyBuilding(gone->id);
-    EXPECT_EQ(CountEnemyBuildings(BUILDING_LASER_TURRET), 2);
-    EXPECT_EQ(CountEnemyBuildings(BUILDING_FUSION_PLANT), 0);
+    EXPECT_EQ(AI_CountEnemyBuildings(BUILDING_LASER_TURRET), 2);
+    EXPECT_EQ(AI_CountEnemyBuildings(BUILDING_FUSION_PLANT), 0);
 }
 
 // How many draws one update takes from the shared sequence, step by step:

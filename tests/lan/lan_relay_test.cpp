@@ -102,4 +102,53 @@ TEST(LanRelay, ThreeMachinesAndAComputerSeatHoldOneWorldThroughLossReorderingAnd
     EXPECT_GT(Counter(stats, "duplicated"), 20) << stats;
 }
 
+// The relay's link events mid-match, as a test drives them: a link held
+// for 3 s and then one cut for 3 s (both well short of the time after
+// which a silent seat is dropped) stall the match and let it go on, the
+// same world everywhere, every seat still in.
+TEST(LanRelay, ALinkFrozenAndThenCutMidMatchStallsItWithoutSplittingIt) {
+    LanRelayNet net(3, {"--seed", "5"});
+    ASSERT_TRUE(net.Ok()) << net.Relay().Dump();
+    const std::string dir = testing::TempDir();
+    std::vector<std::string> orders;
+    for (int seat = 0; seat < 3; seat++) {
+        orders.push_back(dir + "/relay_stall_" + std::to_string(seat) + ".txt");
+        std::ofstream(orders.back()) << BusyOrders(seat, 40);
+    }
+    Node host({"host", "--room", "Stall", "--port", "34710", "--start-when-ready", "--humans", "3", "--seed", "5",
+               "--fast", "--orders", orders[0], "--seconds", "40", "--fps", "60"},
+              net.Enter(0));
+    ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a({"join", "--ip", net.Ip(0), "--port", "34710", "--name", "Ada", "--faction", "2", "--ready", "--fast",
+            "--orders", orders[1], "--seconds", "40", "--fps", "60"},
+           net.Enter(1));
+    Node b({"join", "--ip", net.Ip(0), "--port", "34710", "--name", "Bo", "--faction", "3", "--ready", "--fast",
+            "--orders", orders[2], "--seconds", "40", "--fps", "60"},
+           net.Enter(2));
+    ASSERT_GE(host.WaitFor("tickhash 300", 60s), 0) << host.Dump();
+    ASSERT_TRUE(net.Freeze(2, 3.0)) << net.Relay().Dump();
+    // The others wait for Bo, whose orders are held in the relay.
+    EXPECT_GE(host.WaitFor("waiting Bo", 5s), 0) << host.Dump();
+    const int frozenAt = host.WaitFor("waiting Bo");
+    ASSERT_GE(host.WaitFor("tickhash", 20s, (size_t)frozenAt + 1), 0) << "the match goes on after the freeze";
+    const size_t mark = host.Lines().size();
+    ASSERT_TRUE(net.Cut(1, 3.0)) << net.Relay().Dump();
+    EXPECT_GE(host.WaitFor("waiting Ada", 5s, mark), 0) << host.Dump();
+    const auto end = Clock::now() + 120s;
+    while (Clock::now() < end && (!host.Ended() || !a.Ended() || !b.Ended()))
+        for (Node *n : {&host, &a, &b}) n->Pump(5);
+    for (Node *n : {&host, &a, &b}) EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
+
+    const auto hh = TickHashes(host);
+    EXPECT_GE(hh.size(), 39u) << host.Dump();
+    for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
+    for (const Node *n : {&host, &a, &b}) {
+        EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+    }
+    const std::string stats = net.Stats();
+    EXPECT_GT(Counter(stats, "held"), 0) << stats;
+    EXPECT_GT(Counter(stats, "cut"), 0) << stats;
+}
+
 }  // namespace

@@ -34,9 +34,9 @@ class GameLobbyTest : public ::testing::Test {
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         MainMenu_OpenMainMenu(&g_menu);
-        snprintf(g_menu.playerName, sizeof g_menu.playerName, "%s", "Nova");
-        snprintf(g_menu.ipText, sizeof g_menu.ipText, "%s", "127.0.0.1");
-        g_menu.chatInput[0] = '\0';
+        snprintf(g_menu.lobby.playerName, sizeof g_menu.lobby.playerName, "%s", "Nova");
+        snprintf(g_menu.lobby.ipText, sizeof g_menu.lobby.ipText, "%s", "127.0.0.1");
+        g_menu.lobby.chatInput[0] = '\0';
         Platform_InjectMouseMove(5.0f, 5.0f);
         Platform_PollInput();
         ASSERT_TRUE(Game_Frame());
@@ -82,24 +82,24 @@ class GameLobbyTest : public ::testing::Test {
 TEST_F(GameLobbyTest, PTypesIntoTheChatAndEscapeLeavesTheFieldBeforeTheRoom) {
     Host();
     ASSERT_TRUE(Click("lobby_chat_input"));
-    EXPECT_EQ(g_menu.lobbyFocus, LOBBY_FOCUS_CHAT);
+    EXPECT_EQ(g_menu.lobby.focus, LOBBY_FOCUS_CHAT);
     Key(KEY_P, "p");
     Type("ing 你好");
-    EXPECT_STREQ(g_menu.chatInput, "ping 你好");
+    EXPECT_STREQ(g_menu.lobby.chatInput, "ping 你好");
     EXPECT_EQ(Screen(), MENU_SCREEN_LOBBY) << "P left the lobby";
     EXPECT_TRUE(Lan_IsHosting());
 
     Key(KEY_ESCAPE);
     EXPECT_EQ(Screen(), MENU_SCREEN_LOBBY) << "Escape in the chat input left the room";
     EXPECT_TRUE(Lan_IsHosting());
-    EXPECT_EQ(g_menu.lobbyFocus, LOBBY_FOCUS_NONE);
-    EXPECT_STREQ(g_menu.chatInput, "ping 你好") << "the line being typed is kept";
+    EXPECT_EQ(g_menu.lobby.focus, LOBBY_FOCUS_NONE);
+    EXPECT_STREQ(g_menu.lobby.chatInput, "ping 你好") << "the line being typed is kept";
     Type("x");
-    EXPECT_STREQ(g_menu.chatInput, "ping 你好") << "typing reached a field that let go";
+    EXPECT_STREQ(g_menu.lobby.chatInput, "ping 你好") << "typing reached a field that let go";
 
     ASSERT_TRUE(Click("lobby_chat_input"));
     Key(KEY_ENTER);
-    EXPECT_STREQ(g_menu.chatInput, "");
+    EXPECT_STREQ(g_menu.lobby.chatInput, "");
     const LanChatLine *last = Lan_GetChatMessage(Lan_GetChatCount() - 1);
     ASSERT_NE(last, nullptr);
     EXPECT_STREQ(last->text, "ping 你好");
@@ -133,11 +133,11 @@ TEST_F(GameLobbyTest, ThreeComputerSeatsTakeFactionsTwoToFourAndTheRoomCanStart)
 // that leaves it empty gives the old name back.
 TEST_F(GameLobbyTest, ThePlayerEditsTheNameThatHostingSends) {
     ASSERT_TRUE(Click("lobby_name"));
-    EXPECT_EQ(g_menu.lobbyFocus, LOBBY_FOCUS_NAME);
+    EXPECT_EQ(g_menu.lobby.focus, LOBBY_FOCUS_NAME);
     for (int i = 0; i < 4; i++) Key(KEY_BACKSPACE);
-    EXPECT_STREQ(g_menu.playerName, "");
+    EXPECT_STREQ(g_menu.lobby.playerName, "");
     Key(KEY_ESCAPE);
-    EXPECT_STREQ(g_menu.playerName, "Nova") << "an emptied name stayed empty";
+    EXPECT_STREQ(g_menu.lobby.playerName, "Nova") << "an emptied name stayed empty";
     EXPECT_EQ(Screen(), MENU_SCREEN_LOBBY);
 
     ASSERT_TRUE(Click("lobby_name"));
@@ -146,14 +146,14 @@ TEST_F(GameLobbyTest, ThePlayerEditsTheNameThatHostingSends) {
     Key(KEY_P, "p");
     // 31 bytes at most: the rest does not fit.
     Type("0123456789abcdefghij");
-    EXPECT_EQ(strlen(g_menu.playerName), 31u) << g_menu.playerName;
-    EXPECT_EQ(strncmp(g_menu.playerName, "Novap 指挥官p", strlen("Novap 指挥官p")), 0) << g_menu.playerName;
+    EXPECT_EQ(strlen(g_menu.lobby.playerName), 31u) << g_menu.lobby.playerName;
+    EXPECT_EQ(strncmp(g_menu.lobby.playerName, "Novap 指挥官p", strlen("Novap 指挥官p")), 0) << g_menu.lobby.playerName;
     Key(KEY_ENTER);
-    EXPECT_EQ(g_menu.lobbyFocus, LOBBY_FOCUS_NONE);
+    EXPECT_EQ(g_menu.lobby.focus, LOBBY_FOCUS_NONE);
     Host();
-    EXPECT_STREQ(Lan_GetRoomState()->slots[0].name, g_menu.playerName);
+    EXPECT_STREQ(Lan_GetRoomState()->slots[0].name, g_menu.lobby.playerName);
     Vector2 p;
-    EXPECT_FALSE(Centre("lobby_name", &p) && (Click("lobby_name"), g_menu.lobbyFocus == LOBBY_FOCUS_NAME))
+    EXPECT_FALSE(Centre("lobby_name", &p) && (Click("lobby_name"), g_menu.lobby.focus == LOBBY_FOCUS_NAME))
         << "the name changed after it was sent";
 }
 
@@ -161,28 +161,28 @@ TEST_F(GameLobbyTest, ThePlayerEditsTheNameThatHostingSends) {
 // malformed address is refused in the lobby and never reaches the network.
 TEST_F(GameLobbyTest, TheDialogTakesDigitsOnlyAndRefusesAMalformedAddress) {
     ASSERT_TRUE(Click("lobby_direct"));
-    ASSERT_EQ(g_menu.ipDialogOpen, 1);
+    ASSERT_EQ(g_menu.lobby.ipDialogOpen, 1);
     Type("abc xyz");
     Key(KEY_P, "p");
-    EXPECT_STREQ(g_menu.ipText, "127.0.0.1");
-    EXPECT_EQ(g_menu.ipDialogOpen, 1) << "P closed the dialog";
+    EXPECT_STREQ(g_menu.lobby.ipText, "127.0.0.1");
+    EXPECT_EQ(g_menu.lobby.ipDialogOpen, 1) << "P closed the dialog";
     Type("1234567890123456789012345");
-    EXPECT_EQ(strlen(g_menu.ipText), 30u) << "a 31st character was taken";
-    EXPECT_STREQ(g_menu.ipText, "127.0.0.1123456789012345678901");
+    EXPECT_EQ(strlen(g_menu.lobby.ipText), 30u) << "a 31st character was taken";
+    EXPECT_STREQ(g_menu.lobby.ipText, "127.0.0.1123456789012345678901");
 
     Key(KEY_BACKSPACE);
-    EXPECT_STREQ(g_menu.ipText, "127.0.0.112345678901234567890") << "Backspace takes the last character";
+    EXPECT_STREQ(g_menu.lobby.ipText, "127.0.0.112345678901234567890") << "Backspace takes the last character";
 
     const char *bad[] = {"127.0.0.1:", "1.2.3", "300.1.1.1", "1.2.3.4:99999", "1.2.3.4:0", ""};
     for (const char *text : bad) {
-        if (!g_menu.ipDialogOpen) {
+        if (!g_menu.lobby.ipDialogOpen) {
             ASSERT_TRUE(Click("lobby_direct"));
         }
-        g_menu.ipText[0] = '\0';
+        g_menu.lobby.ipText[0] = '\0';
         if (text[0]) Type(text);
-        ASSERT_STREQ(g_menu.ipText, text);
+        ASSERT_STREQ(g_menu.lobby.ipText, text);
         ASSERT_TRUE(Click("lobby_dialog_connect"));
-        EXPECT_EQ(g_menu.ipDialogOpen, 0) << text;
+        EXPECT_EQ(g_menu.lobby.ipDialogOpen, 0) << text;
         EXPECT_FALSE(Lan_IsClient()) << "a malformed address was passed on: " << text;
         EXPECT_FALSE(Lan_IsConnecting()) << text;
         EXPECT_NE(std::string(Lan_GetLastError()).find("地址无效"), std::string::npos) << text;
@@ -190,7 +190,7 @@ TEST_F(GameLobbyTest, TheDialogTakesDigitsOnlyAndRefusesAMalformedAddress) {
     // Escape closes the dialog and nothing else.
     ASSERT_TRUE(Click("lobby_direct"));
     Key(KEY_ESCAPE);
-    EXPECT_EQ(g_menu.ipDialogOpen, 0);
+    EXPECT_EQ(g_menu.lobby.ipDialogOpen, 0);
     EXPECT_EQ(Screen(), MENU_SCREEN_LOBBY);
 }
 
@@ -209,7 +209,7 @@ TEST_F(GameLobbyTest, AnOutOfRangeFactionIsDrawnNeutral) {
     Platform_SetFrameCapture(true);
     BeginDrawing();
     ClearBackground(BLACK);
-    LobbyDraw_Draw(&g_menu, &l, &v, SCREEN_W, SCREEN_H);
+    LobbyDraw_Draw(&g_menu.lobby, g_menu.animTime, g_menu.mouse, &l, &v, SCREEN_W, SCREEN_H);
     EndDrawing();
     std::vector<unsigned char> rgba((size_t)SCREEN_W * SCREEN_H * 4);
     ASSERT_TRUE(Platform_ReadFrame(rgba.data(), SCREEN_W, SCREEN_H));

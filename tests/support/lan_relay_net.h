@@ -9,6 +9,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ class LanRelayNet {
         for (int i = 0; i < peers; i++) {
             const pid_t pid = fork();
             if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that died
                 execlp("unshare", "unshare", "--net", "sleep", "3600", (char *)nullptr);
                 _exit(127);
             }

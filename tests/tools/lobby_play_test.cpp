@@ -248,6 +248,10 @@ state started
     const Json started = ReadStateJson(out, "started");
 
     EXPECT_EQ(joined.Str("lan.room.seats.1.name"), "节点玩家");
+    // This machine is on no network but its loopback: the lobby says why
+    // no other machine can see the room (the joiner came by loopback).
+    EXPECT_NE(joined.Str("lan.discoveryHint").find("其他电脑看不到此房间"), std::string::npos)
+        << joined.Str("lan.discoveryHint");
     EXPECT_EQ(joined.Num("lan.room.seats.1.faction"), 2) << "the joiner's faction is the first free one";
     // A computer seat takes the first free faction, steps and flips, and goes.
     EXPECT_EQ(added.Num("lan.room.seats.2.kind"), 3);

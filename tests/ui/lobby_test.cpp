@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/lobby_draw.h"
+#include "core/utf8.h"
 #include "ui/lobby_input.h"
 #include "ui/lobby_layout.h"
 
@@ -108,8 +109,8 @@ TEST(Lobby, TextFieldsTakeWholeCharactersWithinTheirBytesAndNoControls) {
     EXPECT_TRUE(Lobby_AppendCodepoint(chat, (int)sizeof chat, 'p'));
     EXPECT_EQ(strlen(chat), 124u);
     EXPECT_FALSE(Lobby_AppendCodepoint(chat, (int)sizeof chat, 'q'));
-    Lobby_RemoveLastCharacter(chat);
-    Lobby_RemoveLastCharacter(chat);
+    Utf8_RemoveLast(chat);
+    Utf8_RemoveLast(chat);
     EXPECT_EQ(strlen(chat), 120u) << "Backspace takes a whole character";
 
     char name[8] = "";
@@ -117,10 +118,10 @@ TEST(Lobby, TextFieldsTakeWholeCharactersWithinTheirBytesAndNoControls) {
     EXPECT_STREQ(name, "");
     EXPECT_TRUE(Lobby_AppendCodepoint(name, 8, 0x1F600));  // four bytes
     EXPECT_EQ(strlen(name), 4u);
-    Lobby_RemoveLastCharacter(name);
+    Utf8_RemoveLast(name);
     EXPECT_STREQ(name, "");
-    Lobby_RemoveLastCharacter(name);
-    Lobby_RemoveLastCharacter(nullptr);
+    Utf8_RemoveLast(name);
+    Utf8_RemoveLast(nullptr);
 }
 
 bool Inside(Rectangle inner, Rectangle outer) {

@@ -28,18 +28,18 @@ TEST(MainMenu, InitOpensTheTitleWithSoundOnAndANamedCommander) {
     EXPECT_EQ(m.soundOn, 1);
     EXPECT_EQ(m.difficulty, 0);
     EXPECT_EQ(m.uiScaleIndex, 0);
-    EXPECT_STREQ(m.ipText, "127.0.0.1");
+    EXPECT_STREQ(m.lobby.ipText, "127.0.0.1");
     // The account's login name when the system has one, else a numbered
     // commander.
-    char login[MENU_NAME_SIZE];
+    char login[LOBBY_NAME_SIZE];
     if (Sys_GetLoginName(login, (int)sizeof login)) {
-        EXPECT_STREQ(m.playerName, login);
+        EXPECT_STREQ(m.lobby.playerName, login);
     } else {
         int n = -1;
-        ASSERT_EQ(sscanf(m.playerName, "Commander_%d", &n), 1) << m.playerName;
+        ASSERT_EQ(sscanf(m.lobby.playerName, "Commander_%d", &n), 1) << m.lobby.playerName;
         EXPECT_GE(n, 1);
         EXPECT_LE(n, 99);
-        EXPECT_EQ(strlen(m.playerName), strlen("Commander_00"));
+        EXPECT_EQ(strlen(m.lobby.playerName), strlen("Commander_00"));
     }
     EXPECT_EQ(MainMenu_GetScreen(&m), MENU_SCREEN_TITLE);
     MainMenu_Init(nullptr);
