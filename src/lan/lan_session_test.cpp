@@ -144,5 +144,20 @@ const char *LanTest_CheckInvariants(void) {
         if (g_lan.cmdQueue[(g_lan.cmdQueueHead + i) % LAN_COMMAND_QUEUE].unitCount > LAN_MAX_COMMAND_UNITS)
             return "queued command with too many ids";
     if (g_lan.discoveredRoomCount < 0 || g_lan.discoveredRoomCount > LAN_MAX_ROOMS) return "room list out of range";
+    const LanLockstep &ls = g_lan.lockstep;
+    if (g_lan.matchEnd < LAN_MATCH_ON || g_lan.matchEnd > LAN_MATCH_HOST_LEFT) return "match end out of range";
+    if (g_lan.lockstepLive) {
+        if (ls.inputDelay < 1 || ls.inputDelay > LOCKSTEP_MAX_INPUT_DELAY) return "input delay out of range";
+        if (ls.delayChangeCount < 0 || ls.delayChangeCount > LOCKSTEP_DELAY_CHANGES) return "delay changes out of range";
+        for (int i = 1; i < ls.delayChangeCount; i++)
+            if (ls.delayChanges[i - 1].tick >= ls.delayChanges[i].tick) return "delay changes out of order";
+        for (int s = 0; s < LAN_MAX_SEATS; s++) {
+            const bool dropped = (ls.droppedMask & (1u << s)) != 0;
+            if (dropped != (ls.dropFrom[s] != LOCKSTEP_NO_DROP)) return "drop mask and drop tick disagree";
+            if (dropped && s == 0 && !g_lan.isHosting) return "a client dropped the host";
+        }
+        for (int i = 0; i < ls.pendingCount; i++)
+            if (ls.pending[i].tick >= ls.dropFrom[ls.pending[i].seat]) return "a dropped seat's command waits";
+    }
     return nullptr;
 }

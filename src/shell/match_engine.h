@@ -122,7 +122,8 @@ void MatchEngine_EndByDesync(uint32_t tick);
 // this machine (it was dropped, or the host left): `reason` (a string that
 // outlives the match) is what the result panel says. Ignored once decided.
 void MatchEngine_EndByNetwork(uint32_t tick, const char *reason);
-// That reason, or null when the match was not ended by the network.
+// That reason (a desync's too: "同步校验失败，对局结束"), or null when the
+// match was not ended by the network.
 const char *MatchEngine_EndReason(void);
 
 // The record of the match being played (or just played).
