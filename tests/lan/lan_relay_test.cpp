@@ -45,6 +45,18 @@ std::string BusyOrders(int seat, int seconds) {
     return s.str();
 }
 
+// Seats dropped while the match ran: a client that leaves once its run
+// reached the end ("reached") is dropped by the host at once, as any
+// closed connection is, and that is no outage.
+int DroppedDuringMatch(const Node &n) {
+    int dropped = 0;
+    for (const std::string &l : n.Lines()) {
+        if (l.rfind("reached ", 0) == 0) break;
+        if (l.rfind("dropped ", 0) == 0) dropped++;
+    }
+    return dropped;
+}
+
 // The relay's counter `name` from its "stats ..." line.
 long Counter(const std::string &stats, const std::string &name) {
     const size_t at = stats.find(" " + name + "=");
@@ -87,7 +99,7 @@ TEST(LanRelay, ThreeMachinesAndAComputerSeatHoldOneWorldThroughLossReorderingAnd
     for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
     for (const Node *n : {&host, &a, &b}) {
         EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
-        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+        EXPECT_EQ(DroppedDuringMatch(*n), 0) << n->Dump();
         EXPECT_EQ(n->Count("check FAIL"), 0) << n->Dump();
     }
     // Every seat's orders took effect on the machines of the others.
@@ -144,7 +156,7 @@ TEST(LanRelay, ALinkFrozenAndThenCutMidMatchStallsItWithoutSplittingIt) {
     for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
     for (const Node *n : {&host, &a, &b}) {
         EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
-        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+        EXPECT_EQ(DroppedDuringMatch(*n), 0) << n->Dump();
     }
     const std::string stats = net.Stats();
     EXPECT_GT(Counter(stats, "held"), 0) << stats;
