@@ -2,7 +2,9 @@
 // of several machines over a simulated star network (host relays, latency,
 // different frame rates) whose worlds are a fold of the commands applied
 // per tick: equal hashes everywhere, a planted divergence noticed, a
-// silent machine dropped, the waiting notice.
+// silent machine dropped by the host alone (clients wait, never drop), the
+// waiting notice; a drop's tick and the host's input delays taking effect
+// at their ticks.
 #include "lan/lan_lockstep.h"
 
 #include <gtest/gtest.h>

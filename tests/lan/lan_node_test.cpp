@@ -406,20 +406,10 @@ TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
 
 namespace {
 
-// The "tickhash T HEX" lines of a node, by tick.
-std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
-    std::vector<std::pair<long, std::string>> out;
-    for (const std::string &l : n.Lines()) {
-        long t = 0;
-        char hex[32];
-        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
-    }
-    return out;
-}
 
 // Every tick hashed by both nodes has the same hash; returns how many.
 size_t ExpectSameHashes(const Node &a, const Node &b) {
-    const auto ha = TickHashes(a), hb = TickHashes(b);
+    const auto ha = a.TickHashes(), hb = b.TickHashes();
     const size_t n = std::min(ha.size(), hb.size());
     for (size_t i = 0; i < n; i++) {
         EXPECT_EQ(ha[i], hb[i]) << a.Dump() << "\n----\n" << b.Dump();
@@ -473,7 +463,7 @@ TEST(LanNodes, ThreeLockstepMachinesAtDifferentFrameRatesHoldOneWorld) {
     // The same world every second on every machine, and it changed.
     EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 10u);
     EXPECT_GE(ExpectSameHashes(*m.host, *m.b), 10u);
-    const auto h = TickHashes(*m.host);
+    const auto h = m.host->TickHashes();
     ASSERT_GE(h.size(), 3u);
     EXPECT_NE(h.front().second, h.back().second);
     for (const Node *n : {m.host.get(), m.a.get(), m.b.get()}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
@@ -623,7 +613,7 @@ Outcome PlayTenMinutes(int map, int port) {
     EXPECT_EQ(o.hq, "0,0,0,1") << o.line;
     EXPECT_EQ(o.winner, 4) << o.line;
     // The same world every simulated second on every machine, to the end.
-    const auto hh = TickHashes(host);
+    const auto hh = host.TickHashes();
     EXPECT_GE(hh.size(), (size_t)(o.over == 1 ? o.at / 30 : 600)) << o.line;
     EXPECT_EQ(ExpectSameHashes(host, a), hh.size());
     EXPECT_EQ(ExpectSameHashes(host, b), hh.size());

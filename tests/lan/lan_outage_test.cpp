@@ -28,15 +28,6 @@ using namespace std::chrono_literals;
 using Node = LanNodeProcess;
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
-    std::vector<std::pair<long, std::string>> out;
-    for (const std::string &l : n.Lines()) {
-        long t = 0;
-        char hex[32];
-        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
-    }
-    return out;
-}
 
 // The tick of the first "dropped seat=S tick=T" line, or -1.
 long DropTick(const Node &n, int seat) {
@@ -46,16 +37,6 @@ long DropTick(const Node &n, int seat) {
     return -1;
 }
 
-std::string Orders(int seat, int seconds) {
-    std::ostringstream s;
-    int i = 0;
-    for (double t = 1.0 + seat * 0.13; t < seconds - 1; t += 0.5, i++) {
-        if (i % 4 == 3) s << t << " produce hq 6\n";
-        else if (i % 4 == 1) s << t << " tactic " << 1 + i % 4 << "\n";
-        else s << t << " move-all " << 500 + (i * 97 + seat * 31) % 1200 << " " << 500 + (i * 53) % 1200 << "\n";
-    }
-    return s.str();
-}
 
 // Three machines and a computer seat through a relay with a little delay,
 // jitter and loss, every human seat giving an order every half second, at
@@ -75,7 +56,7 @@ struct OutageMatch {
         std::vector<std::string> orders;
         for (int k = 0; k < 3; k++) {
             orders.push_back(dir + "/outage_" + tag + "_" + std::to_string(k) + ".txt");
-            std::ofstream(orders.back()) << Orders(k, SECONDS);
+            std::ofstream(orders.back()) << LanBusyOrders(k, SECONDS);
         }
         host = std::make_unique<Node>(
             std::vector<std::string>{"host", "--room", "Outage", "--port", "34900", "--ai-seat", "4:1",
@@ -112,7 +93,7 @@ struct OutageMatch {
 // Every tick hashed by both has the same hash, and they share at least
 // `atLeast` ticks; ticks from `until` on are not compared.
 void ExpectSameWorld(const Node &x, const Node &y, size_t atLeast, long until = 1L << 30) {
-    const auto hx = TickHashes(x), hy = TickHashes(y);
+    const auto hx = x.TickHashes(), hy = y.TickHashes();
     size_t same = 0;
     for (const auto &p : hx) {
         if (p.first >= until) break;
@@ -130,6 +111,18 @@ void ExpectNoDesync(const std::vector<Node *> &nodes) {
         EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
         EXPECT_EQ(n->Count("check FAIL"), 0) << n->Dump();
     }
+}
+
+// Bo (seat 3) was dropped, by the host, at one tick everywhere: once the
+// match is over, nobody dropped anybody else, the two that stay are one
+// world to the end, and Bo's world was theirs up to its drop.
+void ExpectOnlyBoDropped(OutageMatch &m) {
+    m.FinishAll();
+    EXPECT_EQ(DropTick(*m.a, 3), DropTick(*m.host, 3)) << "one drop tick everywhere";
+    for (Node *n : m.All()) EXPECT_EQ(n->Count("dropped seat=0") + n->Count("dropped seat=2"), 0) << n->Dump();
+    ExpectNoDesync(m.All());
+    ExpectSameWorld(*m.host, *m.a, 8);
+    ExpectSameWorld(*m.host, *m.b, 4, DropTick(*m.host, 3));
 }
 
 TEST(LanOutage, AClientFrozenThreeSecondsIsAwaitedWithThePanelAndNobodyIsDropped) {
@@ -155,17 +148,10 @@ TEST(LanOutage, AClientFrozenTwelveSecondsIsDroppedByTheHostAndToldWhenItWakes) 
     ASSERT_GE(m.host->WaitFor("dropped seat=3", 15s), 0) << m.host->Dump();
     EXPECT_GE(Clock::now() - frozen, 9s) << "ten seconds of silence, not less";
     ASSERT_GE(m.a->WaitFor("dropped seat=3", 5s), 0) << m.a->Dump();
-    EXPECT_EQ(DropTick(*m.a, 3), DropTick(*m.host, 3)) << "one drop tick everywhere";
     m.Pump(std::chrono::milliseconds(12000) - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - frozen));
     m.b->Kill(SIGCONT);
     ASSERT_GE(m.b->WaitFor("ended 你已与对局断开", 10s), 0) << m.b->Dump();
-    m.FinishAll();
-    // Nobody dropped anybody else; the two that stay are one world to the
-    // end, and Bo's world was theirs up to its drop.
-    for (Node *n : m.All()) EXPECT_EQ(n->Count("dropped seat=0") + n->Count("dropped seat=2"), 0) << n->Dump();
-    ExpectNoDesync(m.All());
-    ExpectSameWorld(*m.host, *m.a, 8);
-    ExpectSameWorld(*m.host, *m.b, 4, DropTick(*m.host, 3));
+    ExpectOnlyBoDropped(m);
 }
 
 TEST(LanOutage, ALinkCutFiveSecondsDropsNobodyAndTheWorldStaysOne) {
@@ -191,11 +177,7 @@ TEST(LanOutage, ALinkCutFifteenSecondsDropsThatClientOnlyAndItIsToldWhenTheLinkR
     // Cut off, Bo waits for the host and plays on alone never.
     EXPECT_EQ(m.b->Count("dropped"), 0) << m.b->Dump();
     ASSERT_GE(m.b->WaitFor("ended 你已与对局断开", 40s), 0) << m.b->Dump();
-    m.FinishAll();
-    for (Node *n : m.All()) EXPECT_EQ(n->Count("dropped seat=0") + n->Count("dropped seat=2"), 0) << n->Dump();
-    ExpectNoDesync(m.All());
-    ExpectSameWorld(*m.host, *m.a, 8);
-    ExpectSameWorld(*m.host, *m.b, 4, DropTick(*m.host, 3));
+    ExpectOnlyBoDropped(m);
 }
 
 TEST(LanOutage, AKilledClientIsDroppedAtOnceAndTheOthersPlayOnAsOneWorld) {

@@ -2,7 +2,9 @@
 // with fake connections (bytes in, queued bytes out): the join handshake,
 // what a host accepts from whom and what it relays to whom, refusals, the
 // client's checks of what a host sends, the chat log, the command queue
-// and a send queue that overflows. No socket is opened here.
+// and a send queue that overflows; in a match, the host's drops and input
+// delays and how a client takes them, and the host leaving. No socket is
+// opened here.
 #include "lan/lan_session.h"
 
 #include <gtest/gtest.h>
