@@ -17,7 +17,12 @@
 // and take effect at their tick everywhere (--lockstep is accepted and
 // changes nothing). Test-only: --plant-divergence TICK (nudges a unit after
 // that tick here); --record FILE writes the match's record there at the
-// end (tools only: the game writes no files); host --seed N starts the
+// end (tools only: the game writes no files); --watch-replay then plays
+// the match again through the game's replay viewer from the record this
+// peer holds, as a player would start it at the result panel, and prints
+// "replayhash T HEX" (the world after tick T, every 30), then seeks back
+// and forth printing "replayseek T HEX" the same way, and "replay ok
+// ticks=N" or "replay failed tick=T"; host --seed N starts the
 // match from seed N instead of the clock (tests and studies only);
 // host --humans N starts (with --start-when-ready) only with N human seats.
 // --fast runs frames back to back instead of at --fps of
@@ -90,6 +95,7 @@
 #include "shell/lan_commands.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "shell/replay_viewer.h"
 #include "shell/world_hash.h"
 #include "support/record_file.h"
 #include "sim/economy.h"
@@ -139,6 +145,7 @@ struct Options {
     int startHumans = 0;  // --start-when-ready waits for this many human seats
     long plantTick = -1;
     bool fast = false;
+    bool watchReplay = false;
     const char *recordFile = nullptr;  // the match's record is written here at the end
     long seed = -1;                    // host: a fixed match seed instead of the clock
 };
@@ -171,6 +178,10 @@ bool ParseArgs(int argc, char **argv, Options *o) {
         }
         if (strcmp(a, "--fast") == 0) {
             o->fast = true;
+            continue;
+        }
+        if (strcmp(a, "--watch-replay") == 0) {
+            o->watchReplay = true;
             continue;
         }
         if (strcmp(a, "--lockstep") == 0) {
@@ -592,6 +603,39 @@ void PrintResult(const LanLockstep *ls) {
 
 // ---------------------------------------------------------------- run
 
+// The viewer's replay of the match this peer holds, started as a player
+// at the result panel would (the peer's match is over once its run ends):
+// the world after every 30th tick, seeking on the replay's own timeline.
+void WatchReplay(void) {
+    g_gameOver = true;
+    if (!ReplayViewer_Start()) {
+        printf("replay unavailable\n");
+        return;
+    }
+    const uint32_t end = ReplayViewer_GetView()->endTick;
+    for (uint32_t t = 0; t < end; t += LOCKSTEP_HASH_INTERVAL) {
+        ReplayViewer_Apply({REPLAY_BAR_SEEK, (int)(t + 1)});
+        while (ReplayViewer_GetView()->seeking) ReplayViewer_RunFrame(0.0f);
+        if (ReplayViewer_GetView()->failed || MatchEngine_GetTick() != t + 1) break;
+        printf("replayhash %u %016llx\n", t, (unsigned long long)Game_SharedWorldHash());
+    }
+    // Then back and forth over the timeline, as a player studying it would:
+    // each seek lands through the replay's keyframes.
+    const uint32_t seconds = end / LOCKSTEP_HASH_INTERVAL;
+    const uint32_t back[] = {seconds * 2 / 3, seconds / 5, seconds - 1, 0, seconds / 2};
+    for (uint32_t s : back) {
+        const uint32_t t = s * LOCKSTEP_HASH_INTERVAL;
+        if (ReplayViewer_GetView()->failed || t + 1 > end) break;
+        ReplayViewer_Apply({REPLAY_BAR_SEEK, (int)(t + 1)});
+        while (ReplayViewer_GetView()->seeking) ReplayViewer_RunFrame(0.0f);
+        printf("replayseek %u %016llx\n", t, (unsigned long long)Game_SharedWorldHash());
+    }
+    const ReplayBarView *v = ReplayViewer_GetView();
+    if (v->failed) printf("replay failed tick=%u\n", v->failedTick);
+    else printf("replay ok ticks=%u\n", end);
+    ReplayViewer_Leave();
+}
+
 int Run(const Options &o) {
     if (o.seed >= 0) LanTest_SetStartSeed(true, (uint32_t)o.seed);
     if (!Lan_Init()) {
@@ -805,6 +849,7 @@ int Run(const Options &o) {
         printf("record %s orders=%d ticks=%u bytes=%d\n", written ? "written" : "failed", r->orderCount, r->ticks,
                MatchEngine_RecordBytes(r));
     }
+    if (inMatch && o.watchReplay) WatchReplay();
     PrintChatLog();
     printf("traffic bytes=%llu seconds=%.1f\n", (unsigned long long)Lan_GetBytesSent(), (double)wall);
     Lan_Shutdown();

@@ -28,6 +28,8 @@
 #include "platform/platform_test.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
+#include "shell/replay_keyframes.h"
+#include "shell/replay_viewer.h"
 #include "shell/world_hash.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -102,6 +104,16 @@ SCRIPT: one command a line; '#' starts a comment; blank lines are skipped.
   layout NAME                 the named rectangles of the screen on show as
                               OUTDIR/NAME.json
   resize W H                  resize the window, one frame
+  seek-replay S               click the replay's timeline at match second S
+                              (the replay must be on show)
+  wait-replay [S]             run frames until the replay's seek is done; an
+                              error after S seconds of frame time (default 120)
+  plant-order                 test only: the first recorded order with a
+                              target point (a move) has its point moved 200
+                              world units east in the held match record, so
+                              a replay of it goes wrong (the replay's
+                              keyframes, taken from the record as it was,
+                              are dropped)
 
 A point P is one of:
   X Y                         screen pixels
@@ -118,7 +130,8 @@ keys , - . / ; = '.
 
 State JSON (fields appear as their parts of the game exist):
   frame, screen (the menu on show: "title", "pause", "settings", "codex",
-  "lobby"; else "match" or "decided"), matchTime, gameSpeed, paused (the
+  "lobby"; else "replay", "match" or "decided"), matchTime, tick (the
+  match engine's), sharedHash (hex string), gameSpeed, paused (the
   pause panel), localFaction, gameOver, playerWon,
   camera {x, y, zoom},
   fog {revealAll, visibleTiles, exploredTiles} (tiles of the current map),
@@ -154,6 +167,10 @@ State JSON (fields appear as their parts of the game exist):
        room {name, mapSize, started, seats: [{kind, name, faction, ai,
              ready}]}, canStart, chat: [{sender, text}] (the whole log)},
   audio {muted}, ai {difficulty, tutorialMode}, hudUiScaleSetting,
+  record {ticks, orders, hashes, bytes, full} (the held match record),
+  replay {active, playing, speed, tick, endTick, view, factions (bits),
+          seeking, progress, ended, failed, failedTick, plantedTick,
+          economy {faction, chips, compute, power} (the top bar's)},
   worldHash (hex string).
 
 Layout JSON: {"screen": ..., "rects": [{name, x, y, w, h, cx, cy}]}.
@@ -437,6 +454,7 @@ std::string CountsJson(const int *counts, int n) {
 std::string ScreenName() {
     const MenuScreen menu = MainMenu_GetScreen(&g_menu);
     if (menu != MENU_SCREEN_NONE) return MainMenu_ScreenName(menu);
+    if (ReplayViewer_IsActive()) return "replay";
     return g_gameOver ? "decided" : "match";
 }
 
@@ -540,6 +558,32 @@ bool LanShows(const std::string &what, const std::string &value) {
     return have == want;
 }
 
+long s_plantedTick = -1;
+
+// The held match record and the replay on show.
+std::string ReplayJson() {
+    auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+    const MatchRecord *r = MatchEngine_GetRecord();
+    std::string s = "  \"record\": {\"ticks\": " + std::to_string(r->ticks) + ", \"orders\": " +
+                    std::to_string(r->orderCount) + ", \"hashes\": " + std::to_string(r->hashCount) +
+                    ", \"bytes\": " + std::to_string(MatchEngine_RecordBytes(r)) + ", \"full\": " + b(r->full) + "},\n";
+    const ReplayBarView *v = ReplayViewer_GetView();
+    const Economy *e = ReplayViewer_ShownEconomy();
+    int shown = 0;
+    for (int f = FACTION_BLUE; f <= FACTION_YELLOW; f++)
+        if (Economy_ForFaction(f) == e) shown = f;
+    s += "  \"replay\": {\"active\": " + b(ReplayViewer_IsActive()) + ", \"playing\": " + b(v->playing) +
+         ", \"speed\": " + std::to_string(v->speed) + ", \"tick\": " + std::to_string(v->tick) +
+         ", \"endTick\": " + std::to_string(v->endTick) + ", \"view\": " + std::to_string(v->viewFaction) +
+         ", \"factions\": " + std::to_string(v->factions) + ", \"seeking\": " + b(v->seeking) +
+         ", \"progress\": " + Num(v->seekProgress) + ", \"ended\": " + b(v->ended) + ", \"failed\": " +
+         b(v->failed) + ", \"failedTick\": " + std::to_string(v->failedTick) +
+         ", \"plantedTick\": " + std::to_string(s_plantedTick) + ",\n    \"economy\": {\"faction\": " +
+         std::to_string(shown) + ", \"chips\": " + Num(e->chips) + ", \"compute\": " + Num(e->compute) +
+         ", \"power\": " + Num(e->power) + "}},\n";
+    return s;
+}
+
 std::string StateJson() {
     int unitCount = 0, buildingCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -548,6 +592,10 @@ std::string StateJson() {
     s += "  \"frame\": " + std::to_string(s_run.frame) + ",\n";
     s += "  \"screen\": \"" + ScreenName() + "\",\n";
     s += "  \"matchTime\": " + Num(g_hud.matchTime) + ",\n";
+    s += "  \"tick\": " + std::to_string(MatchEngine_GetTick()) + ",\n";
+    char shared[32];
+    snprintf(shared, sizeof shared, "%016llx", (unsigned long long)Game_SharedWorldHash());
+    s += std::string("  \"sharedHash\": \"") + shared + "\",\n";
     s += "  \"gameSpeed\": " + Num(g_hud.gameSpeed) + ",\n";
     // Paused by the HUD's pause control or by the pause panel.
     s += std::string("  \"paused\": ") + (g_hud.paused || g_menu.paused ? "true" : "false") + ",\n";
@@ -646,6 +694,7 @@ std::string StateJson() {
     s += "  \"ai\": {\"difficulty\": " + std::to_string(AI_GetDifficulty()) + ", \"tutorialMode\": " +
          (AI_IsTutorialMode() ? "true" : "false") + "},\n";
     s += "  \"hudUiScaleSetting\": " + std::to_string(g_hud.uiScaleSetting) + ",\n";
+    s += ReplayJson();
     char hash[32];
     snprintf(hash, sizeof hash, "%016llx", (unsigned long long)Game_WorldHash());
     s += std::string("  \"worldHash\": \"") + hash + "\"\n";
@@ -792,6 +841,12 @@ void CheckLine(const Line &l) {
         if (l.rest.empty()) bad("expected text");
     } else if (c == "shot" || c == "state" || c == "layout") {
         if (w.size() != 2 || w[1].find('/') != std::string::npos) bad("expected a file name (no '/')");
+    } else if (c == "seek-replay") {
+        if (w.size() != 2 || !ParseFloat(w[1], &f) || f < 0.0f) bad("expected match seconds");
+    } else if (c == "wait-replay") {
+        if (w.size() > 2 || (w.size() == 2 && (!ParseFloat(w[1], &f) || f < 0.0f))) bad("expected seconds");
+    } else if (c == "plant-order") {
+        if (w.size() != 1) bad("unexpected words");
     } else if (c == "resize") {
         long h = 0;
         if (w.size() != 3 || !ParseInt(w[1], &n) || !ParseInt(w[2], &h) || n < 1 || h < 1) bad("expected W H");
@@ -929,6 +984,40 @@ void RunLine(const Line &l) {
         WriteFile(OutPath(w[1], ".json"), StateJson(), l.number);
     } else if (c == "layout") {
         WriteFile(OutPath(w[1], ".json"), LayoutJson(), l.number);
+    } else if (c == "seek-replay") {
+        // A click on the timeline where that second lies, as a person would
+        // aim it, through the real input path.
+        if (!ReplayViewer_IsActive()) Fail(1, "no replay on show for %s", c, l.number);
+        float secs = 0.0f;
+        ParseFloat(w[1], &secs);
+        Game_CollectLayout(&s_layout);
+        const UiNamedRect *r = UiLayout_Find(&s_layout, "replay_timeline");
+        const uint32_t end = ReplayViewer_GetView()->endTick;
+        if (!r || end == 0) Fail(1, "the replay shows no timeline for %s", c, l.number);
+        const float frac = fminf(1.0f, secs * (float)MATCH_TICKS_PER_SECOND / (float)end);
+        MoveTo({r->rect.x + r->rect.width * frac, r->rect.y + r->rect.height * 0.5f});
+        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, true);
+        Poll();
+        Frame();
+        Platform_InjectMouseButton(MOUSE_BUTTON_LEFT, false);
+        Poll();
+        Frame();
+    } else if (c == "wait-replay") {
+        float secs = 120.0f;
+        if (w.size() == 2) ParseFloat(w[1], &secs);
+        const long n = lroundf(secs * (float)s_run.opt.fps);
+        for (long i = 0; i < n && !s_run.ended && ReplayViewer_GetView()->seeking; i++) Frame();
+        if (!s_run.ended && ReplayViewer_GetView()->seeking) Fail(1, "the replay is still seeking%s", "", l.number);
+    } else if (c == "plant-order") {
+        MatchRecord *r = MatchEngine_TestMutableRecord();
+        int i = 0;
+        while (i < r->orderCount && r->orders[i].kind != PLAYER_ORDER_MOVE && r->orders[i].kind != PLAYER_ORDER_FORMATION)
+            i++;
+        if (i == r->orderCount) Fail(1, "the record holds no move to plant a change in%s", "", l.number);
+        r->orders[i].x += 200.0f;
+        s_plantedTick = (long)r->orders[i].tick;
+        // The replay's keyframes followed from the record as it was.
+        ReplayKeyframes_Clear();
     } else if (c == "resize") {
         long width = 0, height = 0;
         ParseInt(w[1], &width);

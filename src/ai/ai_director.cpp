@@ -6,6 +6,7 @@
 // changes every later decision of the match, so keep it.
 #include "ai/ai_director.h"
 
+#include "core/sim_state.h"
 #include "platform/platform_sys.h"
 #include "core/config.h"
 #include "core/geometry.h"
@@ -1117,6 +1118,13 @@ static float BuildingValue(const Building &b, bool hqWorthIt) {
 // from every entity again for every point tried.
 static const int STRIKE_GRID = 64;  // the largest map edge
 static float s_strikeValue[STRIKE_GRID * STRIKE_GRID];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_directors, sizeof s_directors) &&
+    SimState_Register(&s_aiTutorialMode, sizeof s_aiTutorialMode) &&
+    SimState_Register(s_waveSlots, sizeof s_waveSlots) &&
+    SimState_Register(s_strikeValue, sizeof s_strikeValue);
 
 static void AddValue(Vector2 p, float value) {
     const int x = (int)(p.x / TILE_SIZE), y = (int)(p.y / TILE_SIZE);

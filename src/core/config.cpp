@@ -1,6 +1,8 @@
 // Configuration helpers: the map edge of the running match and the UI scale.
 #include "core/config.h"
 
+#include "core/sim_state.h"
+
 static const int S_MAP_TILES[CONFIG_MAP_SIZE_CHOICES] = {32, 48, 64};
 static const int DEFAULT_MAP_SIZE_TILES = S_MAP_TILES[CONFIG_MAP_SIZE_STANDARD];
 // The scale is designed at 720 pixels of height and 1200 of width.
@@ -11,6 +13,10 @@ static const float UI_AUTO_MAX = 2.5f;
 static const float S_UI_SCALE_PRESETS[4] = {1.0f, 1.25f, 1.5f, 2.0f};
 
 static int s_mapSizeTiles = DEFAULT_MAP_SIZE_TILES;
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(&s_mapSizeTiles, sizeof s_mapSizeTiles);
 
 int Config_GetMapSizeTiles(void) { return s_mapSizeTiles; }
 

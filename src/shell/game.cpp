@@ -27,6 +27,7 @@
 #include "shell/lan_commands.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
+#include "shell/replay_viewer.h"
 #include "shell/startup_screen.h"
 #include "shell/world_input.h"
 #include "shell/world_view.h"
@@ -212,6 +213,11 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
         if (IsKeyPressed(KEY_R) && !g_hud.chatFocused) {
             LeaveLanMatch();
             StartSinglePlayerMatch(false);
+        } else if (IsKeyPressed(KEY_V) && !g_hud.chatFocused && ReplayViewer_CanStart()) {
+            // The match just played, again from its first tick. Every seat of
+            // a LAN match holds the whole record; the connection is left first.
+            LeaveLanMatch();
+            ReplayViewer_Start();
         }
     }
 }
@@ -239,11 +245,18 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
     DrawInterp_Restore();
     const double hudStart = GetTime();
     s_perfFrame.world = static_cast<float>(hudStart - worldStart);
-    HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
-                 screenWidth, screenHeight, g_globalAnimTime);
     const float s = HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight);
-    WorldView_DrawResultPanel(screenWidth, screenHeight, s);
-    if (g_isMultiplayerActive) WorldView_DrawWaitPanel(screenWidth, screenHeight, s);
+    if (ReplayViewer_IsActive()) {
+        // A replay gives no orders: the top bar and the radar, then its bar.
+        HUDView_DrawSpectator(&g_hud, ReplayViewer_ShownEconomy(), buildings, buildingCount, units, unitCount, nodes,
+                              nodeCount, &g_cam, screenWidth, screenHeight, g_globalAnimTime);
+        ReplayViewer_Draw(screenWidth, screenHeight, s);
+    } else {
+        HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
+                     screenWidth, screenHeight, g_globalAnimTime);
+        WorldView_DrawResultPanel(screenWidth, screenHeight, s);
+        if (g_isMultiplayerActive) WorldView_DrawWaitPanel(screenWidth, screenHeight, s);
+    }
     s_perfFrame.hud = static_cast<float>(GetTime() - hudStart);
     PerfOverlay_Draw(&s_perf, screenWidth, screenHeight, s, s_rendererLine);
     EndDrawing();
@@ -341,7 +354,43 @@ static void OpenMenuFromMatch(void) {
     EscapeOpensMenu();
 }
 
+// A frame of a replay: the camera, the replay's own clock, the presentation,
+// the HUD's clocks and the bar's input, then the picture. No HUD or world
+// input runs, so nothing here gives an order; Escape or "退出回放" leaves to
+// the title screen, where a fresh match replaces the replayed one.
+static void ReplayFrame(float dt) {
+    const int screenWidth = GetScreenWidth();
+    const int screenHeight = GetScreenHeight();
+    int unitCount = 0, buildingCount = 0, nodeCount = 0;
+    Unit *units = EntityManager_GetAllUnits(&unitCount);
+    Building *buildings = EntityManager_GetAllBuildings(&buildingCount);
+    RelayNode *nodes = Territory_GetNodes(&nodeCount);
+    const float s = HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight);
+    if (ReplayViewer_HandleInput(GetMousePosition(), IsMouseButtonPressed(MOUSE_BUTTON_LEFT), screenWidth,
+                                 screenHeight, s)) {
+        ReplayViewer_Leave();
+        StartSinglePlayerMatch(false);
+        MainMenu_OpenMainMenu(&g_menu);
+        DrawMenuFrame(screenWidth, screenHeight);
+        return;
+    }
+    WorldView_HandleKeysAndCamera(dt, screenWidth, screenHeight);
+    const double simStart = GetTime();
+    const int ticks = ReplayViewer_RunFrame(dt);
+    s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
+    AudioSystem_Update(dt);
+    if (ReplayViewer_WorldRuns()) FXManager_Update(dt * (float)ReplayViewer_GetView()->speed);
+    HUDView_Update(&g_hud, (float)ticks * MATCH_TICK_SECONDS, dt, ReplayViewer_ShownEconomy(), buildings,
+                   buildingCount, units, unitCount, nodes, nodeCount);
+    g_hud.matchTime = MatchEngine_GetMatchTime();
+    DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
+}
+
 static void MatchFrame(float dt) {
+    if (ReplayViewer_IsActive()) {
+        ReplayFrame(dt);
+        return;
+    }
     const int screenWidth = GetScreenWidth();
     const int screenHeight = GetScreenHeight();
 
@@ -465,6 +514,11 @@ void Game_CollectLayout(UiLayoutList *out) {
     // as its input tests them now.
     if (MainMenu_GetScreen(&g_menu) != MENU_SCREEN_NONE) {
         MainMenu_CollectLayout(&g_menu, GetScreenWidth(), GetScreenHeight(), out);
+        return;
+    }
+    if (ReplayViewer_IsActive()) {
+        const int w = GetScreenWidth(), h = GetScreenHeight();
+        ReplayViewer_CollectLayout(w, h, HUDLayout_GetScale(g_hud.uiScaleSetting, w, h), out);
         return;
     }
     int unitCount = 0, buildingCount = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ai/ai_director.h"
+#include "core/sim_state.h"
 #include "render/draw_interp.h"
 #include "shell/world_hash.h"
 #include "sim/combat.h"
@@ -38,6 +39,26 @@ static PendingOrder s_pending[MATCH_PENDING_ORDERS];
 static int s_pendingCount = 0;
 static MatchRecord s_record;
 static MatchTickObserver s_observer = nullptr;
+// A replay of s_record is on show; the next Begin starts one; the next
+// recorded order the replay applies.
+static bool s_replaying = false;
+static bool s_replayArmed = false;
+static int s_replayCursor = 0;
+
+// The clock of the world and the tutorial's progress (which the ticks
+// read) belong to the world's state; the record and the replay flags do not.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(&s_tick, sizeof s_tick) && SimState_Register(&s_tickHash, sizeof s_tickHash) &&
+    SimState_Register(&s_decided, sizeof s_decided) && SimState_Register(&s_desync, sizeof s_desync) &&
+    SimState_Register(&s_winner, sizeof s_winner) && SimState_Register(&s_decidedTick, sizeof s_decidedTick) &&
+    SimState_Register(&s_replayCursor, sizeof s_replayCursor) &&
+    SimState_Register(&g_hud.tutorial, sizeof g_hud.tutorial);
+
+// Nothing in a replay gives orders.
+static bool RefuseOrder(const PlayerOrder *order) {
+    (void)order;
+    return false;
+}
 
 void MatchEngine_SetTickObserver(MatchTickObserver observer) { s_observer = observer; }
 
@@ -53,6 +74,14 @@ void MatchEngine_Begin(const MatchSetup *setup) {
     s_winner = 0;
     s_decidedTick = 0;
     s_pendingCount = 0;
+    s_replaying = s_replayArmed;
+    s_replayArmed = false;
+    s_replayCursor = 0;
+    DrawInterp_Reset();
+    if (s_replaying) {
+        PlayerOrder_SetSink(RefuseOrder);
+        return;
+    }
     s_record.setup = *setup;
     s_record.orderCount = 0;
     s_record.idCount = 0;
@@ -60,7 +89,6 @@ void MatchEngine_Begin(const MatchSetup *setup) {
     s_record.ticks = 0;
     s_record.full = false;
     PlayerOrder_SetSink(MatchEngine_SubmitLocal);
-    DrawInterp_Reset();
 }
 
 uint32_t MatchEngine_GetTick(void) { return s_tick; }
@@ -68,7 +96,7 @@ uint32_t MatchEngine_GetTick(void) { return s_tick; }
 float MatchEngine_GetMatchTime(void) { return (float)s_tick / (float)MATCH_TICKS_PER_SECOND; }
 
 bool MatchEngine_SubmitLocal(const PlayerOrder *order) {
-    if (order == nullptr || s_pendingCount >= MATCH_PENDING_ORDERS) return false;
+    if (order == nullptr || s_replaying || s_pendingCount >= MATCH_PENDING_ORDERS) return false;
     s_pending[s_pendingCount].tick = s_tick;
     s_pending[s_pendingCount].order = *order;
     s_pendingCount++;
@@ -87,7 +115,8 @@ uint64_t MatchEngine_GetTickHash(void) { return s_tickHash; }
 
 static void Record(int seat, const PlayerOrder *o) {
     MatchRecord &r = s_record;
-    if (r.full) return;
+    // A replay reads the record; it never writes it.
+    if (r.full || s_replaying) return;
     if (r.orderCount >= MATCH_RECORD_MAX_ORDERS || r.idCount + o->unitCount > MATCH_RECORD_MAX_IDS) {
         r.full = true;
         return;
@@ -112,6 +141,8 @@ static void Record(int seat, const PlayerOrder *o) {
 }
 
 const MatchRecord *MatchEngine_GetRecord(void) { return &s_record; }
+
+MatchRecord *MatchEngine_TestMutableRecord(void) { return &s_record; }
 
 int MatchEngine_RecordBytes(const MatchRecord *record) {
     if (record == nullptr) return 0;
@@ -177,7 +208,7 @@ void MatchEngine_EndTick(void) {
     if (s_tick % MATCH_TICKS_PER_SECOND == 0) {
         s_tickHash = Game_SharedWorldHash();
         const int i = (int)(s_tick / MATCH_TICKS_PER_SECOND);
-        if (i < MATCH_RECORD_MAX_HASHES) {
+        if (i < MATCH_RECORD_MAX_HASHES && !s_replaying) {
             s_record.hashes[i] = s_tickHash;
             s_record.hashCount = i + 1;
         }
@@ -189,7 +220,8 @@ void MatchEngine_EndTick(void) {
         s_decidedTick = s_tick;
     }
     s_tick++;
-    s_record.ticks = s_tick;
+    // A full record keeps the ticks whose orders it holds completely.
+    if (!s_replaying && !s_record.full) s_record.ticks = s_tick;
 }
 
 // One tick of a single-player match: the orders given for it, in the order
@@ -293,10 +325,13 @@ static PlayerOrder Unrecord(const MatchRecord *r, const RecordedOrder &e) {
     return o;
 }
 
-int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick) {
-    if (record == nullptr || record->full || record == &s_record) return 0;
-    int next = 0;
-    while (s_tick < untilTick && s_tick < record->ticks && !s_decided) {
+// Runs the ticks of `record` from the current one up to `untilTick`, its
+// orders from *cursor on applied at their ticks, and compares each second's
+// hash: -1 when all matched, else the tick whose hash differs.
+static int64_t RunRecordedTicks(const MatchRecord *record, uint32_t untilTick, int *cursor) {
+    int next = *cursor;
+    int64_t bad = -1;
+    while (s_tick < untilTick && s_tick < record->ticks && !s_decided && bad < 0) {
         MatchEngine_BeginTick();
         while (next < record->orderCount && record->orders[next].tick < s_tick) next++;
         while (next < record->orderCount && record->orders[next].tick == s_tick) {
@@ -308,8 +343,28 @@ int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick) {
         MatchEngine_EndTick();
         if (tick % MATCH_TICKS_PER_SECOND == 0) {
             const int i = (int)(tick / MATCH_TICKS_PER_SECOND);
-            if (i < record->hashCount && record->hashes[i] != s_tickHash) return (int64_t)tick;
+            if (i < record->hashCount && record->hashes[i] != s_tickHash) bad = (int64_t)tick;
         }
     }
-    return -1;
+    *cursor = next;
+    return bad;
+}
+
+int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick) {
+    if (record == nullptr || record->full || record == &s_record) return 0;
+    int cursor = 0;
+    return RunRecordedTicks(record, untilTick, &cursor);
+}
+
+bool MatchEngine_ArmReplay(void) {
+    if (s_record.ticks == 0) return false;
+    s_replayArmed = true;
+    return true;
+}
+
+bool MatchEngine_IsReplaying(void) { return s_replaying; }
+
+int64_t MatchEngine_ReplayRun(uint32_t untilTick) {
+    if (!s_replaying) return 0;
+    return RunRecordedTicks(&s_record, untilTick, &s_replayCursor);
 }

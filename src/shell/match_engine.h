@@ -27,9 +27,12 @@ constexpr float MATCH_TICK_SECONDS = 1.0f / (float)MATCH_TICKS_PER_SECOND;
 constexpr int MATCH_MAX_TICKS_PER_FRAME = 8;
 // Orders given since the last tick (single player).
 constexpr int MATCH_PENDING_ORDERS = 256;
-// The record's capacity: about 2 MB in all, enough for hours of play.
-constexpr int MATCH_RECORD_MAX_ORDERS = 24576;
-constexpr int MATCH_RECORD_MAX_IDS = 98304;
+// The record's capacity: about 1.6 MB in all. A formation order of a big
+// army carries up to 16 unit ids per record, so the id list has twelve
+// places per order: an hour of a busy player moving an army of hundreds
+// every few seconds fills both at about the same time.
+constexpr int MATCH_RECORD_MAX_ORDERS = 16384;
+constexpr int MATCH_RECORD_MAX_IDS = 196608;
 constexpr int MATCH_RECORD_MAX_HASHES = 4 * 3600;
 
 enum MatchKind : int32_t { MATCH_KIND_SINGLE = 0, MATCH_KIND_TUTORIAL = 1, MATCH_KIND_LAN = 2 };
@@ -61,8 +64,9 @@ struct MatchRecord {
     int32_t orderCount;
     int32_t idCount;
     int32_t hashCount;   // hashes[i]: the world after tick i * 30
-    uint32_t ticks;      // ticks run
-    bool full;           // an order did not fit: the record cannot be replayed
+    uint32_t ticks;      // ticks the record plays: every tick run, or once
+                         // full, those before the tick whose order did not fit
+    bool full;           // an order did not fit: only the first `ticks` replay
     RecordedOrder orders[MATCH_RECORD_MAX_ORDERS];
     int32_t ids[MATCH_RECORD_MAX_IDS];
     uint64_t hashes[MATCH_RECORD_MAX_HASHES];
@@ -140,10 +144,35 @@ int MatchEngine_RecordBytes(const MatchRecord *record);
 // engine's own record: 0. The replayed match records itself afresh.
 int64_t MatchEngine_ReplayTicks(const MatchRecord *record, uint32_t untilTick);
 
+// ---------------------------------------------------------------- replays
+// The viewer plays the match just played again from the engine's own
+// record, which stays untouched: a replayed tick records nothing, so the
+// same record can be watched again and again until a new match replaces it.
+
+// Arms the next MatchEngine_Begin (the set-up the caller then runs from the
+// record's own set-up) to start a replay of the held record instead of a
+// new match: the record is kept, and the sink refuses every order. Any
+// later Begin that was not armed ends the replay and starts a fresh record.
+// A full record replays the ticks it holds. False (nothing armed) when the
+// record holds no tick.
+bool MatchEngine_ArmReplay(void);
+
+// True while the match on show is a replay of the held record.
+bool MatchEngine_IsReplaying(void);
+
+// Replay only: runs the record's ticks with its orders up to `untilTick`
+// (or the record's end, or a decided world), comparing every second's
+// world hash with the recorded one. Returns -1 when all matched, else the
+// tick whose hash differs (no tick runs after it); 0 outside a replay.
+int64_t MatchEngine_ReplayRun(uint32_t untilTick);
+
 // The world's step by `dt` simulated seconds, in its fixed order: territory,
 // every economy, the strike charges, the computer opponents, the entity
 // update, combat, fog. A tick is this step by 1/30 s.
 void MatchEngine_StepWorld(float dt);
+
+// Test-only: the held record, writable, so a test can plant a fault in it.
+MatchRecord *MatchEngine_TestMutableRecord(void);
 
 // Test-only: called after every tick's world step.
 typedef void (*MatchTickObserver)(uint32_t tick);

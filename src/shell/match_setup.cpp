@@ -12,6 +12,7 @@
 
 #include "ai/ai_director.h"
 #include "audio/audio_system.h"
+#include "core/sim_state.h"
 #include "render/fx_manager.h"
 #include "core/config.h"
 #include "core/data_model.h"
@@ -66,6 +67,12 @@ static const StartUnit S_STANDARD_UNITS[] = {
 // The economies of the two factions other than the local player's and its
 // opponent's; every faction has a record of its own.
 static Economy s_otherEcon[2];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_otherEcon, sizeof s_otherEcon) &&
+    SimState_Register(&g_playerEcon, sizeof g_playerEcon) &&
+    SimState_Register(&g_enemyEcon, sizeof g_enemyEcon);
 
 // Binds every faction's record: the local player's is g_playerEcon, the
 // opposing faction's (2 when the local faction is 1, else 1) g_enemyEcon,
@@ -275,18 +282,22 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     MatchEngine_Begin(&setup);
 }
 
-int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
-    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
-    const MatchSetup &setup = record->setup;
-    if (setup.kind == MATCH_KIND_LAN) {
-        ResetGameMultiplayer(&setup.room, setup.localSeat);
+void MatchSetup_Rebuild(const MatchSetup *setup) {
+    if (setup == nullptr) return;
+    if (setup->kind == MATCH_KIND_LAN) {
+        ResetGameMultiplayer(&setup->room, setup->localSeat);
     } else {
-        GameRand_Seed(setup.seed);
+        GameRand_Seed(setup->seed);
         const int difficulty = g_menu.difficulty;
-        g_menu.difficulty = setup.difficulty;
-        ResetGame(setup.kind == MATCH_KIND_TUTORIAL);
+        g_menu.difficulty = setup->difficulty;
+        ResetGame(setup->kind == MATCH_KIND_TUTORIAL);
         g_menu.difficulty = difficulty;
     }
+}
+
+int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
+    if (record == nullptr || record->full || record == MatchEngine_GetRecord()) return 0;
+    MatchSetup_Rebuild(&record->setup);
     return MatchEngine_ReplayTicks(record, untilTick);
 }
 

@@ -33,6 +33,13 @@ struct LanRoomState;
 void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
 
 struct MatchRecord;
+struct MatchSetup;
+// Builds the match `setup` describes at its tick 0 (the single-player or
+// tutorial set-up from its seed and difficulty, or the LAN room as its own
+// seat saw it), running no tick. The menu's difficulty is left as it was.
+// Null does nothing.
+void MatchSetup_Rebuild(const MatchSetup *setup);
+
 // Plays a recorded match again: rebuilds it from the record's set-up and
 // seed (a LAN match as the record's own seat saw it), then runs its ticks
 // with its orders (MatchEngine_ReplayTicks) up to `untilTick`, comparing the

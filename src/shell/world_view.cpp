@@ -22,6 +22,7 @@
 #include "lan/lan_session.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
+#include "shell/replay_viewer.h"
 #include "sim/combat.h"
 #include "sim/economy.h"
 #include "sim/pathfinder.h"
@@ -50,6 +51,7 @@ static const char *const RESULT_TEXT_WON = "敌方核心已彻底歼灭，战役
 static const char *const RESULT_TEXT_LOST = "我方核心遭受破坏沦陷，战役宣告失败！";
 static const char *const RESULT_TITLE_ENDED = "对 局 结 束";
 static const char *const RESULT_HINT = "按 [R] 重新开始  |  按 [ESC] 返回主菜单";
+static const char *const RESULT_HINT_REPLAY = "按 [R] 重新开始  |  [V] 观看回放  |  按 [ESC] 返回主菜单";
 
 // Result panel layout, in UI-scale units.
 static const float PANEL_WIDTH = 560.0f;
@@ -70,6 +72,9 @@ static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction 
 // ---------------------------------------------------------------- keys and camera
 
 static void HandleCheatKeys(void) {
+    // A replay shows what was played: its view is the bar's, and it takes
+    // no order, not even the injection.
+    if (ReplayViewer_IsActive()) return;
     // On the LAN one machine's reveal or injection would be a cheat (and the
     // injection would leave the others' worlds behind): both keys are off.
     if (g_isMultiplayerActive && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
@@ -297,7 +302,8 @@ void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
                                        reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_GREEN : THEME_RED);
     const char *text = reason != nullptr ? reason : g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST;
     FontRenderer_DrawTextCentered(text, cx, panelY + PANEL_TEXT_Y * s, PANEL_TEXT_SIZE * s, THEME_STEEL);
-    FontRenderer_DrawTextCentered(RESULT_HINT, cx, panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, THEME_AMBER);
+    FontRenderer_DrawTextCentered(ReplayViewer_CanStart() ? RESULT_HINT_REPLAY : RESULT_HINT, cx,
+                                  panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, THEME_AMBER);
 }
 
 // ---------------------------------------------------------------- waiting panel

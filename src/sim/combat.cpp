@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/sim_state.h"
 #include "core/theme.h"
 #include "platform/platform_sys.h"
 #include "core/geometry.h"
@@ -95,6 +96,15 @@ static float ConfiguredSpeed(int type) {
 static int32_t s_unitIds[MAX_UNITS];
 static int s_unitIdCount = 0;
 static float s_maxUnitTouch = 0.0f;  // the largest touch reach of any unit type
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_projectiles, sizeof s_projectiles) &&
+    SimState_Register(&s_nextProjectileId, sizeof s_nextProjectileId) &&
+    SimState_Register(&s_projectileHint, sizeof s_projectileHint) &&
+    SimState_Register(s_unitIds, sizeof s_unitIds) &&
+    SimState_Register(&s_unitIdCount, sizeof s_unitIdCount) &&
+    SimState_Register(&s_maxUnitTouch, sizeof s_maxUnitTouch);
 
 // Files the bodies in the spatial index and notes the unit ids.
 static void TakeSnapshot(const Unit *units, int unitCount, const Building *buildings, int buildingCount) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/geometry.h"
+#include "core/sim_state.h"
 #include "sim/territory.h"
 
 // One entry of the scratch consumer list, rebuilt on every update.
@@ -35,6 +36,15 @@ static Economy *s_factionRecords[FACTION_COUNT] = {nullptr, &s_spareRecords[1], 
 // The single-player pair until a set-up says otherwise.
 static const uint32_t PLAYER_FACTION_BITS = 0x1Eu;  // factions 1..4
 static uint32_t s_factionsInPlay = (1u << FACTION_BLUE) | (1u << FACTION_RED);
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(&s_difficultyLevel, sizeof s_difficultyLevel) &&
+    SimState_Register(&s_hardcoreFactions, sizeof s_hardcoreFactions) &&
+    SimState_Register(s_consumers, sizeof s_consumers) &&
+    SimState_Register(s_spareRecords, sizeof s_spareRecords) &&
+    SimState_Register(s_factionRecords, sizeof s_factionRecords) &&
+    SimState_Register(&s_factionsInPlay, sizeof s_factionsInPlay);
 
 // Caps with no storage buildings, and the floors of the hardcore opponent.
 static const float BASE_POWER_CAP = 300.0f;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/config.h"
+#include "core/sim_state.h"
 #include "sim/pathfinder.h"
 #include "core/geometry.h"
 
@@ -37,6 +38,19 @@ static const int UNIT_ID_INDEX_SIZE = 4 * MAX_UNITS;  // powers of two
 static const int BUILDING_ID_INDEX_SIZE = 4 * MAX_BUILDINGS;
 static IdIndexEntry s_unitIdIndex[UNIT_ID_INDEX_SIZE];
 static IdIndexEntry s_buildingIdIndex[BUILDING_ID_INDEX_SIZE];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_units, sizeof s_units) &&
+    SimState_Register(&s_unitCount, sizeof s_unitCount) &&
+    SimState_Register(s_buildings, sizeof s_buildings) &&
+    SimState_Register(&s_buildingCount, sizeof s_buildingCount) &&
+    SimState_Register(&s_nextUnitId, sizeof s_nextUnitId) &&
+    SimState_Register(&s_nextBuildingId, sizeof s_nextBuildingId) &&
+    SimState_Register(&s_entityTimestamp, sizeof s_entityTimestamp) &&
+    SimState_Register(&s_selectedBuildingId, sizeof s_selectedBuildingId) &&
+    SimState_Register(s_unitIdIndex, sizeof s_unitIdIndex) &&
+    SimState_Register(s_buildingIdIndex, sizeof s_buildingIdIndex);
 
 // A speed in this open range is read as tiles per second.
 static const float TILE_SPEED_LIMIT = 10.0f;

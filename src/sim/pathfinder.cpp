@@ -9,6 +9,7 @@
 
 #include "core/config.h"
 #include "core/geometry.h"
+#include "core/sim_state.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ static HeapEntry s_heap[PATHFINDER_HEAP_CAPACITY];
 static int32_t s_heapSize = 0;
 static int32_t s_searchCounter = 0;
 static Vector2 s_rawPath[RAW_CAPACITY];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_obstacleGrid, sizeof s_obstacleGrid) &&
+    SimState_Register(s_nodes, sizeof s_nodes) &&
+    SimState_Register(&s_searchCounter, sizeof s_searchCounter);
 
 // ---------------------------------------------------------------- helpers
 

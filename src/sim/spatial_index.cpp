@@ -10,6 +10,7 @@
 #include "sim/spatial_index.h"
 
 #include "core/geometry.h"
+#include "core/sim_state.h"
 
 // Searches reach this far past their radius so that float rounding in the
 // caller's distance test can never admit a slot the grid left out.
@@ -183,6 +184,20 @@ bool SpatialIndex_IsEnabled(void) { return s_enabled; }
 // over them without a write (an ordinary match's pool is mostly empty
 // slots below its high-water mark, and it is rebuilt twice a frame).
 static bool s_bodyCleared[MAX_UNITS];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(&s_enabled, sizeof s_enabled) &&
+    SimState_Register(&s_units, sizeof s_units) &&
+    SimState_Register(&s_buildings, sizeof s_buildings) &&
+    SimState_Register(&s_unitBodies, sizeof s_unitBodies) &&
+    SimState_Register(s_sideSlots, sizeof s_sideSlots) &&
+    SimState_Register(s_sideOf, sizeof s_sideOf) &&
+    SimState_Register(s_enemySlots, sizeof s_enemySlots) &&
+    SimState_Register(&s_enemySlotsStale, sizeof s_enemySlotsStale) &&
+    SimState_Register(&s_maxBuildingReach, sizeof s_maxBuildingReach) &&
+    SimState_Register(&s_maxBuildingHalfWidth, sizeof s_maxBuildingHalfWidth) &&
+    SimState_Register(s_bodyCleared, sizeof s_bodyCleared);
 
 static void SetBody(int slot, const Unit *u) {
     s_bodyCleared[slot] = false;

@@ -3,11 +3,16 @@
 
 #include <cmath>
 
+#include "core/sim_state.h"
 #include "sim/combat.h"
 
 // Kept in double: 3600 ticks of 1/30 s must add up to the full 120 s, or a
 // strike ordered exactly one recharge after the last would be refused.
 static double s_charge[FACTION_COUNT];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_charge, sizeof s_charge);
 static StrikeFiredFn s_fired = nullptr;
 
 static bool IsPlayerFaction(int f) { return f >= FACTION_BLUE && f < FACTION_COUNT; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "core/sim_state.h"
 
 static constexpr int GRID = TERRAIN_GRID_SIZE;
 
@@ -17,6 +18,11 @@ static int32_t s_fogState[GRID * GRID];
 static int32_t s_fogFaction = 1;
 static bool s_revealAllFog = false;
 static bool s_terrainInitialized = false;
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_fogState, sizeof s_fogState) &&
+    SimState_Register(&s_fogFaction, sizeof s_fogFaction);
 
 // ---------------------------------------------------------------- helpers
 
@@ -98,6 +104,10 @@ bool TerrainGrid_IsReady(void) { return s_terrainInitialized; }
 // ---------------------------------------------------------------- fog
 
 void TerrainGrid_SetFogFaction(int faction) { s_fogFaction = faction; }
+
+void TerrainGrid_ForgetFog(void) {
+    for (int i = 0; i < GRID * GRID; i++) s_fogState[i] = FOG_UNEXPLORED;
+}
 
 int TerrainGrid_GetFogFaction(void) { return s_fogFaction; }
 

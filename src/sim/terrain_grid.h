@@ -34,6 +34,9 @@ int TerrainGrid_GetTileKind(int tileX, int tileY);
 // The faction whose sight the fog shows (default 1).
 void TerrainGrid_SetFogFaction(int faction);
 int TerrainGrid_GetFogFaction(void);
+// Every tile back to unexplored: the fog remembers nothing (a match played
+// again from its start must not know what it saw later).
+void TerrainGrid_ForgetFog(void);
 
 // Once per simulation frame: what was visible becomes explored, then every
 // active unit and building of the fog faction makes the tiles whose centres

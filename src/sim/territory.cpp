@@ -8,10 +8,17 @@
 
 #include <cmath>
 
+#include "core/sim_state.h"
+
 static RelayNode s_nodes[TERRITORY_NODE_COUNT];
 // The faction below zero on each node's meter (2, 3 or 4), kept beside the
 // table: the sign of the meter tells faction 1 from the rest.
 static int32_t s_negativeSide[TERRITORY_NODE_COUNT];
+
+// The part of the world held here, for the replay's keyframes.
+[[maybe_unused]] static const bool s_stateRegistered =
+    SimState_Register(s_nodes, sizeof s_nodes) &&
+    SimState_Register(s_negativeSide, sizeof s_negativeSide);
 
 static const RelayNode S_START_NODES[TERRITORY_NODE_COUNT] = {
     {1, 14, 16, 1, 100.0f, 216.0f},

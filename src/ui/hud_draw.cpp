@@ -446,3 +446,20 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     CommandDrawer_DrawTooltip(hud, l, &facts, mouse);
     DrawToast(hud, l);
 }
+
+void HUDView_DrawSpectator(HUDState *hud, const Economy *economy, const Building *buildings, int buildingCount,
+                           const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount,
+                           const Camera2D *camera, int W, int H, float time) {
+    if (!hud) return;
+    if (!buildings) buildingCount = 0;
+    if (!units) unitCount = 0;
+    if (!nodes) nodeCount = 0;
+    HUDFacts facts;
+    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
+    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
+    const HUDLayout *l = &s_layout;
+    const Vector2 mouse = GetMousePosition();
+    DrawTopBar(hud, l, &facts, economy, mouse, time);
+    DrawRadar(hud, l, buildings, buildingCount, units, unitCount, nodes, nodeCount, camera);
+    DrawToast(hud, l);
+}

@@ -20,3 +20,10 @@
 void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildings, int buildingCount,
                   const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, const Camera2D *camera,
                   int W, int H, float time);
+
+// The HUD of a replay, which gives no orders: the top bar (with `economy`,
+// the viewed faction's record), the radar and the toast only. Same
+// arguments and null handling as HUDView_Draw.
+void HUDView_DrawSpectator(HUDState *hud, const Economy *economy, const Building *buildings, int buildingCount,
+                           const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount,
+                           const Camera2D *camera, int W, int H, float time);

@@ -648,3 +648,83 @@ TEST(LanNodes, TenMinuteMatchesOnEveryMapSizeStayInStepAndEndAlike) {
         PlayTenMinutes(map, 32440 + map);
     }
 }
+
+// ---------------------------------------------------------------- replays
+
+namespace {
+
+// The "replayhash T HEX" lines of a node (or those of `kind`), by tick.
+std::vector<std::pair<long, std::string>> ReplayHashes(const Node &n, const char *kind = "replayhash") {
+    std::vector<std::pair<long, std::string>> out;
+    const std::string format = std::string(kind) + " %ld %31s";
+    for (const std::string &l : n.Lines()) {
+        long t = 0;
+        char hex[32];
+        if (sscanf(l.c_str(), format.c_str(), &t, hex) == 2) out.push_back({t, hex});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every seat holds the whole record: the host and a client each watch the
+// match again through the game's replay viewer, and both see, every
+// second, the very world the match had on every machine.
+TEST(LanNodes, TheHostAndAClientReplayTheMatchToTheSameWorlds) {
+    const std::string dir = testing::TempDir();
+    const std::string oh = dir + "/replay_host.txt", oa = dir + "/replay_a.txt";
+    // Factions: host 1, Ada 2, the computer 3; two busy seats.
+    std::ofstream(oh) << SeatScript(2, 0.0, 100, 0, {});
+    std::ofstream(oa) << SeatScript(1, 0.3, 100, 0, {});
+    Node host(Args({"host", "--room", "Again", "--port", "32460", "--ai-seat", "3:0", "--start-when-ready",
+                    "--humans", "2", "--seed", "4711", "--lockstep", "--fast", "--orders", oh, "--seconds", "120",
+                    "--fps", "60", "--watch-replay"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a(Args({"join", "--port", "32460", "--name", "Ada", "--faction", "2", "--ready", "--lockstep", "--fast",
+                 "--orders", oa, "--seconds", "120", "--fps", "30", "--watch-replay"}));
+    const auto end = Clock::now() + 180s;
+    while (Clock::now() < end && (!host.Ended() || !a.Ended()))
+        for (Node *n : {&host, &a}) n->Pump(5);
+    for (Node *n : {&host, &a}) {
+        EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
+        EXPECT_EQ(n->Count("replay ok"), 1) << n->Dump();
+        EXPECT_EQ(n->Count("replay failed"), 0) << n->Dump();
+        EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+    }
+    // Orders of both seats are in the record each machine replayed.
+    EXPECT_GE(host.Count("recv seat=0 faction=1 formation"), 1) << host.Dump();
+    EXPECT_GE(host.Count("recv seat=2 faction=2 formation"), 1) << host.Dump();
+    EXPECT_GE(a.Count("recv seat=0 faction=1 formation"), 1) << a.Dump();
+
+    const auto live = host.TickHashes(), hostReplay = ReplayHashes(host), clientReplay = ReplayHashes(a);
+    ASSERT_GE(hostReplay.size(), 110u) << host.Dump();
+    ASSERT_GE(clientReplay.size(), 110u) << a.Dump();
+    // The host's replay shows what its live match showed, second by second.
+    size_t compared = 0;
+    for (const auto &h : hostReplay) {
+        for (const auto &l : live) {
+            if (l.first != h.first) continue;
+            EXPECT_EQ(h.second, l.second) << "tick " << h.first;
+            compared++;
+        }
+    }
+    EXPECT_GE(compared, 110u);
+    // The client's replay, from its own record, shows the same worlds.
+    const size_t n = std::min(hostReplay.size(), clientReplay.size());
+    for (size_t i = 0; i < n; i++) EXPECT_EQ(hostReplay[i], clientReplay[i]) << i;
+    EXPECT_NE(hostReplay.front().second, hostReplay[n - 1].second);
+    // Seeks back and forth (through the keyframes) land on the same worlds.
+    for (const Node *node : {&host, &a}) {
+        const auto seeks = ReplayHashes(*node, "replayseek");
+        EXPECT_EQ(seeks.size(), 5u) << node->Dump();
+        for (const auto &s : seeks) {
+            bool found = false;
+            for (const auto &h : hostReplay) {
+                if (h.first != s.first) continue;
+                EXPECT_EQ(s.second, h.second) << "tick " << s.first;
+                found = true;
+            }
+            EXPECT_TRUE(found) << "tick " << s.first;
+        }
+    }
+}

@@ -253,6 +253,108 @@ TEST_F(MatchEngineTest, ATutorialRunPlaysAgainFromItsRecord) {
     EXPECT_EQ(g_hud.tutorial.step, step);
 }
 
+// The viewer's replay of the match just played reads the engine's own
+// record and writes nothing to it: the same record plays again and again,
+// no order gets in, and only a new match replaces it.
+TEST_F(MatchEngineTest, TheHeldRecordReplaysReadOnlyAndTakesNoOrders) {
+    for (const bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial ? "tutorial" : "single player");
+        ResetGame(tutorial);
+        MatchEngine_SetTickObserver(ScriptedOrders);
+        for (int f = 0; f < 60 * 60; f++) MatchEngine_RunFrame(1.0f / 60.0f);
+        MatchEngine_SetTickObserver(nullptr);
+        const uint64_t end = Game_WorldHash();
+        const auto before = CopyRecord();
+        ASSERT_GE(before->orderCount, 4);
+        const MatchRecord *held = MatchEngine_GetRecord();
+
+        for (int watch = 0; watch < 2; watch++) {
+            ASSERT_TRUE(MatchEngine_ArmReplay());
+            MatchSetup_Rebuild(&held->setup);
+            ASSERT_TRUE(MatchEngine_IsReplaying());
+            EXPECT_EQ(MatchEngine_GetTick(), 0u);
+            // Nothing gives orders in a replay, by any door.
+            PlayerOrder o = {};
+            o.kind = PLAYER_ORDER_INJECT;
+            o.faction = FACTION_BLUE;
+            EXPECT_FALSE(PlayerOrder_Submit(&o));
+            EXPECT_FALSE(MatchEngine_SubmitLocal(&o));
+            EXPECT_EQ(MatchEngine_PendingOrders(), 0);
+            // In steps, checked every second, to where the match stood.
+            EXPECT_EQ(MatchEngine_ReplayRun(301), -1);
+            EXPECT_EQ(MatchEngine_GetTick(), 301u);
+            EXPECT_EQ(MatchEngine_ReplayRun(UINT32_MAX), -1);
+            EXPECT_EQ(MatchEngine_GetTick(), before->ticks);
+            EXPECT_EQ(Game_WorldHash(), end);
+            // The record is as the match left it.
+            EXPECT_EQ(held->ticks, before->ticks);
+            ASSERT_EQ(held->orderCount, before->orderCount);
+            ASSERT_EQ(held->hashCount, before->hashCount);
+            EXPECT_EQ(memcmp(held->orders, before->orders, sizeof(RecordedOrder) * (size_t)held->orderCount), 0);
+            EXPECT_EQ(memcmp(held->hashes, before->hashes, sizeof(uint64_t) * (size_t)held->hashCount), 0);
+        }
+        // A planted change to one order stops the next replay within a second.
+        MatchRecord *mutableRecord = MatchEngine_TestMutableRecord();
+        int move = -1;
+        for (int i = 0; i < held->orderCount && move < 0; i++)
+            if (held->orders[i].kind == PLAYER_ORDER_FORMATION) move = i;
+        ASSERT_GE(move, 0);
+        mutableRecord->orders[move].x += 200.0f;
+        ASSERT_TRUE(MatchEngine_ArmReplay());
+        MatchSetup_Rebuild(&held->setup);
+        const int64_t bad = MatchEngine_ReplayRun(UINT32_MAX);
+        EXPECT_GE(bad, (int64_t)held->orders[move].tick);
+        EXPECT_LE(bad, (int64_t)held->orders[move].tick + 30);
+        EXPECT_EQ(MatchEngine_GetTick(), (uint32_t)bad + 1) << "no tick runs after the failed check";
+        mutableRecord->orders[move].x -= 200.0f;
+
+        // A match that was not armed ends the replay and starts its own record.
+        ResetGame(false);
+        EXPECT_FALSE(MatchEngine_IsReplaying());
+        EXPECT_EQ(held->ticks, 0u);
+        EXPECT_EQ(MatchEngine_ReplayRun(100), 0) << "no replay, nothing run";
+        EXPECT_EQ(MatchEngine_GetTick(), 0u);
+        EXPECT_FALSE(MatchEngine_ArmReplay()) << "a record without ticks shows nothing";
+    }
+}
+
+// A record that runs out of room keeps the ticks whose orders it holds
+// completely, and a replay plays exactly those, checked every second.
+TEST_F(MatchEngineTest, AFullRecordReplaysTheTicksItHolds) {
+    ResetGame(false);
+    PlayerOrder o = {};
+    o.kind = PLAYER_ORDER_INJECT;
+    o.faction = FACTION_BLUE;
+    uint32_t filledAt = 0;
+    while (!MatchEngine_GetRecord()->full && MatchEngine_GetTick() < 1000) {
+        for (int i = 0; i < MATCH_PENDING_ORDERS; i++) PlayerOrder_Submit(&o);
+        filledAt = MatchEngine_GetTick();
+        MatchEngine_RunTicks(1);
+    }
+    const MatchRecord *held = MatchEngine_GetRecord();
+    ASSERT_TRUE(held->full);
+    EXPECT_EQ(held->orderCount, MATCH_RECORD_MAX_ORDERS);
+    EXPECT_EQ(held->ticks, filledAt) << "the tick that overflowed is not held";
+    MatchEngine_RunTicks(100);
+    EXPECT_EQ(held->ticks, filledAt);
+    // The live world at that tick, for comparison: the same match again.
+    const auto record = CopyRecord();
+    GameRand_Seed(record->setup.seed);
+    ResetGame(false);
+    for (uint32_t t = 0; t < filledAt; t++) {
+        for (int i = 0; i < MATCH_PENDING_ORDERS; i++) PlayerOrder_Submit(&o);
+        MatchEngine_RunTicks(1);
+    }
+    const uint64_t atFill = Game_WorldHash();
+    memcpy(MatchEngine_TestMutableRecord(), record.get(), sizeof(MatchRecord));
+    ASSERT_TRUE(MatchEngine_ArmReplay());
+    MatchSetup_Rebuild(&held->setup);
+    EXPECT_EQ(MatchEngine_ReplayRun(UINT32_MAX), -1);
+    EXPECT_EQ(MatchEngine_GetTick(), filledAt);
+    EXPECT_EQ(Game_WorldHash(), atFill);
+    EXPECT_LE(sizeof(MatchRecord), (size_t)2 << 20) << "the record's fixed block stays within 2 MB";
+}
+
 // ---------------------------------------------------------------- smooth drawing
 
 // The centre of everything drawn that is not the black background.
