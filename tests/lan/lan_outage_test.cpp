@@ -46,10 +46,12 @@ struct OutageMatch {
     LanRelayNet net{3, {"--seed", "34", "--delay", "10", "--jitter", "4", "--loss", "1"}};
     std::unique_ptr<Node> host, a, b;
 
-    // `clientExtra`: seconds the clients run on past the host (each peer
-    // runs its frames at real time, also while it waits, so a host that
-    // stands still ends its run that much later).
-    explicit OutageMatch(const std::string &tag, int clientExtra = 0) {
+    // `clientExtra`: seconds the clients run on past the host. Each peer
+    // runs its frames at real time, also while it waits, so peers end their
+    // runs apart by the time each stood still; the host ends first, so that
+    // no client leaving at the end of its run is dropped while the host
+    // still plays (that is a departure, not an outage).
+    explicit OutageMatch(const std::string &tag, int clientExtra = 6) {
         EXPECT_TRUE(net.Ok()) << net.Relay().Dump();
         const std::string dir = testing::TempDir(), s = std::to_string(SECONDS),
                           cs = std::to_string(SECONDS + clientExtra);
