@@ -7,7 +7,8 @@
 // selector picks the receiver: 0..2 the host's seats 1..3, 3 the client,
 // 4 a host-side action (start the match, add or remove a computer seat,
 // run the deferred work, re-admit a connection, run lockstep ticks, give a
-// timed command of its own). The client runs lockstep ticks after each feed.
+// timed command of its own, drop a seat, review the input delay). The
+// client runs lockstep ticks after each feed.
 //
 // It stops (abort) when the receive buffer would exceed its size, when a
 // dispatched packet is not a whole, magic-led packet of at most 8192
@@ -74,7 +75,7 @@ void FuzzFraming(const uint8_t *data, size_t size) {
 
 // Everything queued for sending must frame into whole packets of known types.
 bool CheckSent(void *, int type, const uint8_t *, int length) {
-    if ((type < PKT_JOIN || type > PKT_DISCONNECT) && type != PKT_TICK_REPORT && type != PKT_WORLD_HASH)
+    if (type < PKT_JOIN || type > PKT_INPUT_DELAY)
         Fail("sent an unknown type");
     if (length > LAN_MAX_RECV_PAYLOAD) Fail("sent a payload a receiver would drop");
     return true;
@@ -120,7 +121,7 @@ void RunTicks(float dt, unsigned seed) {
 }
 
 void HostAction(const uint8_t *p, int n) {
-    const int op = n > 0 ? p[0] % 8 : 0;
+    const int op = n > 0 ? p[0] % 10 : 0;
     const int arg = n > 1 ? p[1] : 0;
     switch (op) {
         case 0: Lan_StartGame(); break;
@@ -136,6 +137,8 @@ void HostAction(const uint8_t *p, int n) {
                 Lan_SendTimedCommand(&c);
             }
             break;
+        case 8: Lan_HostDropSeat(arg % 5); break;
+        case 9: LanTest_HostMatchUpdate((float)arg / 60.0f); break;
         default: Lan_SetSlotFaction(arg % 7 - 1, arg / 7 % 6); break;
     }
 }

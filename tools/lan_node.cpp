@@ -42,7 +42,12 @@
 //   applied ... / skipped ...        what it did to this world
 //   tickhash T HEX         lockstep: the shared world hash of tick T (every 30)
 //   desync tick=T local=HEX seat=S remote=HEX   lockstep: a hash mismatch
-//   waiting NAME / dropped seat=S               lockstep: pacing events
+//   waiting NAME dropin=MS / going tick=T / dropped seat=S tick=T
+//                          lockstep: pacing events (the drop is the host's
+//                          decision, from tick T on every machine)
+//   inputdelay D tick=T    lockstep: the input delay in effect from tick T
+//   ended REASON tick=T    the network ended the match here (dropped, or
+//                          the host left), as the result panel says
 //   check ok | check FAIL WHAT       the LAN module's records, every second
 //   chatlog COUNT, chatlog I SENDER: TEXT   the whole log at exit
 //   born unit|building id=I type=T faction=F [at X,Y]   every entity of the
@@ -535,6 +540,8 @@ struct LockstepSeen {
     bool desync = false;
     bool waiting = false;
     uint8_t dropped = 0;
+    int delay = 0;
+    bool ended = false;
 };
 
 // The lockstep's events since the last frame: hashes of ticks run, a
@@ -553,15 +560,30 @@ void PrintLockstep(const LanLockstep *ls, LockstepSeen *seen) {
                (unsigned long long)ls->desyncLocal, ls->desyncSeat, (unsigned long long)ls->desyncRemote,
                g_hud.toastText);
     }
-    const char *waiting = Lan_LockstepWaitingName();
-    if ((waiting != nullptr) != seen->waiting) {
-        seen->waiting = waiting != nullptr;
-        if (waiting != nullptr) printf("waiting %s toast=%s\n", waiting, g_hud.toastText);
+    LanWaitInfo wait;
+    const bool waiting = Lan_LockstepWaitInfo(&wait);
+    if (waiting != seen->waiting) {
+        seen->waiting = waiting;
+        if (waiting) printf("waiting %s dropin=%u\n", wait.name, wait.dropInMs);
         else printf("going tick=%u\n", ls->nextTick);
     }
     for (int s = 0; s < LAN_MAX_SEATS; s++)
-        if ((ls->droppedMask & ~seen->dropped) & (1u << s)) printf("dropped seat=%d tick=%u\n", s, ls->nextTick);
+        if ((ls->droppedMask & ~seen->dropped) & (1u << s)) printf("dropped seat=%d tick=%u\n", s, ls->dropFrom[s]);
     seen->dropped = ls->droppedMask;
+    if (ls->inputDelay != seen->delay) {
+        seen->delay = ls->inputDelay;
+        printf("inputdelay %d tick=%u\n", ls->inputDelay, ls->nextTick);
+    }
+}
+
+// The network's end of the match here, once.
+void PrintMatchEnd(LockstepSeen *seen) {
+    const char *reason = MatchEngine_EndReason();
+    if (reason == nullptr || seen->ended) return;
+    seen->ended = true;
+    uint32_t tick = 0;
+    MatchEngine_IsDecided(nullptr, &tick, nullptr);
+    printf("ended %s tick=%u\n", reason, tick);
 }
 
 // Every unit and building that came into being since the last call, by id
@@ -731,7 +753,8 @@ int Run(const Options &o) {
         int ran = -1;
         if (fast) {
             const LanLockstep *ls = inMatch ? Lan_GetLockstep() : nullptr;
-            const bool reached = ls != nullptr && (ls->nextTick >= lastTick || MatchEngine_IsDecided(nullptr, nullptr, nullptr));
+            const bool reached = inMatch && (MatchEngine_IsDecided(nullptr, nullptr, nullptr) ||
+                                             (ls != nullptr && ls->nextTick >= lastTick));
             // Pumping on after the end: a client for a second, so its last
             // reports leave; the host until every client has gone (it relays
             // their reports to each other), at most 10 s.
@@ -740,7 +763,7 @@ int Run(const Options &o) {
             if (reached && !lingering) {
                 lingering = true;
                 lingerFrom = GetTickCount();
-                printf("reached tick=%u wallms=%u\n", ls->nextTick, lingerFrom - wallStart);
+                printf("reached tick=%u wallms=%u\n", ls != nullptr ? ls->nextTick : 0, lingerFrom - wallStart);
             }
             if (nobodyLeft && !allThere) {
                 allThere = true;
@@ -828,6 +851,7 @@ int Run(const Options &o) {
                 SendTimedOrder(s_orders[(size_t)i]);
             }
             PrintLockstep(ls, &lockstepSeen);
+            PrintMatchEnd(&lockstepSeen);
             PrintNewEntities();
             if (strcmp(lastToast, g_hud.toastText) != 0) {
                 LanText_Copy(lastToast, (int)sizeof lastToast, g_hud.toastText);

@@ -1,62 +1,8 @@
-// Lockstep bookkeeping for a LAN match; the wire layout is in the header.
+// Lockstep bookkeeping for a LAN match; its packets are in lan_protocol.h.
 #include "lan/lan_lockstep.h"
 
 #include <cmath>
 #include <cstring>
-
-static void Put32(uint8_t *p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-static uint32_t Get32(const uint8_t *p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-// ---------------------------------------------------------------- wire
-
-void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]) {
-    LanCommand_Encode(cmd, out);
-    Put32(out + LAN_COMMAND_SIZE, tick);
-}
-
-bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick) {
-    if (in == nullptr || length < LAN_TIMED_COMMAND_SIZE) return false;
-    LanCommand_Decode(in, cmd);
-    if (tick != nullptr) *tick = Get32(in + LAN_COMMAND_SIZE);
-    return true;
-}
-
-void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]) {
-    memset(out, 0, LAN_TICK_REPORT_SIZE);
-    out[0] = (uint8_t)seat;
-    Put32(out + 4, tick);
-}
-
-bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick) {
-    if (in == nullptr || length < LAN_TICK_REPORT_SIZE || in[0] >= LAN_MAX_SEATS) return false;
-    if (seat != nullptr) *seat = in[0];
-    if (tick != nullptr) *tick = Get32(in + 4);
-    return true;
-}
-
-void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]) {
-    memset(out, 0, LAN_WORLD_HASH_SIZE);
-    out[0] = (uint8_t)seat;
-    Put32(out + 4, tick);
-    Put32(out + 8, (uint32_t)hash);
-    Put32(out + 12, (uint32_t)(hash >> 32));
-}
-
-bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash) {
-    if (in == nullptr || length < LAN_WORLD_HASH_SIZE || in[0] >= LAN_MAX_SEATS) return false;
-    if (seat != nullptr) *seat = in[0];
-    if (tick != nullptr) *tick = Get32(in + 4);
-    if (hash != nullptr) *hash = (uint64_t)Get32(in + 8) | ((uint64_t)Get32(in + 12) << 32);
-    return true;
-}
 
 // ---------------------------------------------------------------- schedule
 
@@ -72,6 +18,7 @@ void LanLockstep_Begin(LanLockstep *ls, int localSeat, uint8_t pacingMask, uint3
     for (int s = 0; s < LAN_MAX_SEATS; s++) {
         ls->reported[s] = LOCKSTEP_INPUT_DELAY - 1;
         ls->heardMs[s] = nowMs;
+        ls->dropFrom[s] = LOCKSTEP_NO_DROP;
     }
 }
 
@@ -87,7 +34,8 @@ uint32_t LanLockstep_LocalCommandTick(const LanLockstep *ls) {
 
 bool LanLockstep_Queue(LanLockstep *ls, int seat, uint32_t tick, const LanCommand *cmd) {
     if (ls == nullptr) return false;
-    if (cmd == nullptr || !ValidSeat(seat) || tick < ls->nextTick || ls->pendingCount >= LOCKSTEP_MAX_PENDING) {
+    if (cmd == nullptr || !ValidSeat(seat) || tick < ls->nextTick || tick >= ls->dropFrom[seat] ||
+        ls->pendingCount >= LOCKSTEP_MAX_PENDING) {
         ls->refused++;
         return false;
     }
@@ -125,8 +73,46 @@ int LanLockstep_AddFrameTime(LanLockstep *ls, float dt) {
     return due;
 }
 
+static void ApplyDelayChange(LanLockstep *ls) {
+    LanLockstep_SetInputDelay(ls, ls->delayChanges[0].delay);
+    ls->delayChangeCount--;
+    memmove(&ls->delayChanges[0], &ls->delayChanges[1], sizeof ls->delayChanges[0] * (size_t)ls->delayChangeCount);
+}
+
+void LanLockstep_ScheduleInputDelay(LanLockstep *ls, uint32_t tick, int ticks) {
+    if (ls == nullptr) return;
+    if (ls->delayChangeCount == LOCKSTEP_DELAY_CHANGES) ApplyDelayChange(ls);
+    // Kept in tick order; a later announcement for the same tick wins.
+    int at = ls->delayChangeCount;
+    while (at > 0 && ls->delayChanges[at - 1].tick > tick) at--;
+    if (at > 0 && ls->delayChanges[at - 1].tick == tick) {
+        ls->delayChanges[at - 1].delay = ticks;
+        return;
+    }
+    memmove(&ls->delayChanges[at + 1], &ls->delayChanges[at],
+            sizeof ls->delayChanges[0] * (size_t)(ls->delayChangeCount - at));
+    ls->delayChanges[at].tick = tick;
+    ls->delayChanges[at].delay = ticks;
+    ls->delayChangeCount++;
+}
+
+int LanLockstep_DelayForRtt(float rttMs, float jitterMs) {
+    // Unknown or broken figures count as none; an endless one as the most.
+    if (std::isnan(rttMs) || rttMs < 0.0f) rttMs = 0.0f;
+    if (std::isnan(jitterMs) || jitterMs < 0.0f) jitterMs = 0.0f;
+    const float tickMs = 1000.0f / (float)LOCKSTEP_TICKS_PER_SECOND;
+    // The last closed tick must arrive before the window's other ticks have
+    // run: (delay - 1) ticks cover the trip, its jitter twice over, and a
+    // frame at each end of it.
+    const float needMs = rttMs + 2.0f * jitterMs + 2.0f * tickMs * 0.5f;
+    const float ticks = std::ceil(needMs / tickMs) + 1.0f;
+    if (!(ticks < (float)LAN_MAX_INPUT_DELAY)) return LAN_MAX_INPUT_DELAY;
+    return ticks < (float)LAN_MIN_INPUT_DELAY ? LAN_MIN_INPUT_DELAY : (int)ticks;
+}
+
 int64_t LanLockstep_CloseLocal(LanLockstep *ls) {
     if (ls == nullptr || !ValidSeat(ls->localSeat)) return -1;
+    while (ls->delayChangeCount > 0 && ls->delayChanges[0].tick <= ls->nextTick) ApplyDelayChange(ls);
     // Never below the agreed start (every seat counts as closed through
     // DELAY - 1), whatever window this machine uses.
     const int delay = ls->inputDelay > 0 ? ls->inputDelay : LOCKSTEP_INPUT_DELAY;
@@ -139,7 +125,7 @@ int64_t LanLockstep_CloseLocal(LanLockstep *ls) {
 // The first pacing seat (slot order) that has not reported nextTick, or -1.
 static int FirstBehind(const LanLockstep *ls) {
     for (int s = 0; s < LAN_MAX_SEATS; s++) {
-        if ((ls->pacingMask & (1u << s)) == 0) continue;
+        if ((ls->pacingMask & (1u << s)) == 0 || ls->nextTick >= ls->dropFrom[s]) continue;
         if (ls->reported[s] < ls->nextTick) return s;
     }
     return -1;
@@ -147,13 +133,6 @@ static int FirstBehind(const LanLockstep *ls) {
 
 bool LanLockstep_CanRun(LanLockstep *ls, uint32_t nowMs) {
     if (ls == nullptr || ls->desync) return false;
-    for (int s = 0; s < LAN_MAX_SEATS; s++) {
-        if (s == ls->localSeat || (ls->pacingMask & (1u << s)) == 0) continue;
-        if (nowMs - ls->heardMs[s] >= LOCKSTEP_DROP_MS) {
-            ls->pacingMask = (uint8_t)(ls->pacingMask & ~(1u << s));
-            ls->droppedMask = (uint8_t)(ls->droppedMask | (1u << s));
-        }
-    }
     if (FirstBehind(ls) < 0) {
         ls->waiting = false;
         return true;
@@ -163,6 +142,47 @@ bool LanLockstep_CanRun(LanLockstep *ls, uint32_t nowMs) {
         ls->waitSinceMs = nowMs;
     }
     return false;
+}
+
+// A seat dropped from a tick already reached paces no more.
+static void RetireDropped(LanLockstep *ls) {
+    for (int s = 0; s < LAN_MAX_SEATS; s++)
+        if (ls->nextTick >= ls->dropFrom[s]) ls->pacingMask = (uint8_t)(ls->pacingMask & ~(1u << s));
+}
+
+void LanLockstep_DropSeat(LanLockstep *ls, int seat, uint32_t tick) {
+    if (ls == nullptr || !ValidSeat(seat)) return;
+    if (tick < ls->nextTick) tick = ls->nextTick;
+    if (tick >= ls->dropFrom[seat]) return;
+    ls->dropFrom[seat] = tick;
+    ls->droppedMask = (uint8_t)(ls->droppedMask | (1u << seat));
+    for (int i = 0; i < ls->pendingCount;) {
+        if (ls->pending[i].seat == seat && ls->pending[i].tick >= tick)
+            ls->pending[i] = ls->pending[--ls->pendingCount];
+        else
+            i++;
+    }
+    RetireDropped(ls);
+}
+
+uint32_t LanLockstep_DropTick(const LanLockstep *ls, int seat) {
+    if (ls == nullptr || !ValidSeat(seat)) return 0;
+    const uint32_t after = ls->reported[seat] + 1;
+    return after > ls->nextTick ? after : ls->nextTick;
+}
+
+uint32_t LanLockstep_SilenceMs(const LanLockstep *ls, int seat, uint32_t nowMs) {
+    if (ls == nullptr || !ValidSeat(seat)) return 0;
+    return nowMs - ls->heardMs[seat];
+}
+
+int LanLockstep_SilentSeat(const LanLockstep *ls, uint32_t nowMs) {
+    if (ls == nullptr) return -1;
+    for (int s = 0; s < LAN_MAX_SEATS; s++) {
+        if (s == ls->localSeat || (ls->pacingMask & (1u << s)) == 0 || ls->dropFrom[s] != LOCKSTEP_NO_DROP) continue;
+        if (nowMs - ls->heardMs[s] >= LOCKSTEP_DROP_MS) return s;
+    }
+    return -1;
 }
 
 int LanLockstep_WaitingSeat(const LanLockstep *ls, uint32_t nowMs) {
@@ -196,6 +216,7 @@ void LanLockstep_FinishTick(LanLockstep *ls) {
             i++;
     }
     ls->nextTick++;
+    RetireDropped(ls);
 }
 
 bool LanLockstep_IsHashTick(uint32_t tick) { return tick % LOCKSTEP_HASH_INTERVAL == 0; }
@@ -221,6 +242,8 @@ static bool Compare(LanLockstep *ls, int seat, uint32_t tick) {
 
 bool LanLockstep_OnHash(LanLockstep *ls, int seat, uint32_t tick, uint64_t hash) {
     if (ls == nullptr || !ValidSeat(seat) || !ValidSeat(ls->localSeat)) return true;
+    // A dropped seat's world after its drop is its own affair.
+    if (seat != ls->localSeat && tick >= ls->dropFrom[seat]) return true;
     LockstepHash &h = ls->hashes[seat][(tick / LOCKSTEP_HASH_INTERVAL) % LOCKSTEP_HASH_HISTORY];
     h.tick = tick;
     h.hash = hash;

@@ -5,17 +5,23 @@
 // own way. Pure bookkeeping over a record: no sockets, no clock of its own
 // (the caller passes milliseconds), no allocation.
 //
-// PACKETS (appended to the table in lan_protocol.h; framing as there)
-//
-//   type name              dir   bytes content
-//     8 PKT_COMMAND        both     96  player command[92], execution tick u32
-//    13 PKT_TICK_REPORT    both      8  seat u8, 3 zero, tick u32: the seat's
-//                                       commands for every tick <= tick are sent
-//    14 PKT_WORLD_HASH     both     16  seat u8, 3 zero, tick u32, hash u64
+// PACKETS: the timed command (8, 96 bytes), the tick report (13) and the
+// world hash (14), in the table of lan_protocol.h.
 //
 // A command of 92 bytes (no tick) comes from a machine without lockstep and
 // is not scheduled. A host relays 13 and 14 from a client to the other
 // clients unchanged, as it relays commands.
+//
+// DROPS. Only the host decides that a seat has left (its connection closed,
+// or silent for LOCKSTEP_DROP_MS) and tells every client the tick from which
+// that seat's commands stop (PKT_SEAT_DROP): the seat's last report the host
+// heard, plus one. Every report and command of the seat up to that tick went
+// through the host before the drop, in order, so every machine applies the
+// same commands of it; a client never drops a seat on its own.
+//
+// INPUT DELAY. The host may change the delay (PKT_INPUT_DELAY) from a tick
+// it names, past everything it has closed, so every machine switches at that
+// same tick.
 //
 // TICKS. Ticks 0 .. DELAY-1 carry no commands by agreement, so every seat
 // starts having reported DELAY-1. A command given while the machine is about
@@ -30,33 +36,14 @@
 constexpr int LOCKSTEP_TICKS_PER_SECOND = 30;
 constexpr int LOCKSTEP_INPUT_DELAY = 3;          // ticks, 100 ms
 constexpr int LOCKSTEP_MAX_INPUT_DELAY = 90;     // ticks a machine may close ahead
-constexpr uint32_t LOCKSTEP_WAIT_NOTICE_MS = 1000;
+constexpr uint32_t LOCKSTEP_WAIT_NOTICE_MS = 2000;
 constexpr uint32_t LOCKSTEP_DROP_MS = 10000;
 constexpr int LOCKSTEP_HASH_INTERVAL = LOCKSTEP_TICKS_PER_SECOND;  // one hash a second
 constexpr int LOCKSTEP_MAX_PENDING = 512;        // commands waiting for their tick
 constexpr int LOCKSTEP_HASH_HISTORY = 16;        // hashed ticks kept per seat
 constexpr int LOCKSTEP_MAX_TICKS_PER_FRAME = 8;  // catching up after a stall
-
-constexpr int PKT_TICK_REPORT = 13;
-constexpr int PKT_WORLD_HASH = 14;
-constexpr int LAN_TIMED_COMMAND_SIZE = 96;
-constexpr int LAN_TICK_REPORT_SIZE = 8;
-constexpr int LAN_WORLD_HASH_SIZE = 16;
-
-// ---------------------------------------------------------------- wire
-
-// The 92 command bytes followed by the execution tick.
-void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]);
-// False for fewer than 96 bytes (a command without a tick).
-bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick);
-
-void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]);
-// False for fewer than 8 bytes or a seat outside 0..3.
-bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
-
-void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]);
-// False for fewer than 16 bytes or a seat outside 0..3.
-bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash);
+constexpr int LOCKSTEP_DELAY_CHANGES = 8;        // announced delays not yet in effect
+constexpr uint32_t LOCKSTEP_NO_DROP = 0xFFFFFFFFu;
 
 // ---------------------------------------------------------------- schedule
 
@@ -77,7 +64,13 @@ struct LanLockstep {
     int localSeat;
     int inputDelay;       // ticks this machine closes ahead (LOCKSTEP_INPUT_DELAY)
     uint8_t pacingMask;   // human seats whose reports gate a tick
-    uint8_t droppedMask;  // seats dropped for silence
+    uint8_t droppedMask;  // seats the host dropped
+    uint32_t dropFrom[LAN_MAX_SEATS];  // the first tick without the seat's commands
+    struct {
+        uint32_t tick;
+        int delay;
+    } delayChanges[LOCKSTEP_DELAY_CHANGES];  // by tick, oldest first
+    int delayChangeCount;
     uint32_t nextTick;    // the tick to run next
     uint32_t reported[LAN_MAX_SEATS];
     uint32_t heardMs[LAN_MAX_SEATS];
@@ -126,14 +119,43 @@ void LanLockstep_Heard(LanLockstep *ls, int seat, uint32_t nowMs);
 // most LOCKSTEP_MAX_TICKS_PER_FRAME (time beyond that is dropped).
 int LanLockstep_AddFrameTime(LanLockstep *ls, float dt);
 
-// Closes the local seat through nextTick + DELAY - 1 and returns that tick
-// when it moved (the caller sends a PKT_TICK_REPORT for it), else -1.
+// Applies the delay changes due, then closes the local seat through
+// nextTick + DELAY - 1 and returns that tick when it moved (the caller sends a PKT_TICK_REPORT for it), else -1.
 int64_t LanLockstep_CloseLocal(LanLockstep *ls);
 
-// True when nextTick may run: every pacing seat has reported it. Seats
-// silent for 10 s are dropped here first (their bits leave pacingMask and
-// go into droppedMask; their units stay). Tracks how long it has waited.
+// True when nextTick may run: every pacing seat that has not been dropped
+// before it has reported it. Tracks how long it has waited. Nobody is
+// dropped here: see LanLockstep_DropSeat.
 bool LanLockstep_CanRun(LanLockstep *ls, uint32_t nowMs);
+
+// The seat leaves the match from `tick` (at least nextTick): its commands
+// for that tick and later are removed and refused, its hashes of them
+// ignored, and it paces no tick from there (its bit leaves pacingMask then;
+// droppedMask has it at once; its units stay). A second drop keeps the
+// earlier tick.
+void LanLockstep_DropSeat(LanLockstep *ls, int seat, uint32_t tick);
+// The tick a drop decided now takes effect at: the seat's last report plus
+// one, never before nextTick.
+uint32_t LanLockstep_DropTick(const LanLockstep *ls, int seat);
+// Milliseconds since anything was heard from `seat` (0 for a bad seat).
+uint32_t LanLockstep_SilenceMs(const LanLockstep *ls, int seat, uint32_t nowMs);
+// The first other seat still pacing that has been silent LOCKSTEP_DROP_MS
+// or more (the host drops it), else -1.
+int LanLockstep_SilentSeat(const LanLockstep *ls, uint32_t nowMs);
+
+// From `tick` this machine closes `ticks` (clamped to 1..90) ahead. Changes
+// take effect in tick order when the machine reaches their tick (in
+// LanLockstep_CloseLocal); a change for a tick already reached takes effect
+// at the next close. With LOCKSTEP_DELAY_CHANGES waiting, the oldest is
+// applied at once to make room.
+void LanLockstep_ScheduleInputDelay(LanLockstep *ls, uint32_t tick, int ticks);
+
+// The input delay, in ticks, that a round trip of `rttMs` with `jitterMs`
+// of variation asks for: a command must reach every other machine through
+// the host (two of the measured one-way trips at most, about the round trip)
+// before the ticks closed ahead run out, with two frames of slack, clamped to
+// LAN_MIN_INPUT_DELAY..LAN_MAX_INPUT_DELAY.
+int LanLockstep_DelayForRtt(float rttMs, float jitterMs);
 
 // The seat being waited for after more than 1 s of waiting, else -1.
 int LanLockstep_WaitingSeat(const LanLockstep *ls, uint32_t nowMs);

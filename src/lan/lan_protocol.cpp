@@ -415,3 +415,76 @@ bool LanCommand_ToOrder(const LanCommand *c, int faction, PlayerOrder *o) {
     *o = out;
     return true;
 }
+
+// ---------------------------------------------------------------- lockstep packets
+
+void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]) {
+    LanCommand_Encode(cmd, out);
+    Put32(out + LAN_COMMAND_SIZE, tick);
+}
+
+bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick) {
+    if (in == nullptr || length < LAN_TIMED_COMMAND_SIZE) return false;
+    LanCommand_Decode(in, cmd);
+    if (tick != nullptr) *tick = Get32(in + LAN_COMMAND_SIZE);
+    return true;
+}
+
+void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]) {
+    memset(out, 0, LAN_TICK_REPORT_SIZE);
+    out[0] = (uint8_t)seat;
+    Put32(out + 4, tick);
+}
+
+bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick) {
+    if (in == nullptr || length < LAN_TICK_REPORT_SIZE || in[0] >= LAN_MAX_SEATS) return false;
+    if (seat != nullptr) *seat = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    return true;
+}
+
+void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]) {
+    memset(out, 0, LAN_WORLD_HASH_SIZE);
+    out[0] = (uint8_t)seat;
+    Put32(out + 4, tick);
+    Put32(out + 8, (uint32_t)hash);
+    Put32(out + 12, (uint32_t)(hash >> 32));
+}
+
+bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash) {
+    if (in == nullptr || length < LAN_WORLD_HASH_SIZE || in[0] >= LAN_MAX_SEATS) return false;
+    if (seat != nullptr) *seat = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    if (hash != nullptr) *hash = (uint64_t)Get32(in + 8) | ((uint64_t)Get32(in + 12) << 32);
+    return true;
+}
+
+// ---------------------------------------------------------------- match control (host to clients)
+
+void LanSeatDrop_Encode(int seat, uint32_t tick, uint8_t out[LAN_SEAT_DROP_SIZE]) {
+    memset(out, 0, LAN_SEAT_DROP_SIZE);
+    out[0] = (uint8_t)seat;
+    Put32(out + 4, tick);
+}
+
+bool LanSeatDrop_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick) {
+    if (in == nullptr || length < LAN_SEAT_DROP_SIZE || in[0] >= LAN_MAX_SEATS) return false;
+    if (seat != nullptr) *seat = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    return true;
+}
+
+void LanInputDelay_Encode(int delay, uint32_t tick, uint8_t out[LAN_INPUT_DELAY_SIZE]) {
+    memset(out, 0, LAN_INPUT_DELAY_SIZE);
+    out[0] = (uint8_t)delay;
+    Put32(out + 4, tick);
+}
+
+bool LanInputDelay_Decode(const uint8_t *in, int length, int *delay, uint32_t *tick) {
+    if (in == nullptr || length < LAN_INPUT_DELAY_SIZE || in[0] < LAN_MIN_INPUT_DELAY || in[0] > LAN_MAX_INPUT_DELAY)
+        return false;
+    if (delay != nullptr) *delay = in[0];
+    if (tick != nullptr) *tick = Get32(in + 4);
+    return true;
+}
+

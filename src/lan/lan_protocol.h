@@ -51,14 +51,26 @@
 //                                         value u8, u8 0
 //     7 PKT_START          h -> c    288  seat u8, u8 0, u16 0, room state[280],
 //                                         start tick u32
-//     8 PKT_COMMAND        both       92  player command
+//     8 PKT_COMMAND        both       92  player command (outside a match)
+//                                     96  player command[92], execution tick
+//                                         u32 (a match's timed command)
 //     9 PKT_CHAT           both      160  senderName[32], text[128]
 //    10 PKT_PING           both   8 (any) two copies of the sender's u32 tick
 //    11 PKT_PONG           both        8  the ping's payload unchanged
 //    12 PKT_DISCONNECT     both        0  -
+//    13 PKT_TICK_REPORT    both        8  seat u8, 3 zero, tick u32: the seat's
+//                                         commands for every tick <= tick are sent
+//    14 PKT_WORLD_HASH     both       16  seat u8, 3 zero, tick u32, hash u64
+//    15 PKT_SEAT_DROP      h -> c      8  seat u8 (0..3), 3 zero, tick u32: the
+//                                         seat left the match; none of its
+//                                         commands for this tick or later apply
+//    16 PKT_INPUT_DELAY    h -> c      8  delay u8 (2..15 ticks), 3 zero, tick
+//                                         u32: from this tick every machine
+//                                         closes its commands `delay` ticks ahead
 //
-// Types 0, 1 and any other value are ignored. A host ignores 3, 4, 5 and 7;
-// a client ignores 2, 6 and 12.
+// Types 0, 1 and any other value are ignored. A host ignores 3, 4, 5, 7, 15
+// and 16; a client ignores 2 and 6, and takes 12 (or the end of the stream)
+// during a match as the host leaving it.
 //
 // ROOM STATE (280)                    SEAT, LanSlot (44)
 //   off size field                      off size field
@@ -143,6 +155,10 @@ enum LanPacketType : int {
     PKT_PING = 10,
     PKT_PONG = 11,
     PKT_DISCONNECT = 12,
+    PKT_TICK_REPORT = 13,
+    PKT_WORLD_HASH = 14,
+    PKT_SEAT_DROP = 15,
+    PKT_INPUT_DELAY = 16,
 };
 
 // Payload sizes as sent (and the minimum a receiver reads).
@@ -156,6 +172,14 @@ constexpr int LAN_COMMAND_SIZE = 92;
 constexpr int LAN_CHAT_SIZE = 160;
 constexpr int LAN_PING_SIZE = 8;
 constexpr int LAN_SLOT_SIZE = 44;
+constexpr int LAN_TIMED_COMMAND_SIZE = 96;
+constexpr int LAN_TICK_REPORT_SIZE = 8;
+constexpr int LAN_WORLD_HASH_SIZE = 16;
+constexpr int LAN_SEAT_DROP_SIZE = 8;
+constexpr int LAN_INPUT_DELAY_SIZE = 8;
+// The input delays a host may announce, in ticks.
+constexpr int LAN_MIN_INPUT_DELAY = 2;
+constexpr int LAN_MAX_INPUT_DELAY = 15;
 
 enum LanSlotKind : uint8_t { LAN_SLOT_CLEARED = 0, LAN_SLOT_OPEN = 1, LAN_SLOT_HUMAN = 2, LAN_SLOT_AI = 3 };
 enum LanCommandType : uint8_t {
@@ -325,3 +349,24 @@ bool LanChat_Decode(const uint8_t *in, int length, char sender[LAN_NAME_SIZE], c
 void LanPing_Encode(uint32_t tick, uint8_t out[LAN_PING_SIZE]);
 // The second copy of the tick; false for fewer than 8 bytes.
 bool LanPong_Decode(const uint8_t *in, int length, uint32_t *tick);
+
+// The 92 command bytes followed by the execution tick.
+void LanTimedCommand_Encode(const LanCommand *cmd, uint32_t tick, uint8_t out[LAN_TIMED_COMMAND_SIZE]);
+// False for fewer than 96 bytes (a command without a tick).
+bool LanTimedCommand_Decode(const uint8_t *in, int length, LanCommand *cmd, uint32_t *tick);
+
+void LanTickReport_Encode(int seat, uint32_t tick, uint8_t out[LAN_TICK_REPORT_SIZE]);
+// False for fewer than 8 bytes or a seat outside 0..3.
+bool LanTickReport_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
+
+void LanWorldHash_Encode(int seat, uint32_t tick, uint64_t hash, uint8_t out[LAN_WORLD_HASH_SIZE]);
+// False for fewer than 16 bytes or a seat outside 0..3.
+bool LanWorldHash_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick, uint64_t *hash);
+
+void LanSeatDrop_Encode(int seat, uint32_t tick, uint8_t out[LAN_SEAT_DROP_SIZE]);
+// False for fewer than 8 bytes or a seat outside 0..3.
+bool LanSeatDrop_Decode(const uint8_t *in, int length, int *seat, uint32_t *tick);
+
+void LanInputDelay_Encode(int delay, uint32_t tick, uint8_t out[LAN_INPUT_DELAY_SIZE]);
+// False for fewer than 8 bytes or a delay outside 2..15.
+bool LanInputDelay_Decode(const uint8_t *in, int length, int *delay, uint32_t *tick);

@@ -134,9 +134,38 @@ const char *Lan_GetLastError(void);
 // the simulation's tick, EndTick with the world hash when IsHashTick.
 struct LanLockstep;
 bool Lan_LockstepActive(void);
+
+// How the match ended for this machine when the network ended it: the host
+// dropped this seat, or the host left (its connection ended, or it was
+// silent for LAN_HOST_LOST_MS). Stays until the next match begins.
+enum LanMatchEnd { LAN_MATCH_ON = 0, LAN_MATCH_DROPPED = 1, LAN_MATCH_HOST_LEFT = 2 };
+LanMatchEnd Lan_GetMatchEnd(void);
+// The text the player is shown for a match end ("你已与对局断开",
+// "主机已离开，对局结束"), null while the match is on.
+const char *Lan_GetMatchEndText(void);
+// A client waits this long for a silent host before it counts the host as
+// gone; far beyond the 10 s after which the host drops a silent client.
+constexpr uint32_t LAN_HOST_LOST_MS = 30000;
+
+// What a waiting machine shows: set (true) after 2 s of waiting for a seat.
+struct LanWaitInfo {
+    int seat;
+    const char *name;
+    uint32_t waitedMs;
+    uint32_t dropInMs;  // until the host drops the seat (a client waiting for
+                        // the host: until it counts the host as gone)
+    bool canDrop;       // this machine is the host: it may drop the seat now
+};
+bool Lan_LockstepWaitInfo(LanWaitInfo *out);
+// Host only: drops a seat of the running match now (the waiting panel's
+// button). Ignored for the host's own seat or a seat not in the match.
+void Lan_HostDropSeat(int seat);
+// The input delay in effect, in ticks (0 outside a match).
+int Lan_LockstepInputDelay(void);
 // The window of ticks this machine closes ahead in the next (or running)
-// match; LOCKSTEP_INPUT_DELAY unless a tool asks for more (see
-// LanLockstep_SetInputDelay).
+// match. By default (0) it starts at LOCKSTEP_INPUT_DELAY and follows the
+// host, which sets it from the seats' round trips; a tool that asks for a
+// fixed window (ticks > 0) keeps it, and a host with one does not adapt.
 void Lan_SetLockstepInputDelay(int ticks);
 const LanLockstep *Lan_GetLockstep(void);  // null outside a lockstep match
 // Schedules the command at the local seat's first open tick here and sends
@@ -146,14 +175,14 @@ int64_t Lan_SendTimedCommand(const LanCommand *cmd);
 // Ticks the fixed clock wants for `dt` seconds of frame time.
 int Lan_LockstepTicksDue(float dt);
 // Closes (and reports) the local seat's commands up to the input delay,
-// drops seats silent for 10 s (a chat line says so), then says whether the
-// next tick may run.
+// then says whether the next tick may run. Seats leave the match only when
+// the host drops them (a chat line says so).
 bool Lan_LockstepBeginTick(void);
 bool Lan_LockstepPopCommand(LanCommand *out, int *seat);
 bool Lan_LockstepIsHashTick(void);
 // Ends the tick; at a hash tick `hash` is sent and compared.
 void Lan_LockstepEndTick(uint64_t hash);
-// The name of the seat waited for more than 1 s, else null.
+// The name of the seat waited for more than 2 s, else null.
 const char *Lan_LockstepWaitingName(void);
 // The lobby's one-line description of the network layer this game really
 // runs on (non-blocking POSIX sockets, UDP beacons, TCP rooms).

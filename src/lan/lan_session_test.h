@@ -42,6 +42,9 @@ int LanTest_TakeRefusal(uint8_t *out, int cap);
 // Runs the deferred work of an update that needs no socket: ends the
 // connections whose send queue overflowed.
 void LanTest_ProcessPending(void);
+// A host's per-update match work after `dt` seconds: drops seats silent for
+// 10 s and reviews the input delay (at most once a second).
+void LanTest_HostMatchUpdate(float dt);
 
 // Checks the module's records: every seat kind, faction, ready flag and
 // text field in range, every buffer count within its size, the chat log and

@@ -190,8 +190,9 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
     bool desync = false;
     MatchEngine_IsDecided(nullptr, nullptr, &desync);
     if (!g_gameOver) {
-        if (desync) {
-            // The machines went apart (told by the LAN glue): nobody wins.
+        if (desync || MatchEngine_EndReason() != nullptr) {
+            // The machines went apart, or the network ended the match here
+            // (told by the LAN glue): nobody wins.
             g_gameOver = true;
             g_playerWon = false;
         } else if (!ownHq) {
@@ -254,6 +255,7 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
         HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
                      screenWidth, screenHeight, g_globalAnimTime);
         WorldView_DrawResultPanel(screenWidth, screenHeight, s);
+        if (g_isMultiplayerActive) WorldView_DrawWaitPanel(screenWidth, screenHeight, s);
     }
     s_perfFrame.hud = static_cast<float>(GetTime() - hudStart);
     PerfOverlay_Draw(&s_perf, screenWidth, screenHeight, s, s_rendererLine);
@@ -440,7 +442,25 @@ static void MatchFrame(float dt) {
                    unitCount, nodes, nodeCount);
     g_hud.matchTime = MatchEngine_GetMatchTime();
 
-    // 7. HUD input, then its settings button, then the world's mouse.
+    //    The F3 overlay's LAN line: the input delay in effect.
+    if (g_isMultiplayerActive && Lan_LockstepInputDelay() > 0) {
+        char net[48];
+        const int delay = Lan_LockstepInputDelay();
+        snprintf(net, sizeof net, "lan delay %d ms (%d ticks)", delay * 1000 / LOCKSTEP_TICKS_PER_SECOND, delay);
+        PerfOverlay_SetNetLine(&s_perf, net);
+    } else {
+        PerfOverlay_SetNetLine(&s_perf, nullptr);
+    }
+
+    // 7. The waiting panel's drop button (the host's), HUD input, then its
+    //    settings button, then the world's mouse.
+    if (g_isMultiplayerActive && IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+        LanWaitInfo wait;
+        const float us = HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight);
+        if (Lan_LockstepWaitInfo(&wait) && wait.canDrop &&
+            CheckCollisionPointRec(GetMousePosition(), WorldView_WaitPanelDropButton(screenWidth, screenHeight, us)))
+            Lan_HostDropSeat(wait.seat);
+    }
     const bool hudConsumed = HUDView_HandleInput(
         &g_hud, GetMousePosition(), IsMouseButtonPressed(MOUSE_BUTTON_LEFT), IsMouseButtonPressed(MOUSE_BUTTON_RIGHT),
         &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam, screenWidth, screenHeight);

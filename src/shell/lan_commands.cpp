@@ -67,7 +67,8 @@ static void PlantDivergence(uint32_t tick) {
 // lobby's error text, which nobody sees during a match.
 static void TellLostConnection(void) {
     const bool connected = Lan_IsConnected();
-    if (s_matchConnected && !connected) {
+    // A match the network ended says so itself (below).
+    if (s_matchConnected && !connected && Lan_GetMatchEnd() == LAN_MATCH_ON) {
         char text[HUD_TOAST_SIZE];
         const char *why = Lan_GetLastError();
         snprintf(text, sizeof text, "局域网连接中断：%s", why[0] != '\0' ? why : "与服务器断开连接");
@@ -76,9 +77,20 @@ static void TellLostConnection(void) {
     s_matchConnected = connected;
 }
 
+// This machine was dropped, or the host left: the match ends here at once,
+// with its result panel and the reason, never a dead screen.
+static void EndByNetwork(void) {
+    const char *why = Lan_GetMatchEndText();
+    if (why == nullptr || MatchEngine_IsDecided(nullptr, nullptr, nullptr)) return;
+    const LanLockstep *ls = Lan_GetLockstep();
+    MatchEngine_EndByNetwork(ls != nullptr ? ls->nextTick : 0, why);
+    HUDView_ShowToast(&g_hud, why, COLOUR_CRIMSON);
+}
+
 int LanCommands_LockstepFrame(float dt) {
     Lan_Update(dt);
     TellLostConnection();
+    EndByNetwork();
     if (!Lan_LockstepActive()) return 0;
     const LanRoomState *room = Lan_GetRoomState();
     const LanLockstep *ls = Lan_GetLockstep();
@@ -116,12 +128,7 @@ int LanCommands_LockstepFrame(float dt) {
         HUDView_ShowToast(&g_hud, "同步校验失败", COLOUR_RED);
         MatchEngine_EndByDesync(ls->desyncTick);
     }
-    const char *waiting = Lan_LockstepWaitingName();
-    if (waiting != nullptr && !MatchEngine_IsDecided(nullptr, nullptr, nullptr)) {
-        char text[HUD_TOAST_SIZE];
-        snprintf(text, sizeof text, "等待玩家 %s ...", waiting);
-        HUDView_ShowToast(&g_hud, text, COLOUR_AMBER);
-    }
+    // Waiting for a seat is shown by the waiting panel (world_view).
     return ran;
 }
 

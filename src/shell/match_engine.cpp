@@ -31,6 +31,8 @@ static float s_alpha = 0.0f;
 static uint64_t s_tickHash = 0;
 static bool s_decided = false;
 static bool s_desync = false;
+static const char *s_endReason = nullptr;  // the network ended the match
+static const char *const DESYNC_REASON = "同步校验失败，对局结束";
 static int s_winner = 0;
 static uint32_t s_decidedTick = 0;
 static PendingOrder s_pending[MATCH_PENDING_ORDERS];
@@ -68,6 +70,7 @@ void MatchEngine_Begin(const MatchSetup *setup) {
     s_tickHash = 0;
     s_decided = false;
     s_desync = false;
+    s_endReason = nullptr;
     s_winner = 0;
     s_decidedTick = 0;
     s_pendingCount = 0;
@@ -290,7 +293,19 @@ void MatchEngine_EndByDesync(uint32_t tick) {
     s_desync = true;
     s_winner = 0;
     s_decidedTick = tick;
+    // The result panel says what happened, not that a core fell.
+    s_endReason = DESYNC_REASON;
 }
+
+void MatchEngine_EndByNetwork(uint32_t tick, const char *reason) {
+    if (s_decided) return;
+    s_decided = true;
+    s_winner = 0;
+    s_decidedTick = tick;
+    s_endReason = reason;
+}
+
+const char *MatchEngine_EndReason(void) { return s_endReason; }
 
 // Rebuilds a recorded order.
 static PlayerOrder Unrecord(const MatchRecord *r, const RecordedOrder &e) {

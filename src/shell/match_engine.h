@@ -122,6 +122,14 @@ bool MatchEngine_IsDecided(int *winner, uint32_t *tick, bool *desync);
 // apart (the shell reports it to the player).
 void MatchEngine_EndByDesync(uint32_t tick);
 
+// Ends the match at once with no winner because the network ended it for
+// this machine (it was dropped, or the host left): `reason` (a string that
+// outlives the match) is what the result panel says. Ignored once decided.
+void MatchEngine_EndByNetwork(uint32_t tick, const char *reason);
+// That reason (a desync's too: "同步校验失败，对局结束"), or null when the
+// match was not ended by the network.
+const char *MatchEngine_EndReason(void);
+
 // The record of the match being played (or just played).
 const MatchRecord *MatchEngine_GetRecord(void);
 

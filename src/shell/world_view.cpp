@@ -20,7 +20,9 @@
 #include "render/sprite_sheet_draw.h"
 #include "core/config.h"
 #include "core/geometry.h"
+#include "lan/lan_session.h"
 #include "shell/game.h"
+#include "shell/match_engine.h"
 #include "shell/replay_viewer.h"
 #include "sim/combat.h"
 #include "sim/economy.h"
@@ -48,6 +50,7 @@ static const char *const RESULT_TITLE_WON = "战 役 大 捷";
 static const char *const RESULT_TITLE_LOST = "战 役 失 利";
 static const char *const RESULT_TEXT_WON = "敌方核心已彻底歼灭，战役取得胜利！";
 static const char *const RESULT_TEXT_LOST = "我方核心遭受破坏沦陷，战役宣告失败！";
+static const char *const RESULT_TITLE_ENDED = "对 局 结 束";
 static const char *const RESULT_HINT = "按 [R] 重新开始  |  按 [ESC] 返回主菜单";
 static const char *const RESULT_HINT_REPLAY = "按 [R] 重新开始  |  [V] 观看回放  |  按 [ESC] 返回主菜单";
 
@@ -303,14 +306,64 @@ void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
     DrawRectangle(0, 0, screenWidth, screenHeight, {0, 0, 0, 160});
     const float panelY = screenHeight * 0.5f - PANEL_HEIGHT * 0.5f * s;
     const Rectangle panel = {cx - PANEL_WIDTH * 0.5f * s, panelY, PANEL_WIDTH * s, PANEL_HEIGHT * s};
-    const Color edge = g_playerWon ? THEME_CYAN : THEME_RED;
+    // A match the network ended says so, not that a core fell.
+    const char *reason = MatchEngine_EndReason();
+    const Color edge = reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_CYAN : THEME_RED;
     DrawRectangleRounded(panel, 0.08f, 4, {10, 16, 26, 245});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, edge);
-    FontRenderer_DrawTextTitleCentered(g_playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST, cx,
-                                       panelY + PANEL_TITLE_Y * s, PANEL_TITLE_SIZE * s,
-                                       g_playerWon ? THEME_GREEN : THEME_RED);
-    FontRenderer_DrawTextCentered(g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST, cx, panelY + PANEL_TEXT_Y * s,
-                                  PANEL_TEXT_SIZE * s, THEME_STEEL);
+    const char *title = reason != nullptr ? RESULT_TITLE_ENDED : g_playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST;
+    FontRenderer_DrawTextTitleCentered(title, cx, panelY + PANEL_TITLE_Y * s, PANEL_TITLE_SIZE * s,
+                                       reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_GREEN : THEME_RED);
+    const char *text = reason != nullptr ? reason : g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST;
+    FontRenderer_DrawTextCentered(text, cx, panelY + PANEL_TEXT_Y * s, PANEL_TEXT_SIZE * s, THEME_STEEL);
     FontRenderer_DrawTextCentered(ReplayViewer_CanStart() ? RESULT_HINT_REPLAY : RESULT_HINT, cx,
                                   panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, THEME_AMBER);
+}
+
+// ---------------------------------------------------------------- waiting panel
+
+static const float WAIT_PANEL_WIDTH = 420.0f;
+static const float WAIT_PANEL_HEIGHT = 96.0f;
+static const float WAIT_PANEL_TOP = 64.0f;  // under the top bar
+static const float WAIT_BUTTON_WIDTH = 132.0f;
+static const float WAIT_BUTTON_HEIGHT = 28.0f;
+
+static Rectangle WaitPanelRect(int screenWidth, float s) {
+    return Rectangle{screenWidth * 0.5f - WAIT_PANEL_WIDTH * 0.5f * s, WAIT_PANEL_TOP * s, WAIT_PANEL_WIDTH * s,
+                     WAIT_PANEL_HEIGHT * s};
+}
+
+Rectangle WorldView_WaitPanelDropButton(int screenWidth, int screenHeight, float s) {
+    (void)screenHeight;
+    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+    const Rectangle p = WaitPanelRect(screenWidth, s);
+    return Rectangle{p.x + p.width - (WAIT_BUTTON_WIDTH + 14.0f) * s, p.y + p.height - (WAIT_BUTTON_HEIGHT + 10.0f) * s,
+                     WAIT_BUTTON_WIDTH * s, WAIT_BUTTON_HEIGHT * s};
+}
+
+void WorldView_DrawWaitPanel(int screenWidth, int screenHeight, float s) {
+    LanWaitInfo wait;
+    if (g_gameOver || !Lan_LockstepWaitInfo(&wait)) return;
+    if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
+    const Rectangle p = WaitPanelRect(screenWidth, s);
+    DrawRectangleRounded(p, 0.1f, 4, {10, 16, 26, 235});
+    DrawRectangleRoundedLines(p, 0.1f, 4, 1.0f, THEME_AMBER);
+    char text[128];
+    snprintf(text, sizeof text, "等待玩家 %s …", wait.name);
+    const float cx = p.x + p.width * 0.5f;
+    FontRenderer_DrawTextCentered(text, cx, p.y + 12.0f * s, 18.0f * s, THEME_AMBER);
+    const int seconds = (int)((wait.dropInMs + 999u) / 1000u);
+    if (wait.seat == 0) snprintf(text, sizeof text, "%d 秒后视为主机离开", seconds);
+    else snprintf(text, sizeof text, "%d 秒后移出对局 (单位保留)", seconds);
+    const float lineY = p.y + 44.0f * s;
+    if (!wait.canDrop) {
+        FontRenderer_DrawTextCentered(text, cx, lineY, 14.0f * s, THEME_STEEL);
+        return;
+    }
+    FontRenderer_DrawText(text, p.x + 16.0f * s, lineY + 8.0f * s, 14.0f * s, THEME_STEEL);
+    const Rectangle b = WorldView_WaitPanelDropButton(screenWidth, screenHeight, s);
+    const bool hot = CheckCollisionPointRec(GetMousePosition(), b);
+    DrawRectangleRounded(b, 0.2f, 4, hot ? Color{70, 20, 28, 245} : Color{40, 14, 20, 235});
+    DrawRectangleRoundedLines(b, 0.2f, 4, 1.0f, THEME_CRIMSON);
+    FontRenderer_DrawTextCentered("立即移出", b.x + b.width * 0.5f, b.y + 6.0f * s, 14.0f * s, THEME_CRIMSON);
 }

@@ -51,3 +51,11 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
 // scale `s` (the HUD's; a scale that is not positive counts as 1). Drawn
 // last, over the HUD.
 void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s);
+
+// The waiting panel of a LAN match that has waited 2 s for a seat: "等待玩家
+// NAME …", the seconds until the host drops it (or, waiting for the host,
+// until this machine counts the host as gone), and on the host a button
+// that drops the seat now. Nothing while nobody is awaited.
+void WorldView_DrawWaitPanel(int screenWidth, int screenHeight, float s);
+// The panel's drop button (drawn only on the host).
+Rectangle WorldView_WaitPanelDropButton(int screenWidth, int screenHeight, float s);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session.h"
 #include "render/font_renderer.h"
 #include "core/theme.h"
@@ -238,9 +239,11 @@ static void DrawSeat(const LobbyFrame *f, const LobbyLayout *l, const LobbyView 
     Box(chip, chipHot ? Color{25, 35, 50, 240} : Color{16, 24, 36, 220}, fc);
     TextMid(chip, fname, 13.0f * s, fc);
     // The ping sits right of the faction chip, where the corner box leaves
-    // it readable.
+    // it readable, with the input delay that round trip asks of the match
+    // (the slowest seat's is the match's).
     if (i > 0) {
-        snprintf(text, sizeof text, "%d ms", (int)(seat.ping + 0.5f));
+        const int delay = LanLockstep_DelayForRtt(seat.ping, 0.0f) * 1000 / LOCKSTEP_TICKS_PER_SECOND;
+        snprintf(text, sizeof text, "%d ms · 延迟 %d ms", (int)(seat.ping + 0.5f), delay);
         FontRenderer_DrawText(text, chip.x + chip.width + 12.0f * s, r.y + 16.0f * s, 11.0f * s,
                               Color{140, 180, 200, 255});
     }

@@ -13,7 +13,7 @@
 static constexpr int PAD = 6;
 static constexpr int LINE = 12;
 static constexpr int FONT = 10;  // the built-in font's own height
-static constexpr int TEXT_LINES = 7;
+static constexpr int TEXT_LINES = 8;
 static constexpr int BAR_W = 2;
 static constexpr int GRAPH_H = 60;
 static constexpr float GRAPH_TOP_S = 0.050f;  // a frame this long fills the graph
@@ -84,6 +84,11 @@ static int TextScale(float s) {
     return k < 1 ? 1 : k;
 }
 
+void PerfOverlay_SetNetLine(PerfOverlay *overlay, const char *text) {
+    if (!overlay) return;
+    snprintf(overlay->netLine, sizeof overlay->netLine, "%s", text ? text : "");
+}
+
 Rectangle PerfOverlay_PanelRect(int screenWidth, int screenHeight, float s) {
     (void)screenWidth;
     (void)screenHeight;
@@ -130,6 +135,8 @@ void PerfOverlay_Draw(const PerfOverlay *overlay, int screenWidth, int screenHei
         y += LINE * k;
     }
     DrawText(renderer ? renderer : "", x, y, size, THEME_STEEL);
+    y += LINE * k;
+    DrawText(overlay->netLine, x, y, size, THEME_CYAN);
     y += LINE * k + PAD * k;
 
     // The graph: the oldest frame on the left, a bar per frame.

@@ -26,6 +26,7 @@ struct PerfOverlay {
     int count;  // frames in the ring, at most PERF_OVERLAY_HISTORY
     int next;   // where the next frame goes
     PerfFrameTimes ring[PERF_OVERLAY_HISTORY];
+    char netLine[48];  // the LAN match's line (its input delay), "" outside one
 };
 
 // Hidden, no frames. Null ignored.
@@ -36,6 +37,11 @@ void PerfOverlay_Toggle(PerfOverlay *overlay);
 // are recorded whether or not the overlay is on show, so it opens with its
 // history. Negative or non-finite figures count as 0. Null ignored.
 void PerfOverlay_Record(PerfOverlay *overlay, const PerfFrameTimes *frame);
+
+// The line under the renderer's: a LAN match's input delay ("lan delay
+// 233 ms (7 ticks)"); null or "" clears it. ASCII, like the rest of the
+// panel. Null overlay ignored.
+void PerfOverlay_SetNetLine(PerfOverlay *overlay, const char *text);
 
 // The mean of every figure over the recorded frames (all 0 without frames
 // or for a null overlay).

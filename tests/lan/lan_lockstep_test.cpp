@@ -2,7 +2,9 @@
 // of several machines over a simulated star network (host relays, latency,
 // different frame rates) whose worlds are a fold of the commands applied
 // per tick: equal hashes everywhere, a planted divergence noticed, a
-// silent machine dropped, the waiting notice.
+// silent machine dropped by the host alone (clients wait, never drop), the
+// waiting notice; a drop's tick and the host's input delays taking effect
+// at their ticks.
 #include "lan/lan_lockstep.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +55,47 @@ TEST(LanLockstepWire, PacketsCarryTheirFieldsAtTheirOffsets) {
     EXPECT_EQ(h, 0x1122334455667788ull);
     EXPECT_EQ(tick, 30u);
     EXPECT_FALSE(LanWorldHash_Decode(hash, 15, &seat, &tick, &h));
+}
+
+TEST(LanLockstepWire, TheHostsDropAndDelayPacketsCarryTheirFieldsAndRefuseWhatNoHostSends) {
+    uint8_t drop[LAN_SEAT_DROP_SIZE];
+    LanSeatDrop_Encode(2, 0x00010203u, drop);
+    const uint8_t wantDrop[8] = {2, 0, 0, 0, 0x03, 0x02, 0x01, 0};
+    EXPECT_EQ(memcmp(drop, wantDrop, 8), 0);
+    uint8_t delay[LAN_INPUT_DELAY_SIZE];
+    LanInputDelay_Encode(9, 450, delay);
+    const uint8_t wantDelay[8] = {9, 0, 0, 0, 0xc2, 0x01, 0, 0};
+    EXPECT_EQ(memcmp(delay, wantDelay, 8), 0);
+    struct Case {
+        uint8_t first;
+        int length;
+        bool dropOk, delayOk;
+    };
+    const Case cases[] = {
+        {0, 8, true, false},  {3, 8, true, true},    {4, 8, false, true},  {1, 8, true, false},
+        {2, 8, true, true},   {15, 8, false, true},  {16, 8, false, false}, {255, 8, false, false},
+        {2, 7, false, false}, {2, 64, true, true},
+    };
+    for (const Case &c : cases) {
+        uint8_t bytes[64] = {};
+        LanSeatDrop_Encode(0, 77, bytes);
+        bytes[0] = c.first;
+        int seat = -1, d = -1;
+        uint32_t tick = 0;
+        EXPECT_EQ(LanSeatDrop_Decode(bytes, c.length, &seat, &tick), c.dropOk) << (int)c.first << " " << c.length;
+        if (c.dropOk) {
+            EXPECT_EQ(seat, c.first);
+        }
+        EXPECT_EQ(LanInputDelay_Decode(bytes, c.length, &d, &tick), c.delayOk) << (int)c.first << " " << c.length;
+        if (c.delayOk) {
+            EXPECT_EQ(d, c.first);
+        }
+        if (c.dropOk || c.delayOk) {
+            EXPECT_EQ(tick, 77u);
+        }
+    }
+    EXPECT_FALSE(LanSeatDrop_Decode(nullptr, 8, nullptr, nullptr));
+    EXPECT_FALSE(LanInputDelay_Decode(nullptr, 8, nullptr, nullptr));
 }
 
 TEST(LanLockstepClock, FixedTicksAtAnyFrameRateAndBadFrameTimesCountNothing) {
@@ -180,6 +223,8 @@ struct Match {
                     LanLockstep_OnReport(&dst.ls, seat, tick, now);
                 else if (it->type == PKT_WORLD_HASH && LanWorldHash_Decode(it->payload.data(), (int)it->payload.size(), &seat, &tick, &h))
                     LanLockstep_OnHash(&dst.ls, seat, tick, h);
+                else if (it->type == PKT_SEAT_DROP && LanSeatDrop_Decode(it->payload.data(), (int)it->payload.size(), &seat, &tick))
+                    LanLockstep_DropSeat(&dst.ls, seat, tick);
             }
             it = wire.erase(it);
         }
@@ -190,6 +235,16 @@ struct Match {
     void Frame(int i, float dt) {
         Machine &mc = m[i];
         LanLockstep &ls = mc.ls;
+        // Seat 0 hosts: only it decides that a silent seat is gone.
+        for (int gone = i == 0 ? LanLockstep_SilentSeat(&ls, now) : -1; gone >= 0;
+             gone = LanLockstep_SilentSeat(&ls, now)) {
+            const uint32_t from = LanLockstep_DropTick(&ls, gone);
+            LanLockstep_DropSeat(&ls, gone, from);
+            uint8_t buf[LAN_SEAT_DROP_SIZE];
+            LanSeatDrop_Encode(gone, from, buf);
+            for (int to = 1; to < (int)m.size(); to++)
+                wire.push_back({now + latencyMs, 0, to, PKT_SEAT_DROP, std::vector<uint8_t>(buf, buf + sizeof buf)});
+        }
         if ((mc.world >> 7) % 5 == 0 && ls.nextTick % 4 == (uint32_t)i % 4) {
             LanCommand c{};
             c.senderSlot = (uint8_t)i;
@@ -283,13 +338,13 @@ TEST(LanLockstepMatch, APlantedDivergenceIsNoticedWithinTwoSecondsEverywhere) {
     }
 }
 
-TEST(LanLockstepMatch, ASilentMachineIsAwaitedThenDroppedAndTheOthersGoOn) {
+TEST(LanLockstepMatch, ASilentMachineIsAwaitedThenDroppedByTheHostAndTheOthersGoOn) {
     Match match({60, 60, 30});
     match.Run(5000);
     match.m[1].alive = false;
     const uint32_t killed = match.now;
     const uint32_t tickAtKill = match.m[0].ls.nextTick;
-    match.Run(killed + 1500);
+    match.Run(killed + LOCKSTEP_WAIT_NOTICE_MS + 500);
     for (int i : {0, 2}) {
         EXPECT_EQ(LanLockstep_WaitingSeat(&match.m[i].ls, match.now), 1) << i;
         EXPECT_LE(match.m[i].ls.nextTick, tickAtKill + LOCKSTEP_INPUT_DELAY + 1);
@@ -303,6 +358,107 @@ TEST(LanLockstepMatch, ASilentMachineIsAwaitedThenDroppedAndTheOthersGoOn) {
     }
     size_t n = std::min(match.m[0].hashes.size(), match.m[2].hashes.size());
     for (size_t k = 0; k < n; k++) ASSERT_EQ(match.m[0].hashes[k], match.m[2].hashes[k]);
+}
+
+TEST(LanLockstepMatch, ClientsNeverDropAnybodyOnTheirOwnAndWaitForASilentHost) {
+    Match match({60, 60, 30});
+    match.Run(5000);
+    match.m[0].alive = false;
+    const uint32_t tick = match.m[1].ls.nextTick;
+    match.Run(match.now + 3 * LOCKSTEP_DROP_MS);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(match.m[i].ls.droppedMask, 0u) << i;
+        EXPECT_EQ(LanLockstep_WaitingSeat(&match.m[i].ls, match.now), 0) << i;
+        EXPECT_LE(match.m[i].ls.nextTick, tick + 2 * LOCKSTEP_INPUT_DELAY) << "nobody plays on alone";
+        EXPECT_EQ(LanLockstep_SilentSeat(&match.m[i].ls, match.now), 0) << "the host is silent, and only that";
+    }
+}
+
+TEST(LanLockstepDrop, ADroppedSeatsCommandsFromItsTickApplyNowhereAndItStopsPacingThere) {
+    LanLockstep ls;
+    LanLockstep_Begin(&ls, 0, 0x7, 0);
+    LanCommand c{};
+    for (uint32_t t : {5u, 9u, 10u, 12u}) ASSERT_TRUE(LanLockstep_Queue(&ls, 1, t, &c));
+    ASSERT_TRUE(LanLockstep_Queue(&ls, 2, 12, &c));
+    LanLockstep_OnReport(&ls, 1, 9, 0);
+    LanLockstep_OnReport(&ls, 2, 40, 0);
+    LanLockstep_OnReport(&ls, 0, 40, 0);
+    EXPECT_EQ(LanLockstep_DropTick(&ls, 1), 10u) << "its last report plus one";
+    LanLockstep_DropSeat(&ls, 1, 10);
+    EXPECT_EQ(ls.droppedMask, 1u << 1);
+    EXPECT_EQ(ls.pendingCount, 3) << "ticks 5 and 9 of seat 1 and seat 2's stay";
+    EXPECT_FALSE(LanLockstep_Queue(&ls, 1, 10, &c)) << "late commands of the seat are refused";
+    EXPECT_TRUE(LanLockstep_Queue(&ls, 1, 9, &c)) << "before its drop tick it still counts";
+    LanLockstep_DropSeat(&ls, 1, 20);
+    EXPECT_EQ(ls.dropFrom[1], 10u) << "a second drop keeps the earlier tick";
+    // Its hash after the drop is ignored, before it compared as ever.
+    EXPECT_TRUE(LanLockstep_OnHash(&ls, 0, 30, 111));
+    EXPECT_TRUE(LanLockstep_OnHash(&ls, 1, 30, 222));
+    EXPECT_FALSE(ls.desync);
+    // Ticks up to 9 wait for it as before; from 10 on nothing does.
+    int ran = 0;
+    while (LanLockstep_CanRun(&ls, 0) && ls.nextTick < 30) {
+        LanCommand out;
+        int seat = -1;
+        while (LanLockstep_PopCommand(&ls, &out, &seat)) EXPECT_TRUE(seat != 1 || ls.nextTick < 10) << ls.nextTick;
+        LanLockstep_FinishTick(&ls);
+        ran++;
+    }
+    EXPECT_EQ(ls.nextTick, 30u);
+    EXPECT_EQ(ls.pacingMask & (1u << 1), 0u);
+    EXPECT_EQ(LanLockstep_SilentSeat(&ls, LOCKSTEP_DROP_MS * 2), 2) << "a dropped seat is not dropped again";
+    // A drop for a tick already run takes effect at the next one.
+    LanLockstep_DropSeat(&ls, 2, 3);
+    EXPECT_EQ(ls.dropFrom[2], 30u);
+}
+
+TEST(LanLockstepDelay, AnnouncedDelaysTakeEffectAtTheirTickInOrder) {
+    LanLockstep ls;
+    LanLockstep_Begin(&ls, 0, 0x1, 0);
+    LanLockstep_ScheduleInputDelay(&ls, 6, 9);
+    LanLockstep_ScheduleInputDelay(&ls, 4, 5);
+    LanLockstep_ScheduleInputDelay(&ls, 6, 7);  // the later word for tick 6 wins
+    struct Step {
+        uint32_t tick;
+        int delay;
+        int64_t closed;
+    };
+    const Step steps[] = {{0, 3, -1}, {1, 3, 3}, {3, 3, 5}, {4, 5, 8}, {5, 5, 9}, {6, 7, 12}, {7, 7, 13}};
+    for (const Step &st : steps) {
+        ls.nextTick = st.tick;
+        EXPECT_EQ(LanLockstep_CloseLocal(&ls), st.closed) << "tick " << st.tick;
+        EXPECT_EQ(ls.inputDelay, st.delay) << "tick " << st.tick;
+    }
+    // A shorter window never reopens what is closed: commands still go
+    // after the last closed tick.
+    LanLockstep_ScheduleInputDelay(&ls, 8, 2);
+    ls.nextTick = 8;
+    EXPECT_EQ(LanLockstep_CloseLocal(&ls), -1);
+    EXPECT_EQ(ls.inputDelay, 2);
+    EXPECT_EQ(LanLockstep_LocalCommandTick(&ls), 14u);
+    // More announcements than places: the oldest takes effect early, none is lost.
+    for (int k = 0; k < LOCKSTEP_DELAY_CHANGES + 2; k++) LanLockstep_ScheduleInputDelay(&ls, 100 + (uint32_t)k, 3 + k);
+    ls.nextTick = 200;
+    LanLockstep_CloseLocal(&ls);
+    EXPECT_EQ(ls.inputDelay, 3 + LOCKSTEP_DELAY_CHANGES + 1);
+    EXPECT_EQ(ls.delayChangeCount, 0);
+}
+
+TEST(LanLockstepDelay, TheDelayCoversTheRoundTripAndItsJitterWithinTwoToFifteenTicks) {
+    struct Case {
+        float rtt, jitter;
+        int ticks;
+    };
+    // 33.3 ms a tick; need = rtt + 2 jitter + a tick, rounded up, plus one.
+    const Case cases[] = {
+        {0, 0, 2},     {5, 1, 3},     {40, 5, 4},    {130, 10, 7},  {320, 15, 13},
+        {520, 20, 15}, {5000, 0, 15}, {-1, -1, 2},   {NAN, 0, 2},   {INFINITY, 0, 15},
+    };
+    for (const Case &c : cases) EXPECT_EQ(LanLockstep_DelayForRtt(c.rtt, c.jitter), c.ticks) << c.rtt << " " << c.jitter;
+    // The window it gives really covers the trip: (ticks - 1) ticks are at
+    // least the round trip up to the cap.
+    for (float rtt = 0; rtt < 400; rtt += 7)
+        EXPECT_GE((LanLockstep_DelayForRtt(rtt, 0) - 1) * 1000.0f / LOCKSTEP_TICKS_PER_SECOND, rtt) << rtt;
 }
 
 }  // namespace

@@ -406,20 +406,10 @@ TEST(LanNodes, ATwoPlayerMatchCarriesEachSidesOrdersToTheOther) {
 
 namespace {
 
-// The "tickhash T HEX" lines of a node, by tick.
-std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
-    std::vector<std::pair<long, std::string>> out;
-    for (const std::string &l : n.Lines()) {
-        long t = 0;
-        char hex[32];
-        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
-    }
-    return out;
-}
 
 // Every tick hashed by both nodes has the same hash; returns how many.
 size_t ExpectSameHashes(const Node &a, const Node &b) {
-    const auto ha = TickHashes(a), hb = TickHashes(b);
+    const auto ha = a.TickHashes(), hb = b.TickHashes();
     const size_t n = std::min(ha.size(), hb.size());
     for (size_t i = 0; i < n; i++) {
         EXPECT_EQ(ha[i], hb[i]) << a.Dump() << "\n----\n" << b.Dump();
@@ -473,7 +463,7 @@ TEST(LanNodes, ThreeLockstepMachinesAtDifferentFrameRatesHoldOneWorld) {
     // The same world every second on every machine, and it changed.
     EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 10u);
     EXPECT_GE(ExpectSameHashes(*m.host, *m.b), 10u);
-    const auto h = TickHashes(*m.host);
+    const auto h = m.host->TickHashes();
     ASSERT_GE(h.size(), 3u);
     EXPECT_NE(h.front().second, h.back().second);
     for (const Node *n : {m.host.get(), m.a.get(), m.b.get()}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
@@ -556,15 +546,17 @@ TEST(LanNodes, APlantedDivergenceEndsTheLockstepMatchOnEveryMachine) {
     EXPECT_GE(ExpectSameHashes(*m.host, *m.a), 4u);
 }
 
-TEST(LanNodes, AKilledLockstepClientIsAwaitedThenDroppedAndTheOthersGoOn) {
+TEST(LanNodes, AKilledLockstepClientIsDroppedAtOnceByTheHostAndTheOthersGoOn) {
     LockstepTrio m(32430, "30", testing::TempDir(), 60, 60);
     ASSERT_GE(m.b->WaitFor("tickhash 90", 15s), 0) << m.b->Dump();
     m.b->Kill(SIGKILL);
-    for (Node *n : {m.host.get(), m.a.get()}) {
-        ASSERT_GE(n->WaitFor("waiting Bo toast=等待玩家 Bo ...", 5s), 0) << n->Dump();
-        ASSERT_GE(n->WaitFor("dropped seat=2", 12s), 0) << n->Dump();
-        ASSERT_GE(n->WaitFor("going", 2s), 0) << n->Dump();
-    }
+    // Its connection closed: no ten seconds of waiting for a player who has
+    // plainly left. The host decides the tick; A hears it from the host.
+    const auto killed = std::chrono::steady_clock::now();
+    for (Node *n : {m.host.get(), m.a.get()}) ASSERT_GE(n->WaitFor("dropped seat=2", 3s), 0) << n->Dump();
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, 3s);
+    const std::string dropLine = m.host->Lines()[(size_t)m.host->WaitFor("dropped seat=2")];
+    EXPECT_GE(m.a->WaitFor(dropLine), 0) << "the same tick everywhere\n" << m.a->Dump();
     const int after = m.host->WaitFor("dropped seat=2");
     ASSERT_GE(m.host->WaitFor("tickhash", 5s, (size_t)after + 1), 0) << "the match runs again";
     m.host->Finish(30s);
@@ -687,7 +679,7 @@ Outcome PlayTenMinutes(int map, int port) {
     EXPECT_EQ(o.hq, "0,0,0,1") << o.line;
     EXPECT_EQ(o.winner, 4) << o.line;
     // The same world every simulated second on every machine, to the end.
-    const auto hh = TickHashes(host);
+    const auto hh = host.TickHashes();
     EXPECT_GE(hh.size(), (size_t)(o.over == 1 ? o.at / 30 : 600)) << o.line;
     EXPECT_EQ(ExpectSameHashes(host, a), hh.size());
     EXPECT_EQ(ExpectSameHashes(host, b), hh.size());
@@ -770,7 +762,7 @@ TEST(LanNodes, TheHostAndAClientReplayTheMatchToTheSameWorlds) {
     EXPECT_GE(host.Count("recv seat=2 faction=2 formation"), 1) << host.Dump();
     EXPECT_GE(a.Count("recv seat=0 faction=1 formation"), 1) << a.Dump();
 
-    const auto live = TickHashes(host), hostReplay = ReplayHashes(host), clientReplay = ReplayHashes(a);
+    const auto live = host.TickHashes(), hostReplay = ReplayHashes(host), clientReplay = ReplayHashes(a);
     ASSERT_GE(hostReplay.size(), 110u) << host.Dump();
     ASSERT_GE(clientReplay.size(), 110u) << a.Dump();
     // The host's replay shows what its live match showed, second by second.

@@ -21,28 +21,18 @@ using namespace std::chrono_literals;
 using Node = LanNodeProcess;
 using Clock = std::chrono::steady_clock;
 
-// The "tickhash T HEX" lines of a node.
-std::vector<std::pair<long, std::string>> TickHashes(const Node &n) {
-    std::vector<std::pair<long, std::string>> out;
-    for (const std::string &l : n.Lines()) {
-        long t = 0;
-        char hex[32];
-        if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
-    }
-    return out;
-}
 
-// An order every half second of simulated time: formation moves, tactics
-// and production, shifted per seat so that the seats' orders interleave.
-std::string BusyOrders(int seat, int seconds) {
-    std::ostringstream s;
-    int i = 0;
-    for (double t = 1.0 + seat * 0.13; t < seconds - 1; t += 0.5, i++) {
-        if (i % 4 == 3) s << t << " produce hq 6\n";
-        else if (i % 4 == 1) s << t << " tactic " << 1 + i % 4 << "\n";
-        else s << t << " move-all " << 500 + (i * 97 + seat * 31) % 1200 << " " << 500 + (i * 53) % 1200 << "\n";
+
+// Seats dropped while the match ran: a client that leaves once its run
+// reached the end ("reached") is dropped by the host at once, as any
+// closed connection is, and that is no outage.
+int DroppedDuringMatch(const Node &n) {
+    int dropped = 0;
+    for (const std::string &l : n.Lines()) {
+        if (l.rfind("reached ", 0) == 0) break;
+        if (l.rfind("dropped ", 0) == 0) dropped++;
     }
-    return s.str();
+    return dropped;
 }
 
 // The relay's counter `name` from its "stats ..." line.
@@ -60,7 +50,7 @@ TEST(LanRelay, ThreeMachinesAndAComputerSeatHoldOneWorldThroughLossReorderingAnd
     std::vector<std::string> orders;
     for (int seat = 0; seat < 3; seat++) {
         orders.push_back(dir + "/relay_orders_" + std::to_string(seat) + ".txt");
-        std::ofstream(orders.back()) << BusyOrders(seat, seconds);
+        std::ofstream(orders.back()) << LanBusyOrders(seat, seconds);
     }
     const std::string s = std::to_string(seconds);
     Node host(
@@ -82,12 +72,12 @@ TEST(LanRelay, ThreeMachinesAndAComputerSeatHoldOneWorldThroughLossReorderingAnd
     for (Node *n : {&host, &a, &b}) EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
 
     // Every simulated second to the end hashed alike on all three machines.
-    const auto hh = TickHashes(host);
+    const auto hh = host.TickHashes();
     EXPECT_GE(hh.size(), (size_t)seconds - 1) << host.Dump();
-    for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
+    for (const Node *n : {&a, &b}) EXPECT_EQ(n->TickHashes(), hh) << n->Dump();
     for (const Node *n : {&host, &a, &b}) {
         EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
-        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+        EXPECT_EQ(DroppedDuringMatch(*n), 0) << n->Dump();
         EXPECT_EQ(n->Count("check FAIL"), 0) << n->Dump();
     }
     // Every seat's orders took effect on the machines of the others.
@@ -113,7 +103,7 @@ TEST(LanRelay, ALinkFrozenAndThenCutMidMatchStallsItWithoutSplittingIt) {
     std::vector<std::string> orders;
     for (int seat = 0; seat < 3; seat++) {
         orders.push_back(dir + "/relay_stall_" + std::to_string(seat) + ".txt");
-        std::ofstream(orders.back()) << BusyOrders(seat, 40);
+        std::ofstream(orders.back()) << LanBusyOrders(seat, 40);
     }
     Node host({"host", "--room", "Stall", "--port", "34710", "--start-when-ready", "--humans", "3", "--seed", "5",
                "--fast", "--orders", orders[0], "--seconds", "40", "--fps", "60"},
@@ -139,12 +129,12 @@ TEST(LanRelay, ALinkFrozenAndThenCutMidMatchStallsItWithoutSplittingIt) {
         for (Node *n : {&host, &a, &b}) n->Pump(5);
     for (Node *n : {&host, &a, &b}) EXPECT_EQ(n->Finish(1s), 0) << n->Dump();
 
-    const auto hh = TickHashes(host);
+    const auto hh = host.TickHashes();
     EXPECT_GE(hh.size(), 39u) << host.Dump();
-    for (const Node *n : {&a, &b}) EXPECT_EQ(TickHashes(*n), hh) << n->Dump();
+    for (const Node *n : {&a, &b}) EXPECT_EQ(n->TickHashes(), hh) << n->Dump();
     for (const Node *n : {&host, &a, &b}) {
         EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
-        EXPECT_EQ(n->Count("dropped"), 0) << n->Dump();
+        EXPECT_EQ(DroppedDuringMatch(*n), 0) << n->Dump();
     }
     const std::string stats = net.Stats();
     EXPECT_GT(Counter(stats, "held"), 0) << stats;

@@ -2,7 +2,9 @@
 // with fake connections (bytes in, queued bytes out): the join handshake,
 // what a host accepts from whom and what it relays to whom, refusals, the
 // client's checks of what a host sends, the chat log, the command queue
-// and a send queue that overflows. No socket is opened here.
+// and a send queue that overflows; in a match, the host's drops and input
+// delays and how a client takes them, and the host leaving. No socket is
+// opened here.
 #include "lan/lan_session.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "lan/lan_lockstep.h"
 #include "lan/lan_session_test.h"
+#include "platform/platform_sys.h"
 
 namespace {
 
@@ -491,6 +495,198 @@ TEST_F(LanClient, AClientChangesOnlyItsOwnSeat) {
     EXPECT_EQ(out[1].payload, (Bytes{2, 1, 1, 0}));
     EXPECT_EQ(Lan_GetRoomState()->slots[2].faction, 4);
     EXPECT_EQ(Lan_GetRoomState()->slots[2].ready, 1);
+}
+
+// ---------------------------------------------------------------- the match: drops and the delay
+
+// A started match on a fake host: Ada in seat 1, Bo in seat 2, both ready.
+class LanHostMatch : public LanSession {
+  protected:
+    void SetUp() override {
+        LanSession::SetUp();
+        for (const char *name : {"Ada", "Bo"}) {
+            const int seat = LanTest_HostAttachFake();
+            Join(seat, name);
+            uint8_t upd[LAN_SLOT_UPDATE_SIZE];
+            LanSlotUpdate_Encode(seat, LAN_FIELD_READY, 1, upd);
+            HostGets(seat, PKT_SLOT_UPDATE, upd, LAN_SLOT_UPDATE_SIZE);
+        }
+        Lan_StartGame();
+        ASSERT_TRUE(Lan_LockstepActive());
+        Sent(1);
+        Sent(2);
+    }
+    static void Report(int seat, uint32_t tick) {
+        uint8_t p[LAN_TICK_REPORT_SIZE];
+        LanTickReport_Encode(seat, tick, p);
+        HostGets(seat, PKT_TICK_REPORT, p, LAN_TICK_REPORT_SIZE);
+    }
+    static void Timed(int seat, int faction, uint32_t tick) {
+        const LanCommand c = Move(seat, faction, 1);
+        uint8_t p[LAN_TIMED_COMMAND_SIZE];
+        LanTimedCommand_Encode(&c, tick, p);
+        HostGets(seat, PKT_COMMAND, p, LAN_TIMED_COMMAND_SIZE);
+    }
+    static void Pong(int seat, uint32_t ageMs) {
+        uint8_t p[LAN_PING_SIZE];
+        LanPing_Encode(GetTickCount() - ageMs, p);
+        HostGets(seat, PKT_PONG, p, LAN_PING_SIZE);
+    }
+};
+
+TEST_F(LanHostMatch, AClosedConnectionIsDroppedAtOnceFromItsLastReportAndEveryoneIsTold) {
+    Timed(1, 2, 5);
+    Report(1, 6);
+    Bytes none;
+    LanTest_HostFeed(1, none.data(), 0, true);
+    const LanLockstep *ls = Lan_GetLockstep();
+    ASSERT_NE(ls, nullptr);
+    EXPECT_EQ(ls->droppedMask, 1u << 1);
+    EXPECT_EQ(ls->dropFrom[1], 7u) << "Ada's commands through tick 6 were all heard and relayed";
+    const std::vector<Pkt> toBo = Sent(2);
+    ASSERT_GE(toBo.size(), 3u);
+    // In this order: Bo has every command of Ada's before it hears of the drop.
+    EXPECT_EQ(toBo[0].type, PKT_COMMAND);
+    EXPECT_EQ(toBo[1].type, PKT_TICK_REPORT);
+    EXPECT_EQ(toBo[2].type, PKT_SEAT_DROP);
+    int seat = -1;
+    uint32_t tick = 0;
+    ASSERT_TRUE(LanSeatDrop_Decode(toBo[2].payload.data(), (int)toBo[2].payload.size(), &seat, &tick));
+    EXPECT_EQ(seat, 1);
+    EXPECT_EQ(tick, 7u);
+    EXPECT_STREQ(Lan_GetChatMessage(Lan_GetChatCount() - 2)->text, "[系统] 玩家 Ada 已断开连接，移出对局 (单位保留)");
+}
+
+TEST_F(LanHostMatch, ADroppedSeatsLaterPacketsAreNeitherScheduledNorRelayed) {
+    Report(1, 4);
+    Sent(2);
+    Lan_HostDropSeat(0);  // never the host's own seat
+    Lan_HostDropSeat(1);
+    EXPECT_EQ(Types(Sent(1)), (std::vector<int>{PKT_SEAT_DROP})) << "the dropped player is told too";
+    EXPECT_EQ(Types(Sent(2)), (std::vector<int>{PKT_SEAT_DROP}));
+    const int pending = Lan_GetLockstep()->pendingCount;
+    Timed(1, 2, 9);
+    Report(1, 40);
+    uint8_t h[LAN_WORLD_HASH_SIZE];
+    LanWorldHash_Encode(1, 30, 99, h);
+    HostGets(1, PKT_WORLD_HASH, h, LAN_WORLD_HASH_SIZE);
+    EXPECT_TRUE(Sent(2).empty()) << "nothing of Ada's after her drop reaches Bo";
+    EXPECT_EQ(Lan_GetLockstep()->pendingCount, pending);
+    EXPECT_EQ(Lan_GetLockstep()->reported[1], 4u);
+    // Bo still plays: his commands go on to the dropped Ada's connection
+    // no more than to anybody (she is still joined and may read them).
+    Timed(2, 3, 9);
+    EXPECT_EQ(Lan_GetLockstep()->pendingCount, pending + 1);
+}
+
+TEST_F(LanHostMatch, RoundTripsSetOneDelayForEveryMachineFromATickPastWhatTheHostClosed) {
+    Pong(1, 20);
+    Pong(2, 180);
+    LanTest_HostMatchUpdate(1.0f);
+    const std::vector<Pkt> toAda = Sent(1), toBo = Sent(2);
+    ASSERT_EQ(Types(toAda), (std::vector<int>{PKT_INPUT_DELAY}));
+    EXPECT_EQ(toAda[0].payload, toBo[0].payload) << "one delay, one tick, for everybody";
+    int delay = 0;
+    uint32_t tick = 0;
+    ASSERT_TRUE(LanInputDelay_Decode(toAda[0].payload.data(), LAN_INPUT_DELAY_SIZE, &delay, &tick));
+    // The slowest seat (Bo, about 180 ms and its variation) sets it.
+    EXPECT_GE(delay, LanLockstep_DelayForRtt(180.0f, 0.0f));
+    EXPECT_LE(delay, LanLockstep_DelayForRtt(200.0f, 60.0f));
+    EXPECT_EQ(tick, Lan_GetLockstep()->reported[0] + 1);
+    // The host itself switches at that tick, not before.
+    Report(1, 40);
+    Report(2, 40);
+    EXPECT_EQ(Lan_LockstepInputDelay(), LOCKSTEP_INPUT_DELAY);
+    for (int k = 0; k < 5; k++) {
+        if (Lan_LockstepBeginTick()) Lan_LockstepEndTick(0);
+    }
+    EXPECT_EQ(Lan_LockstepInputDelay(), delay);
+    // Quicker round trips lower it only after three reviews in a row.
+    for (int k = 0; k < 40; k++) {
+        Pong(1, 1);
+        Pong(2, 1);
+    }
+    Sent(1);
+    LanTest_HostMatchUpdate(1.0f);
+    LanTest_HostMatchUpdate(1.0f);
+    EXPECT_TRUE(Sent(1).empty());
+    LanTest_HostMatchUpdate(0.5f);
+    EXPECT_TRUE(Sent(1).empty()) << "at most one review a second";
+    LanTest_HostMatchUpdate(0.5f);
+    const std::vector<Pkt> lower = Sent(1);
+    ASSERT_EQ(Types(lower), (std::vector<int>{PKT_INPUT_DELAY}));
+    ASSERT_TRUE(LanInputDelay_Decode(lower[0].payload.data(), LAN_INPUT_DELAY_SIZE, &delay, &tick));
+    EXPECT_EQ(delay, 3);
+}
+
+// A started match on a fake client in seat 2.
+class LanClientMatch : public LanClient {
+  protected:
+    void SetUp() override {
+        LanClient::SetUp();
+        LanRoomState room = Room();
+        room.slots[1].kind = LAN_SLOT_HUMAN;
+        LanText_Copy(room.slots[1].name, LAN_NAME_SIZE, "Ada");
+        room.slots[2].kind = LAN_SLOT_HUMAN;
+        LanText_Copy(room.slots[2].name, LAN_NAME_SIZE, "Bo");
+        uint8_t s[LAN_START_SIZE];
+        LanStart_Encode(2, &room, 77, s);
+        ClientGets(PKT_START, s, LAN_START_SIZE);
+        ASSERT_TRUE(Lan_LockstepActive());
+    }
+    static void Control(int type, int first, uint32_t tick) {
+        uint8_t p[8];
+        if (type == PKT_SEAT_DROP) LanSeatDrop_Encode(first, tick, p);
+        else LanInputDelay_Encode(first, tick, p);
+        ClientGets(type, p, 8);
+    }
+};
+
+TEST_F(LanClientMatch, TheHostsDropAndDelayAreTakenAndItsOwnDropEndsTheMatchHere) {
+    Control(PKT_INPUT_DELAY, 7, 3);
+    const LanLockstep *ls = Lan_GetLockstep();
+    ASSERT_EQ(ls->delayChangeCount, 1);
+    EXPECT_EQ(ls->delayChanges[0].tick, 3u);
+    EXPECT_EQ(ls->delayChanges[0].delay, 7);
+    Control(PKT_SEAT_DROP, 0, 10);  // the host's seat is nobody's to drop
+    EXPECT_EQ(ls->droppedMask, 0u);
+    Control(PKT_SEAT_DROP, 1, 10);
+    EXPECT_EQ(ls->droppedMask, 1u << 1);
+    EXPECT_EQ(ls->dropFrom[1], 10u);
+    EXPECT_EQ(LastChat(), "[系统] 玩家 Ada 已移出对局 (单位保留)");
+    EXPECT_EQ(Lan_GetMatchEnd(), LAN_MATCH_ON);
+    EXPECT_EQ(Lan_GetMatchEndText(), nullptr);
+    Control(PKT_SEAT_DROP, 2, 12);
+    EXPECT_EQ(Lan_GetMatchEnd(), LAN_MATCH_DROPPED);
+    EXPECT_STREQ(Lan_GetMatchEndText(), "你已与对局断开");
+    EXPECT_EQ(LastChat(), "[系统] 你已与对局断开");
+    EXPECT_FALSE(Lan_LockstepBeginTick()) << "no tick runs here after its own drop";
+    Sent(-1);
+    LanCommand c = Move(2, 3, 1);
+    EXPECT_EQ(Lan_SendTimedCommand(&c), -1) << "its orders after the drop go nowhere";
+    for (int type : Types(Sent(-1))) EXPECT_NE(type, PKT_COMMAND);
+}
+
+TEST_F(LanClientMatch, TheHostLeavingEndsTheMatchWithItsOwnOutcome) {
+    for (bool byPacket : {true, false}) {
+        if (byPacket) {
+            ClientGets(PKT_DISCONNECT, nullptr, 0);
+        } else {
+            SetUp();
+            Bytes none;
+            LanTest_ClientFeed(none.data(), 0, true);
+        }
+        EXPECT_FALSE(Lan_IsConnected());
+        EXPECT_EQ(Lan_GetMatchEnd(), LAN_MATCH_HOST_LEFT) << byPacket;
+        EXPECT_STREQ(Lan_GetMatchEndText(), "主机已离开，对局结束");
+        EXPECT_STREQ(Lan_GetChatMessage(Lan_GetChatCount() - 1)->text, "[系统] 主机已离开，对局结束");
+    }
+}
+
+TEST_F(LanClient, ADisconnectFromTheHostOutsideAMatchChangesNothing) {
+    ClientGets(PKT_DISCONNECT, nullptr, 0);
+    EXPECT_TRUE(Lan_IsClient());
+    EXPECT_EQ(Lan_GetMatchEnd(), LAN_MATCH_ON);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // wire checked before it touches the world (hostile values included). The
 // LAN module runs with fake connections here: no socket is opened.
 #include "shell/lan_commands.h"
+#include "shell/match_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -475,7 +476,7 @@ TEST_F(LanApply, BuildsAndProductionArePaidFromTheSendersRecord) {
     }
 }
 
-TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
+TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostEndsTheMatchWithItsOutcome) {
     LanTest_HostOpenFake("Room", "Host");
     Lan_AddAISlot(2, 0);
     ASSERT_TRUE(Lan_CanStartGame());
@@ -504,7 +505,13 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostShowsAToast) {
     HUDView_ShowToast(&g_hud, "", {0, 0, 0, 255});
     LanTest_ClientFeed(nullptr, 0, true);
     LanCommands_LockstepFrame(0.016f);
-    EXPECT_NE(std::string(g_hud.toastText).find("与服务器断开连接"), std::string::npos) << g_hud.toastText;
+    // Never a dead screen: the match is over at once, with the reason the
+    // result panel shows.
+    EXPECT_STREQ(g_hud.toastText, "主机已离开，对局结束");
+    int winner = -1;
+    EXPECT_TRUE(MatchEngine_IsDecided(&winner, nullptr, nullptr));
+    EXPECT_EQ(winner, 0);
+    EXPECT_STREQ(MatchEngine_EndReason(), "主机已离开，对局结束");
     Lan_Shutdown();
 }
 

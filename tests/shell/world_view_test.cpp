@@ -399,7 +399,7 @@ TEST_F(WorldViewTest, HudOverlaysInTheWorld) {
 
 // ---------------------------------------------------------------- result panel
 
-TEST_F(WorldViewTest, ResultPanelAfterVictoryAndDefeat) {
+TEST_F(WorldViewTest, ResultPanelAfterVictoryDefeatAndANetworksEnd) {
     const float s = Config_GetUIScale(0, SW, SH);
     ASSERT_FLOAT_EQ(s, 1.25f);
     const float panelY = SH / 2.0f - 90.0f * s;
@@ -412,6 +412,8 @@ TEST_F(WorldViewTest, ResultPanelAfterVictoryAndDefeat) {
     const Case cases[] = {
         {2, "战 役 大 捷", "敌方核心已彻底歼灭，战役取得胜利！", {45, 250, 110, 255}, {0, 220, 255, 255}},
         {1, "战 役 失 利", "我方核心遭受破坏沦陷，战役宣告失败！", {255, 50, 50, 255}, {255, 50, 50, 255}},
+        // No core fell: the network ended the match here (loser 0).
+        {0, "对 局 结 束", "主机已离开，对局结束", {255, 205, 10, 255}, {255, 205, 10, 255}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -419,7 +421,8 @@ TEST_F(WorldViewTest, ResultPanelAfterVictoryAndDefeat) {
         g_cam.target = {1000.0f, 1000.0f};
         Frame1();
         const Frame live = Read();
-        DestroyHqsOf(c.loser);
+        if (c.loser > 0) DestroyHqsOf(c.loser);
+        else MatchEngine_EndByNetwork(0, c.text);
         Frame1();
         ASSERT_TRUE(g_gameOver);
         const Frame f = Read();

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LanNodeProcess {
@@ -123,6 +125,16 @@ class LanNodeProcess {
         return "";
     }
     const std::vector<std::string> &Lines() const { return lines_; }
+    // The lockstep's "tickhash T HEX" lines so far, in order: (T, HEX).
+    std::vector<std::pair<long, std::string>> TickHashes() const {
+        std::vector<std::pair<long, std::string>> out;
+        for (const std::string &l : lines_) {
+            long t = 0;
+            char hex[32];
+            if (sscanf(l.c_str(), "tickhash %ld %31s", &t, hex) == 2) out.push_back({t, hex});
+        }
+        return out;
+    }
     bool Ended() const { return eof_; }
     // Every line read so far but the periodic "check ok", for failure
     // messages.

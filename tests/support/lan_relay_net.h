@@ -14,11 +14,26 @@
 #include <unistd.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/lan_node_process.h"
+
+// A busy seat's orders file for lan_node: an order every half second of
+// simulated time (formation moves, tactics and production), shifted per
+// seat so that the seats' orders interleave, up to a second before the end.
+inline std::string LanBusyOrders(int seat, int seconds) {
+    std::ostringstream s;
+    int i = 0;
+    for (double t = 1.0 + seat * 0.13; t < seconds - 1; t += 0.5, i++) {
+        if (i % 4 == 3) s << t << " produce hq 6\n";
+        else if (i % 4 == 1) s << t << " tactic " << 1 + i % 4 << "\n";
+        else s << t << " move-all " << 500 + (i * 97 + seat * 31) % 1200 << " " << 500 + (i * 53) % 1200 << "\n";
+    }
+    return s.str();
+}
 
 class LanRelayNet {
   public:
