@@ -510,7 +510,7 @@ TEST(LanNodes, ARallyPointAndAQueuedPathPlayOutAlikeOnThreeMachines) {
                   1)
             << n->Dump();
     }
-    const auto hh = TickHashes(host);
+    const auto hh = host.TickHashes();
     EXPECT_GE(hh.size(), 25u);
     EXPECT_EQ(ExpectSameHashes(host, a), hh.size());
     EXPECT_EQ(ExpectSameHashes(host, b), hh.size());
