@@ -33,7 +33,7 @@ constexpr int TICKS_PER_WORLD = 300;
 void BuildWorld(bool idle) {
     GameRand_Reset();
     g_menu.difficulty = AI_DIFFICULTY_HARDCORE;
-    ResetGame(false);
+    MatchSetup_Reset(false);
     FullPools_Fill();
     if (!idle) return;
     int count = 0;

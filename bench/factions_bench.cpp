@@ -30,7 +30,7 @@ void StartFourSeatMatch(int mapSetting) {
         room.slots[i].aiDifficulty = (uint8_t)(i == 2 ? 1 : 0);
     }
     GameRand_Reset();
-    ResetGameMultiplayer(&room, 0);
+    MatchSetup_ResetMultiplayer(&room, 0);
 }
 
 void BM_SimTickFourFactions(benchmark::State &state) {
@@ -44,7 +44,7 @@ void BM_SimTickFourFactions(benchmark::State &state) {
         Game_StepSimulation(TICK);
         tick++;
     }
-    g_isMultiplayerActive = false;
+    g_match.multiplayer = false;
 }
 BENCHMARK(BM_SimTickFourFactions)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

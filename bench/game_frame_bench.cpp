@@ -39,7 +39,7 @@ static void BM_MatchFrameFullPools(benchmark::State &state) {
     for (auto _ : state) {
         Game_Frame();
     }
-    if (g_gameOver) state.SkipWithError("the match was decided during the run");
+    if (g_match.over) state.SkipWithError("the match was decided during the run");
     state.counters["unitsLeft"] = (double)FullPools_ActiveUnits();
     Game_Shutdown();
 }
@@ -51,7 +51,7 @@ static void BM_MatchFrameNormal(benchmark::State &state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Game_Init();
-    ResetGame(false);
+    MatchSetup_Reset(false);
     MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameCapture(false);
     Platform_SetFrameTime(1.0f / 60.0f);
@@ -61,7 +61,7 @@ static void BM_MatchFrameNormal(benchmark::State &state) {
     for (auto _ : state) {
         Game_Frame();
     }
-    if (g_gameOver) state.SkipWithError("the match was decided during the run");
+    if (g_match.over) state.SkipWithError("the match was decided during the run");
     Game_Shutdown();
     if (had)
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);

@@ -37,7 +37,7 @@ constexpr uint32_t MINUTE = 60 * MATCH_TICKS_PER_SECOND;
 void BuildFullPoolMatch() {
     GameRand_Reset();
     g_menu.difficulty = 1;
-    ResetGame(false);
+    MatchSetup_Reset(false);
     FullPools_Fill();
     AI_ClearFactions();
     int n = 0;
@@ -155,7 +155,7 @@ void BusyOrders(uint32_t tick) {
 void BM_SixtyMinuteRecord(benchmark::State &state) {
     for (auto _ : state) {
         GameRand_Reset();
-        ResetGame(true);
+        MatchSetup_Reset(true);
         MatchEngine_SetTickObserver(BusyOrders);
         MatchEngine_RunTicks((int)(60 * MINUTE));
         MatchEngine_SetTickObserver(nullptr);

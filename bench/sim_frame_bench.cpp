@@ -40,7 +40,7 @@ void BuildWorld() {
     GameRand_Reset();
     s_lcg = 12345u;
     g_menu.difficulty = 1;
-    ResetGame(false);  // every module reset, economies and the computer started
+    MatchSetup_Reset(false);  // every module reset, economies and the computer started
     EntityManager_Init();
     Pathfinder_Clear();
 
@@ -128,7 +128,7 @@ void BM_SimFrameStandardMatch(benchmark::State &state) {
             state.PauseTiming();
             GameRand_Reset();
             g_menu.difficulty = 0;
-            ResetGame(false);
+            MatchSetup_Reset(false);
             state.ResumeTiming();
         }
         Game_StepSimulation(FRAME);

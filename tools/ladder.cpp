@@ -417,7 +417,7 @@ void SetUpRoom(int tiles, bool seat0Computer, int d0, int d1) {
     room.slots[1].aiDifficulty = (uint8_t)d1;
     // A room's start tick seeds its match: the seed the caller chose.
     room.startTick = GameRand_GetState();
-    ResetGameMultiplayer(&room, 0);
+    MatchSetup_ResetMultiplayer(&room, 0);
 }
 
 struct Outcome {
@@ -545,7 +545,7 @@ void RunScripts(const Options &o) {
                     GameRand_Seed((uint32_t)seed);
                     if (map == 48) {
                         g_menu.difficulty = d;
-                        ResetGame(false);
+                        MatchSetup_Reset(false);
                     } else {
                         SetUpRoom(map, false, 0, d);
                     }

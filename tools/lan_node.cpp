@@ -354,7 +354,7 @@ void PrintIds(const LanCommand &c) {
 
 Unit *OwnUnit(int id) {
     Unit *u = EntityManager_GetUnit(id);
-    return u != nullptr && u->faction == g_localPlayerFaction ? u : nullptr;
+    return u != nullptr && u->faction == g_match.localFaction ? u : nullptr;
 }
 
 // The active HQ of a faction, or null.
@@ -378,7 +378,7 @@ int CollectOwn(bool compilers, bool armed) {
     int n = 0, count = 0;
     const Unit *u = EntityManager_GetAllUnits(&n);
     for (int i = 0; i < n; i++) {
-        if (!u[i].active || u[i].faction != g_localPlayerFaction) continue;
+        if (!u[i].active || u[i].faction != g_match.localFaction) continue;
         if (compilers && u[i].type != UNIT_COMPILER) continue;
         if (armed && !(u[i].damage > 0.0f)) continue;
         s_orderIds[count++] = u[i].id;
@@ -395,9 +395,9 @@ void SendTimedOrder(Order &o) {
         return;
     }
     PlayerOrder p = {};
-    p.faction = g_localPlayerFaction;
+    p.faction = g_match.localFaction;
     p.targetFlag = -1;
-    Building *ownHq = HqOf(g_localPlayerFaction);
+    Building *ownHq = HqOf(g_match.localFaction);
     for (int i = 0; i < o.idCount; i++)
         if (OwnUnit(o.ids[i]) != nullptr) s_orderIds[p.unitCount++] = o.ids[i];
     if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "queue") == 0 || strcmp(o.kind, "amove") == 0) {
@@ -635,7 +635,7 @@ void PrintResult(const LanLockstep *ls) {
 // at the result panel would (the peer's match is over once its run ends):
 // the world after every 30th tick, seeking on the replay's own timeline.
 void WatchReplay(void) {
-    g_gameOver = true;
+    g_match.over = true;
     if (!ReplayViewer_Start()) {
         printf("replay unavailable\n");
         return;
@@ -833,10 +833,10 @@ int Run(const Options &o) {
             HumanSeats(Lan_GetRoomState()) >= o.startHumans)
             Lan_StartGame();
         if (!inMatch && Lan_HasGameStarted()) {
-            ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+            MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
             LanCommands_BeginMatch();
             inMatch = true;
-            printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_localPlayerFaction,
+            printf("start seat=%d faction=%d units=%d\n", Lan_GetLocalSlotIndex(), g_match.localFaction,
                    EntityManager_GetUnitHighWater());
             LanCommands_TestPlantDivergence(o.plantTick);
         }

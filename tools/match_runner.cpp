@@ -1,6 +1,6 @@
 // match_runner: plays a single-player match with no window, at a fixed
 // simulated frame time, through the same match set-up and the same match
-// engine as the game (ResetGame, MatchEngine_RunFrame: 30 ticks a simulated
+// engine as the game (MatchSetup_Reset, MatchEngine_RunFrame: 30 ticks a simulated
 // second whatever the frame rate), and prints a
 // timeline every 30 simulated seconds: the computer's buildings and units by
 // type (engineers are its compilers), its stocks, its HQ level, its wave and
@@ -245,7 +245,7 @@ void ScriptedPlayerThink(void) {
 void RunMatch(const Options &o, int run) {
     GameRand_Reset();
     g_menu.difficulty = o.difficulty;
-    ResetGame(false);
+    MatchSetup_Reset(false);
 
     printf("run %d: %s, %s player, up to %.0f min\n", run + 1,
            o.difficulty == 1 ? "hardcore" : o.difficulty == 2 ? "easy" : "standard", o.scripted ? "scripted" : "passive",

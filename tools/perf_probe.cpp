@@ -98,7 +98,7 @@ int main(int argc, char **argv) {
     Game_Init();
     if (!IsWindowReady()) return 1;
     // What the title screen's start button does.
-    ResetGame(false);
+    MatchSetup_Reset(false);
     MainMenu_CloseMenus(&g_menu);
     if (fullPools) {
         FullPools_Fill();

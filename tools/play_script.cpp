@@ -461,7 +461,7 @@ std::string ScreenName() {
     const MenuScreen menu = MainMenu_GetScreen(&g_menu);
     if (menu != MENU_SCREEN_NONE) return MainMenu_ScreenName(menu);
     if (ReplayViewer_IsActive()) return "replay";
-    return g_gameOver ? "decided" : "match";
+    return g_match.over ? "decided" : "match";
 }
 
 std::string FactionJson(int faction, const Unit *units, int unitCount, const Building *buildings,
@@ -617,9 +617,9 @@ std::string StateJson() {
     // Paused by the HUD's pause control or by the pause panel.
     s += std::string("  \"paused\": ") + (g_hud.paused || g_menu.paused ? "true" : "false") + ",\n";
     s += std::string("  \"hudPaused\": ") + (g_hud.paused ? "true" : "false") + ",\n";
-    s += "  \"localFaction\": " + std::to_string(g_localPlayerFaction) + ",\n";
-    s += std::string("  \"gameOver\": ") + (g_gameOver ? "true" : "false") + ",\n";
-    s += std::string("  \"playerWon\": ") + (g_playerWon ? "true" : "false") + ",\n";
+    s += "  \"localFaction\": " + std::to_string(g_match.localFaction) + ",\n";
+    s += std::string("  \"gameOver\": ") + (g_match.over ? "true" : "false") + ",\n";
+    s += std::string("  \"playerWon\": ") + (g_match.playerWon ? "true" : "false") + ",\n";
     s += "  \"camera\": {\"x\": " + Num(g_cam.target.x) + ", \"y\": " + Num(g_cam.target.y) +
          ", \"zoom\": " + Num(g_cam.zoom) + "},\n";
     const int n = Config_GetMapSizeTiles();
@@ -690,7 +690,7 @@ std::string StateJson() {
     int strikeShots = 0, projectileCount = 0;
     const Projectile *projectiles = Combat_GetProjectiles(&projectileCount);
     for (int i = 0; projectiles && i < projectileCount; i++)
-        strikeShots += projectiles[i].active && projectiles[i].kind == 4 && projectiles[i].faction == g_localPlayerFaction;
+        strikeShots += projectiles[i].active && projectiles[i].kind == 4 && projectiles[i].faction == g_match.localFaction;
     const HUDState &h = g_hud;
     auto b = [](bool v) { return std::string(v ? "true" : "false"); };
     s += "  \"hud\": {\"toast\": " + JsonString(h.toastTime > 0.0f ? h.toastText : "") +

@@ -65,7 +65,7 @@ int main(int argc, char **argv) {
     }
 
     Game_Init();
-    ResetGame(false);
+    MatchSetup_Reset(false);
     MainMenu_CloseMenus(&g_menu);
     Platform_SetFrameCapture(true);
     Platform_SetFrameTime(step);
@@ -78,7 +78,7 @@ int main(int argc, char **argv) {
     for (float t : times) {
         const float liveFrom = t - 1.0f;
         while (now + step <= liveFrom) {
-            if (!g_gameOver) Game_StepSimulation(step);
+            if (!g_match.over) Game_StepSimulation(step);
             now += step;
         }
         do {
@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
         int units = 0, active = 0;
         const Unit *u = EntityManager_GetAllUnits(&units);
         for (int i = 0; i < units; i++) active += u[i].active;
-        printf("%s  match %.1f s  units %d  decided %d won %d\n", path, now, active, g_gameOver, g_playerWon);
+        printf("%s  match %.1f s  units %d  decided %d won %d\n", path, now, active, g_match.over, g_match.playerWon);
         written++;
     }
     Game_Shutdown();

@@ -44,20 +44,6 @@
 #include "ui/hud_widgets.h"
 #include "ui/perf_overlay.h"
 
-Camera2D g_cam = {{0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f, 1.0f};
-float g_globalAnimTime = 0.0f;
-bool g_gameOver = false;
-bool g_playerWon = false;
-float g_gameOverTimer = 0.0f;
-bool g_isMultiplayerActive = false;
-int g_localPlayerFaction = FACTION_BLUE;
-float g_moveMarkerTimer = 0.0f;
-Vector2 g_moveMarkerPos = {0.0f, 0.0f};
-bool g_isBoxSelecting = false;
-Vector2 g_boxStartScreen = {0.0f, 0.0f};
-Vector2 g_boxCurrentScreen = {0.0f, 0.0f};
-Economy g_playerEcon = {};
-Economy g_enemyEcon = {};
 
 static const int WINDOW_WIDTH = 1600;
 static const int WINDOW_HEIGHT = 900;
@@ -91,15 +77,15 @@ static HUDLayout s_collected;
 
 // A fresh single-player match (the tutorial when asked). The set-up's fresh
 // HUD brings the match clock back to 0 and the speed to 1x, also after R at 4x.
-static void StartSinglePlayerMatch(bool tutorial) { ResetGame(tutorial); }
+static void StartSinglePlayerMatch(bool tutorial) { MatchSetup_Reset(tutorial); }
 
 // Leaves a LAN match for good before anything else replaces it, so no
 // connection stays open with nobody pumping it. Nothing to do outside one.
 static void LeaveLanMatch(void) {
-    if (!g_isMultiplayerActive) return;
+    if (!g_match.multiplayer) return;
     Lan_Disconnect();
     Lan_StopHost();
-    g_isMultiplayerActive = false;
+    g_match.multiplayer = false;
     PlayerOrder_SetSink(nullptr);
 }
 
@@ -185,28 +171,28 @@ void Game_Shutdown(void) {
 // restart key live here).
 static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, float dt) {
     const MatchOutcome outcome = Victory_Evaluate(buildings, buildingCount);
-    const bool ownHq = Victory_IsStanding(&outcome, g_localPlayerFaction);
-    const bool enemyHq = (outcome.standing & ~Victory_FactionBit(g_localPlayerFaction)) != 0;
+    const bool ownHq = Victory_IsStanding(&outcome, g_match.localFaction);
+    const bool enemyHq = (outcome.standing & ~Victory_FactionBit(g_match.localFaction)) != 0;
     bool desync = false;
     MatchEngine_IsDecided(nullptr, nullptr, &desync);
-    if (!g_gameOver) {
+    if (!g_match.over) {
         if (desync || MatchEngine_EndReason() != nullptr) {
             // The machines went apart, or the network ended the match here
             // (told by the LAN glue): nobody wins.
-            g_gameOver = true;
-            g_playerWon = false;
+            g_match.over = true;
+            g_match.playerWon = false;
         } else if (!ownHq) {
-            g_gameOver = true;
-            g_playerWon = false;
+            g_match.over = true;
+            g_match.playerWon = false;
             HUDView_ShowToast(&g_hud, TOAST_DEFEAT, COLOUR_DEFEAT);
         } else if (!enemyHq) {
-            g_gameOver = true;
-            g_playerWon = true;
+            g_match.over = true;
+            g_match.playerWon = true;
             HUDView_ShowToast(&g_hud, TOAST_VICTORY, COLOUR_SUCCESS);
         }
     }
-    if (g_gameOver) {
-        g_gameOverTimer += dt;
+    if (g_match.over) {
+        g_match.overTimer += dt;
         // Always a fresh single-player match, whatever the finished one was;
         // a LAN match is left first. While the chat line takes keys, R is a
         // letter.
@@ -255,7 +241,7 @@ static void DrawMatch(int screenWidth, int screenHeight, const Unit *units, int 
         HUDView_Draw(&g_hud, &g_playerEcon, buildings, buildingCount, units, unitCount, nodes, nodeCount, &g_cam,
                      screenWidth, screenHeight, g_globalAnimTime);
         WorldView_DrawResultPanel(screenWidth, screenHeight, s);
-        if (g_isMultiplayerActive) WorldView_DrawWaitPanel(screenWidth, screenHeight, s);
+        if (g_match.multiplayer) WorldView_DrawWaitPanel(screenWidth, screenHeight, s);
     }
     s_perfFrame.hud = static_cast<float>(GetTime() - hudStart);
     PerfOverlay_Draw(&s_perf, screenWidth, screenHeight, s, s_rendererLine);
@@ -288,7 +274,7 @@ static bool ApplyMenuAction(int action) {
     case MENU_ACTION_START_LAN:
         // Only the lobby returns this, once its room has started: the match
         // is built from the room, then its orders start to travel.
-        ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+        MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
         LanCommands_BeginMatch();
         MainMenu_CloseMenus(&g_menu);
         break;
@@ -299,7 +285,7 @@ static bool ApplyMenuAction(int action) {
         break;
     case MENU_ACTION_RESUME: g_menu.paused = 0; break;
     case MENU_ACTION_RESTART:
-        if (g_isMultiplayerActive) {
+        if (g_match.multiplayer) {
             // A LAN match cannot be restarted alone: restarting leaves it.
             LeaveLanMatch();
             MainMenu_OpenMainMenu(&g_menu);
@@ -338,7 +324,7 @@ static bool MenuFrame(float dt) {
 // cancel: a decided match goes back to the title screen (leaving a LAN
 // match), a running one opens the pause panel.
 static void EscapeOpensMenu(void) {
-    if (g_gameOver) {
+    if (g_match.over) {
         LeaveLanMatch();
         MainMenu_OpenMainMenu(&g_menu);
     } else {
@@ -424,7 +410,7 @@ static void MatchFrame(float dt) {
     //    pumps its connection and runs the ticks its lockstep allows. Each
     //    tick applies its orders and steps the world by 1/30 s.
     const double simStart = GetTime();
-    const int ticks = g_isMultiplayerActive ? LanCommands_LockstepFrame(dt)
+    const int ticks = g_match.multiplayer ? LanCommands_LockstepFrame(dt)
                                             : MatchEngine_RunFrame(g_hud.paused ? 0.0f : dt * g_hud.gameSpeed);
     s_perfFrame.sim = static_cast<float>(GetTime() - simStart);
     // 4. Victory and defeat.
@@ -443,7 +429,7 @@ static void MatchFrame(float dt) {
     g_hud.matchTime = MatchEngine_GetMatchTime();
 
     //    The F3 overlay's LAN line: the input delay in effect.
-    if (g_isMultiplayerActive && Lan_LockstepInputDelay() > 0) {
+    if (g_match.multiplayer && Lan_LockstepInputDelay() > 0) {
         char net[48];
         const int delay = Lan_LockstepInputDelay();
         snprintf(net, sizeof net, "lan delay %d ms (%d ticks)", delay * 1000 / LOCKSTEP_TICKS_PER_SECOND, delay);
@@ -454,7 +440,7 @@ static void MatchFrame(float dt) {
 
     // 7. The waiting panel's drop button (the host's), HUD input, then its
     //    settings button, then the world's mouse.
-    if (g_isMultiplayerActive && IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+    if (g_match.multiplayer && IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
         LanWaitInfo wait;
         const float us = HUDLayout_GetScale(g_hud.uiScaleSetting, screenWidth, screenHeight);
         if (Lan_LockstepWaitInfo(&wait) && wait.canDrop &&
@@ -471,7 +457,7 @@ static void MatchFrame(float dt) {
     WorldInput_HandleMouse(hudConsumed);
     // Every machine of a lockstep match runs the same clock: speed and pause
     // are refused there.
-    if (g_isMultiplayerActive) LanCommands_RefuseSpeedAndPause();
+    if (g_match.multiplayer) LanCommands_RefuseSpeedAndPause();
 
     DrawMatch(screenWidth, screenHeight, units, unitCount, buildings, buildingCount, nodes, nodeCount);
 }

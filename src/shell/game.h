@@ -1,38 +1,15 @@
 // The application shell: opens the window, starts every subsystem once, and
 // runs the frame loop (menus or the match: input, victory check, simulation,
-// drawing). It owns the globals that belong to no subsystem.
+// drawing). The state its parts share is shell/match_state.h.
 //
 // `main` is a loop over Game_Frame; tests and tools drive real frames the
 // same way (headless under SDL_VIDEODRIVER=dummy, with a fixed frame time).
 #pragma once
 
 #include "platform/platform.h"
-#include "sim/economy.h"
+#include "shell/match_state.h"
 #include "ui/perf_overlay.h"
 #include "ui/ui_layout.h"
-
-// The world camera: offset is half the screen, target the world point at the
-// screen centre, rotation 0, zoom 0.45..2.2.
-extern Camera2D g_cam;
-// Seconds of (clamped) frame time since start, menus included; the clock of
-// every animated drawing.
-extern float g_globalAnimTime;
-extern bool g_gameOver;        // the match has been decided
-extern bool g_playerWon;       // valid while g_gameOver
-extern float g_gameOverTimer;  // seconds since the match was decided
-extern bool g_isMultiplayerActive;
-extern int g_localPlayerFaction;  // default 1
-// The ground move-order marker: a 0.6 s countdown and where it stands.
-extern float g_moveMarkerTimer;
-extern Vector2 g_moveMarkerPos;
-// The drag-selection rectangle, in screen points.
-extern bool g_isBoxSelecting;
-extern Vector2 g_boxStartScreen;
-extern Vector2 g_boxCurrentScreen;
-// The local player's economy and the opponent's (faction 2 when the local
-// faction is 1, else faction 1).
-extern Economy g_playerEcon;
-extern Economy g_enemyEcon;
 
 // Opens the 1600 x 900 window with its flags, shows the start-up progress
 // picture, initialises every subsystem in start-up order, starts the

@@ -56,7 +56,7 @@ int LanCommands_GetRefusedCount(void);
 void LanCommands_TestPlantDivergence(int64_t tick);
 
 // Begins the LAN side of the match the set-up has just built from the room
-// (ResetGameMultiplayer): the local player's orders travel as timed
+// (MatchSetup_ResetMultiplayer): the local player's orders travel as timed
 // commands from now on, and the session's started flag is cleared, so that
 // reopening the lobby never starts a match again.
 void LanCommands_BeginMatch(void);

@@ -18,7 +18,7 @@
 #include "core/data_model.h"
 #include "lan/lan_protocol.h"
 #include "platform/platform_sys.h"
-#include "shell/game.h"
+#include "shell/match_state.h"
 #include "shell/match_engine.h"
 #include "sim/combat.h"
 #include "sim/entity_manager.h"
@@ -100,18 +100,18 @@ static void CommonReset(int mapSizeTiles) {
     Pathfinder_Clear();
     EntityManager_Init();
     Combat_Init();
-    Combat_SetFXCallbacks(OnCombatMuzzleFlash, OnCombatImpact, OnCombatExplosion);
-    Combat_SetUnitKilledCallback(OnCombatUnitKilled);
-    EntityManager_SetConstructionWorkCallback(OnConstructionWork);
-    HqUpgrade_SetCompletedCallback(OnHqUpgraded);
-    Strike_SetFiredCallback(OnStrikeFired);
+    Combat_SetFXCallbacks(MatchSetup_OnCombatMuzzleFlash, MatchSetup_OnCombatImpact, MatchSetup_OnCombatExplosion);
+    Combat_SetUnitKilledCallback(MatchSetup_OnCombatUnitKilled);
+    EntityManager_SetConstructionWorkCallback(MatchSetup_OnConstructionWork);
+    HqUpgrade_SetCompletedCallback(MatchSetup_OnHqUpgraded);
+    Strike_SetFiredCallback(MatchSetup_OnStrikeFired);
     Territory_Init();
     Strike_Reset();
     AI_Init();
     FXManager_Init();
-    g_gameOver = false;
-    g_playerWon = false;
-    g_gameOverTimer = 0.0f;
+    g_match.over = false;
+    g_match.playerWon = false;
+    g_match.overTimer = 0.0f;
     g_isBoxSelecting = false;
     g_moveMarkerTimer = 0.0f;
 }
@@ -124,12 +124,12 @@ static void RegisterAllFootprints(void) {
         if (buildings[i].active) Pathfinder_RegisterBuilding(&buildings[i], true);
 }
 
-void ResetGame(bool tutorial) {
+void MatchSetup_Reset(bool tutorial) {
     // The random state before anything of the set-up draws from it: with the
     // set-up, the seed of the match's record.
     const uint32_t seed = GameRand_GetState();
-    g_isMultiplayerActive = false;
-    g_localPlayerFaction = FACTION_BLUE;
+    g_match.multiplayer = false;
+    g_match.localFaction = FACTION_BLUE;
     TerrainGrid_SetFogFaction(FACTION_BLUE);
     CommonReset(SINGLE_PLAYER_MAP_TILES);
 
@@ -196,12 +196,12 @@ static void SeatCorner(int seat, int n, int *x, int *y) {
     *y = ys[seat];
 }
 
-void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
+void MatchSetup_ResetMultiplayer(const LanRoomState *room, int localSeat) {
     if (room == nullptr) return;
     // Every machine of the match draws the same sequence, from the room's
     // start tick on.
     GameRand_Seed(room->startTick);
-    g_isMultiplayerActive = true;
+    g_match.multiplayer = true;
     const int n = Config_MapTilesOfIndex(room->mapSize);
     CommonReset(n);
     HUDView_Init(&g_hud);
@@ -209,10 +209,10 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
     AI_SetTutorialMode(false);
 
     const int s = localSeat >= 0 && localSeat < LAN_MAX_SEATS ? localSeat : 0;
-    g_localPlayerFaction = LanRoom_SeatFaction(room, s);
+    g_match.localFaction = LanRoom_SeatFaction(room, s);
     // The HUD's own units (facts, decks, control groups) are the seat's.
-    HUDView_SetLocalFaction(&g_hud, g_localPlayerFaction);
-    TerrainGrid_SetFogFaction(g_localPlayerFaction);
+    HUDView_SetLocalFaction(&g_hud, g_match.localFaction);
+    TerrainGrid_SetFogFaction(g_match.localFaction);
 
     // Every machine builds the same economies from the room alone: no
     // difficulty left over from an earlier single-player match may reach
@@ -230,7 +230,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
         if (seat.kind == LAN_SLOT_AI && seat.aiDifficulty == 1) Economy_SetHardcoreFaction(f, true);
     }
     Economy_SetFactionsInPlay(inPlay);
-    BindEconomies(g_localPlayerFaction);
+    BindEconomies(g_match.localFaction);
 
     // The map's nodes, one in front of each corner; a seat in play starts
     // holding its own.
@@ -272,7 +272,7 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
 
     char toast[HUD_TOAST_SIZE];
     snprintf(toast, sizeof toast, "局域网战役启动！席位 #%d · 出生点: %s · 阵营: %s", s + 1, S_CORNER_NAMES[s],
-             S_FACTION_NAMES[g_localPlayerFaction % FACTION_COUNT]);
+             S_FACTION_NAMES[g_match.localFaction % FACTION_COUNT]);
     HUDView_ShowToast(&g_hud, toast, THEME_CYAN);
     MatchSetup setup = {};
     setup.kind = MATCH_KIND_LAN;
@@ -285,12 +285,12 @@ void ResetGameMultiplayer(const LanRoomState *room, int localSeat) {
 void MatchSetup_Rebuild(const MatchSetup *setup) {
     if (setup == nullptr) return;
     if (setup->kind == MATCH_KIND_LAN) {
-        ResetGameMultiplayer(&setup->room, setup->localSeat);
+        MatchSetup_ResetMultiplayer(&setup->room, setup->localSeat);
     } else {
         GameRand_Seed(setup->seed);
         const int difficulty = g_menu.difficulty;
         g_menu.difficulty = setup->difficulty;
-        ResetGame(setup->kind == MATCH_KIND_TUTORIAL);
+        MatchSetup_Reset(setup->kind == MATCH_KIND_TUTORIAL);
         g_menu.difficulty = difficulty;
     }
 }
@@ -301,7 +301,7 @@ int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick) {
     return MatchEngine_ReplayTicks(record, untilTick);
 }
 
-void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {
+void MatchSetup_OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {
     FXManager_SpawnMuzzleFlash(position.x, position.y, angle, projectileKind);
     int sound = SFX_SHOT;
     switch (projectileKind) {
@@ -315,7 +315,7 @@ void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind) {
     AudioSystem_PlaySFX(sound);
 }
 
-void OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius) {
+void MatchSetup_OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius) {
     (void)projectileKind;
     (void)damage;
     if (splashRadius > 0.0f) {
@@ -326,28 +326,28 @@ void OnCombatImpact(Vector2 position, int projectileKind, float damage, float sp
     }
 }
 
-void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration) {
+void MatchSetup_OnCombatExplosion(Vector2 position, float radius, Color colour, float duration) {
     (void)duration;
     FXManager_SpawnExplosion(position.x, position.y, radius, colour);
     AudioSystem_PlaySFX(SFX_EXPLOSION);
 }
 
-void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
+void MatchSetup_OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction) {
     if (victimFaction == FACTION_RED && killerFaction == FACTION_BLUE)
         Tutorial_NotifyEnemyKilled(&g_hud.tutorial, victimId);
 }
 
-void OnConstructionWork(Vector2 point) {
+void MatchSetup_OnConstructionWork(Vector2 point) {
     if (PresentRand() % 3 == 0) FXManager_SpawnConstructionSparks(point.x, point.y);
 }
 
-void OnStrikeFired(int faction, Vector2 aim) {
+void MatchSetup_OnStrikeFired(int faction, Vector2 aim) {
     (void)faction;
     (void)aim;
     AudioSystem_PlaySFX(SFX_EXPLOSION);
 }
 
-void OnHqUpgraded(int buildingId, int faction, int newLevel) {
+void MatchSetup_OnHqUpgraded(int buildingId, int faction, int newLevel) {
     (void)buildingId;
     if (HUDView_NotifyHqUpgraded(&g_hud, faction, newLevel)) AudioSystem_PlaySFX(SFX_PLACE);
 }

@@ -15,7 +15,7 @@
 // computer's at (36, 36) with their starting units (ids 1-3 the player's,
 // 4 on the computer's), the camera between the bases, a fresh HUD, the
 // computer switched off in the tutorial, and the greeting toast.
-void ResetGame(bool tutorial);
+void MatchSetup_Reset(bool tutorial);
 
 struct LanRoomState;
 
@@ -30,7 +30,7 @@ struct LanRoomState;
 // the fog of war at once, and the greeting toast. Nothing in it depends on
 // which seat is local except the camera, the fog, the HUD and the toast. A
 // null room does nothing; a local seat outside 0..3 plays seat 0.
-void ResetGameMultiplayer(const LanRoomState *room, int localSeat);
+void MatchSetup_ResetMultiplayer(const LanRoomState *room, int localSeat);
 
 struct MatchRecord;
 struct MatchSetup;
@@ -50,19 +50,19 @@ int64_t MatchSetup_Replay(const MatchRecord *record, uint32_t untilTick);
 
 // The simulation's effect callbacks (installed by every set-up).
 // A muzzle flash with its sound by projectile kind.
-void OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);
+void MatchSetup_OnCombatMuzzleFlash(Vector2 position, float angle, int projectileKind);
 // A blast (with sound) when the shot had a splash radius, else six sparks.
-void OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius);
+void MatchSetup_OnCombatImpact(Vector2 position, int projectileKind, float damage, float splashRadius);
 // A reported explosion ring, with sound; the duration is not used.
-void OnCombatExplosion(Vector2 position, float radius, Color colour, float duration);
+void MatchSetup_OnCombatExplosion(Vector2 position, float radius, Color colour, float duration);
 // A kill: only faction 1 killing faction 2 reaches the tutorial.
-void OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
+void MatchSetup_OnCombatUnitKilled(int victimId, int victimFaction, int killerFaction);
 // The entity update's report of a compiler at work on a site: construction
 // sparks there about one frame in three (the presentation's own dice).
-void OnConstructionWork(Vector2 point);
+void MatchSetup_OnConstructionWork(Vector2 point);
 
 // A strike was fired (by anybody): its sound.
-void OnStrikeFired(int faction, Vector2 aim);
+void MatchSetup_OnStrikeFired(int faction, Vector2 aim);
 // A headquarters finished an upgrade: the local player's gets the green
 // toast naming the level and what it unlocks, with the placement chime.
-void OnHqUpgraded(int buildingId, int faction, int newLevel);
+void MatchSetup_OnHqUpgraded(int buildingId, int faction, int newLevel);

@@ -6,7 +6,7 @@
 #include "audio/audio_system.h"
 #include "core/theme.h"
 #include "render/fx_manager.h"
-#include "shell/game.h"
+#include "shell/match_state.h"
 #include "shell/match_engine.h"
 #include "shell/match_setup.h"
 #include "shell/replay_keyframes.h"
@@ -29,7 +29,7 @@ bool ReplayViewer_IsActive(void) { return s_active && MatchEngine_IsReplaying();
 
 bool ReplayViewer_CanStart(void) {
     const MatchRecord *r = MatchEngine_GetRecord();
-    return !ReplayViewer_IsActive() && g_gameOver && r->ticks > 0;
+    return !ReplayViewer_IsActive() && g_match.over && r->ticks > 0;
 }
 
 const ReplayBarView *ReplayViewer_GetView(void) { return &s_view; }
@@ -49,7 +49,7 @@ static void ApplyView(void) {
     const int shown = f == 0 ? s_seatFaction : f;
     TerrainGrid_RevealAll(f == 0);
     TerrainGrid_SetFogFaction(shown);
-    g_localPlayerFaction = shown;
+    g_match.localFaction = shown;
     HUDView_SetLocalFaction(&g_hud, shown);
     int unitCount = 0, buildingCount = 0;
     const Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -63,8 +63,8 @@ static void Rebuild(bool keepCamera) {
     MatchEngine_ArmReplay();
     MatchSetup_Rebuild(&MatchEngine_GetRecord()->setup);
     // The replay is played here alone, whatever the match was.
-    g_isMultiplayerActive = false;
-    s_seatFaction = g_localPlayerFaction;
+    g_match.multiplayer = false;
+    s_seatFaction = g_match.localFaction;
     if (keepCamera) g_cam = camera;
     TerrainGrid_ForgetFog();
     ApplyView();

@@ -14,7 +14,7 @@
 #include "core/config.h"
 #include "core/geometry.h"
 #include "core/player_order.h"
-#include "shell/game.h"
+#include "shell/match_state.h"
 #include "shell/world_view.h"
 #include "sim/combat.h"
 #include "sim/economy.h"
@@ -59,7 +59,7 @@ static const char *const TOAST_RALLY = "集结点已设定：新单位出厂后�
 static const char *const TOAST_RALLY_ATTACK = "集结点已设定在敌方目标：新单位出厂后突击推进";
 static const char *const TOAST_RALLY_CLEARED = "集结点已撤销";
 
-static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
+static bool IsOtherPlayer(int faction) { return faction != g_match.localFaction && faction != FACTION_NEUTRAL; }
 
 static bool IsUnitHidden(const Unit &u) {
     return IsOtherPlayer(u.faction) && !TerrainGrid_IsRevealedAll() && !TerrainGrid_IsPosVisible(u.pos.x, u.pos.y);
@@ -81,7 +81,7 @@ static bool FootprintContains(const Building &b, Vector2 w, float grow) {
     return w.x >= x0 && w.x <= x1 && w.y >= y0 && w.y <= y1;
 }
 
-static bool IsOwnSelected(const Unit &u) { return u.active && u.selected && u.faction == g_localPlayerFaction; }
+static bool IsOwnSelected(const Unit &u) { return u.active && u.selected && u.faction == g_match.localFaction; }
 
 static void DeselectAllUnits(Unit *units, int count) {
     for (int i = 0; i < count; i++) units[i].selected = 0;
@@ -108,7 +108,7 @@ static const int *CollectSelectedIds(const Unit *units, int count, bool compiler
 static void SubmitForSelection(PlayerOrder *order, const Unit *units, int count, bool compilersOnly) {
     int n = 0;
     const int *ids = CollectSelectedIds(units, count, compilersOnly, &n);
-    order->faction = g_localPlayerFaction;
+    order->faction = g_match.localFaction;
     PlayerOrder_SubmitUnits(order, ids, n);
 }
 
@@ -117,7 +117,7 @@ static void TellTutorial(int event) {
     if (!Tutorial_IsActive(&g_hud.tutorial)) return;
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_TUTORIAL;
-    order.faction = g_localPlayerFaction;
+    order.faction = g_match.localFaction;
     order.value = event;
     PlayerOrder_Submit(&order);
 }
@@ -187,7 +187,7 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
         return false;
     }
     // The unlock rule again: the HQ may have fallen since the card was picked.
-    if (!HUDView_IsBuildingUnlocked(type, buildings, buildingCount, g_localPlayerFaction)) {
+    if (!HUDView_IsBuildingUnlocked(type, buildings, buildingCount, g_match.localFaction)) {
         char text[128];
         snprintf(text, sizeof text, TOAST_LOCKED, HUDView_GetPrerequisiteFullName(HUDView_GetBuildingPrerequisite(type)));
         RefusePlacement(text, COLOUR_CRIMSON);
@@ -240,7 +240,7 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
 bool WorldInput_FireStrike(Vector2 world) {
     HUDState *hud = &g_hud;
     if (!hud->strikeTargeting) return false;
-    if (!Strike_IsReady(g_localPlayerFaction)) {
+    if (!Strike_IsReady(g_match.localFaction)) {
         hud->strikeTargeting = false;
         return false;
     }
@@ -254,7 +254,7 @@ bool WorldInput_FireStrike(Vector2 world) {
     // the charge is the simulation's and empties there.
     PlayerOrder order = {};
     order.kind = PLAYER_ORDER_STRIKE;
-    order.faction = g_localPlayerFaction;
+    order.faction = g_match.localFaction;
     order.point = world;
     PlayerOrder_Submit(&order);
     hud->strikeReady = false;
@@ -283,7 +283,7 @@ static void AfterOwnSelection(void) {
 // that was picked alone for a look.
 static void DeselectForeignUnits(Unit *units, int count) {
     for (int i = 0; i < count; i++)
-        if (units[i].faction != g_localPlayerFaction) units[i].selected = 0;
+        if (units[i].faction != g_match.localFaction) units[i].selected = 0;
 }
 
 // The own units whose screen point lies in the box. With `add` (Shift) they
@@ -298,7 +298,7 @@ static void SelectByBox(Unit *units, int unitCount, Vector2 a, Vector2 b, bool a
     for (int i = 0; i < unitCount; i++) {
         Unit &u = units[i];
         bool in = false;
-        if (u.active && u.faction == g_localPlayerFaction) {
+        if (u.active && u.faction == g_match.localFaction) {
             const Vector2 p = GetWorldToScreen2D(u.pos, g_cam);
             in = p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
         }
@@ -327,7 +327,7 @@ static void SelectTypeOnScreen(Unit *units, int unitCount, int type, bool add) {
     for (int i = 0; i < unitCount; i++) {
         Unit &u = units[i];
         bool in = false;
-        if (u.active && u.faction == g_localPlayerFaction && u.type == type) {
+        if (u.active && u.faction == g_match.localFaction && u.type == type) {
             const Vector2 p = GetWorldToScreen2D(u.pos, g_cam);
             in = p.x >= 0.0f && p.x <= w && p.y >= 0.0f && p.y <= h;
         }
@@ -339,7 +339,7 @@ static void SelectTypeOnScreen(Unit *units, int unitCount, int type, bool add) {
 // Shift+click: an own unit joins the selection, or leaves it when it was
 // in; anything else leaves the selection as it is.
 static void ToggleByClick(Unit *units, int unitCount, int picked) {
-    if (picked < 0 || units[picked].faction != g_localPlayerFaction) return;
+    if (picked < 0 || units[picked].faction != g_match.localFaction) return;
     DeselectForeignUnits(units, unitCount);
     Unit &u = units[picked];
     u.selected = u.selected ? 0 : 1;
@@ -351,7 +351,7 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
     const bool add = IsShiftDown();
     const int picked = PickUnit(units, unitCount, w);
     // A second click on the same own unit soon after the first selects its kind.
-    if (picked >= 0 && units[picked].faction == g_localPlayerFaction) {
+    if (picked >= 0 && units[picked].faction == g_match.localFaction) {
         const float since = hud->inputClock - hud->lastClickTime;
         if (hud->lastClickUnitId == units[picked].id && since >= 0.0f && since <= HUD_DOUBLE_PRESS_TIME) {
             hud->lastClickUnitId = -1;
@@ -374,7 +374,7 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
         HUDView_SelectBuilding(hud, -1, nullptr, 0);
         AudioSystem_PlaySFX(SFX_CLICK);
         hud->masterDeck = false;
-        if (u.faction == g_localPlayerFaction) {
+        if (u.faction == g_match.localFaction) {
             hud->sidebarClosed = false;
             TellTutorial(TUTORIAL_ACTION_SELECT);
         } else {
@@ -390,7 +390,7 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
         AudioSystem_PlaySFX(SFX_CLICK);
         const bool production = b.type == BUILDING_SUPERCOMPUTE_HQ || b.type == BUILDING_ROBOTICS_FACTORY ||
                                 b.type == BUILDING_HEAVY_WAR_FACTORY;
-        hud->sidebarClosed = !(b.faction == g_localPlayerFaction && production);
+        hud->sidebarClosed = !(b.faction == g_match.localFaction && production);
         hud->masterDeck = false;
         return;
     }
@@ -411,13 +411,13 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
 static bool SetRallyPoint(Unit *units, int unitCount, Building *buildings, int buildingCount, Vector2 w) {
     HUDState *hud = &g_hud;
     const Building *sel = HUDView_GetSelectedBuilding(hud, buildings, buildingCount);
-    if (sel == nullptr || sel->faction != g_localPlayerFaction || !std::isfinite(w.x) || !std::isfinite(w.y)) return false;
+    if (sel == nullptr || sel->faction != g_match.localFaction || !std::isfinite(w.x) || !std::isfinite(w.y)) return false;
     bool producer = false;
     for (int t = 0; t < UNIT_TYPE_COUNT; t++) producer = producer || G_UNIT_CFG[t].factoryType == sel->type;
     if (!producer) return false;
     PlayerOrder rally = {};
     rally.kind = PLAYER_ORDER_RALLY;
-    rally.faction = g_localPlayerFaction;
+    rally.faction = g_match.localFaction;
     rally.targetId = sel->id;
     rally.point = w;
     const int picked = PickUnit(units, unitCount, w);
@@ -502,12 +502,12 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
     int friendUnit = -1, friendBuilding = -1;
     for (int i = 0; i < unitCount && friendUnit < 0; i++) {
         const Unit &f = units[i];
-        if (f.active && f.faction == g_localPlayerFaction && Distance(f.pos, w) <= UnitRadius(f) + UNIT_PICK_MARGIN)
+        if (f.active && f.faction == g_match.localFaction && Distance(f.pos, w) <= UnitRadius(f) + UNIT_PICK_MARGIN)
             friendUnit = i;
     }
     for (int i = 0; i < buildingCount && friendUnit < 0 && friendBuilding < 0; i++) {
         const Building &f = buildings[i];
-        if (f.active && f.faction == g_localPlayerFaction && FootprintContains(f, w, 0.0f)) friendBuilding = i;
+        if (f.active && f.faction == g_match.localFaction && FootprintContains(f, w, 0.0f)) friendBuilding = i;
     }
     if (friendUnit >= 0 || friendBuilding >= 0) {
         const bool unfinished = friendBuilding >= 0 && buildings[friendBuilding].underConstruction;
@@ -528,7 +528,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         if (others > 0 && WorldInput_ClampMoveTarget(w, &target)) {
             PlayerOrder move = {};
             move.kind = PLAYER_ORDER_MOVE;
-            move.faction = g_localPlayerFaction;
+            move.faction = g_match.localFaction;
             move.point = target;
             PlayerOrder_SetFlags(&move, queueFlag);
             PlayerOrder_SubmitUnits(&move, s_selectedIds, others);

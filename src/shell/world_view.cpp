@@ -21,7 +21,7 @@
 #include "core/config.h"
 #include "core/geometry.h"
 #include "lan/lan_session.h"
-#include "shell/game.h"
+#include "shell/match_state.h"
 #include "shell/match_engine.h"
 #include "shell/replay_viewer.h"
 #include "sim/combat.h"
@@ -68,7 +68,7 @@ static Color WithAlpha(Color c, int alpha) { return ColorWithAlpha(c, alpha); }
 static Color FactionOverlayColour(int faction) { return Theme_FactionColour(faction); }
 
 // A player other than the local one (neutral entities are never hidden).
-static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
+static bool IsOtherPlayer(int faction) { return faction != g_match.localFaction && faction != FACTION_NEUTRAL; }
 
 // ---------------------------------------------------------------- keys and camera
 
@@ -78,7 +78,7 @@ static void HandleCheatKeys(void) {
     if (ReplayViewer_IsActive()) return;
     // On the LAN one machine's reveal or injection would be a cheat (and the
     // injection would leave the others' worlds behind): both keys are off.
-    if (g_isMultiplayerActive && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
+    if (g_match.multiplayer && (IsKeyPressed(KEY_F1) || IsKeyPressed(KEY_F2))) {
         HUDView_ShowToast(&g_hud, TOAST_CHEATS_OFF_IN_LAN, THEME_AMBER);
         return;
     }
@@ -90,7 +90,7 @@ static void HandleCheatKeys(void) {
         // Even a cheat takes effect at a tick, so the match's record holds it.
         PlayerOrder order = {};
         order.kind = PLAYER_ORDER_INJECT;
-        order.faction = g_localPlayerFaction;
+        order.faction = g_match.localFaction;
         PlayerOrder_Submit(&order);
         HUDView_ShowToast(&g_hud, TOAST_INJECT, THEME_AMBER);
     }
@@ -110,7 +110,7 @@ void WorldView_HandleKeysAndCamera(float dt, int screenWidth, int screenHeight) 
     const Vector2 mouse = GetMousePosition();
     // Only while the window has the pointer: outside it (or before any
     // pointer ever entered) the last known position means nothing.
-    if (!g_gameOver && IsWindowFocused() && IsCursorOnScreen()) {
+    if (!g_match.over && IsWindowFocused() && IsCursorOnScreen()) {
         const float w = (float)screenWidth, h = (float)screenHeight;
         if (mouse.x >= 0.0f && mouse.x <= EDGE_SCROLL_BAND) g_cam.target.x -= step;
         if (mouse.x >= w - EDGE_SCROLL_BAND && mouse.x <= w) g_cam.target.x += step;
@@ -230,10 +230,10 @@ static void DrawUnits(const Unit *units, int unitCount, bool revealAll) {
 static void DrawOrderLines(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
                            int selectedBuilding) {
     if (buildings && selectedBuilding >= 0 && selectedBuilding < buildingCount &&
-        buildings[selectedBuilding].faction == g_localPlayerFaction)
+        buildings[selectedBuilding].faction == g_match.localFaction)
         OrderLines_DrawRally(&buildings[selectedBuilding], g_cam.zoom);
     for (int i = 0; units && i < unitCount; i++)
-        if (units[i].active && units[i].selected && units[i].faction == g_localPlayerFaction)
+        if (units[i].active && units[i].selected && units[i].faction == g_match.localFaction)
             OrderLines_DrawUnitPath(&units[i], g_cam.zoom);
 }
 
@@ -300,7 +300,7 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
 }
 
 void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
-    if (!g_gameOver) return;
+    if (!g_match.over) return;
     if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     const float cx = screenWidth * 0.5f;
     DrawRectangle(0, 0, screenWidth, screenHeight, {0, 0, 0, 160});
@@ -308,13 +308,13 @@ void WorldView_DrawResultPanel(int screenWidth, int screenHeight, float s) {
     const Rectangle panel = {cx - PANEL_WIDTH * 0.5f * s, panelY, PANEL_WIDTH * s, PANEL_HEIGHT * s};
     // A match the network ended says so, not that a core fell.
     const char *reason = MatchEngine_EndReason();
-    const Color edge = reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_CYAN : THEME_RED;
+    const Color edge = reason != nullptr ? THEME_AMBER : g_match.playerWon ? THEME_CYAN : THEME_RED;
     DrawRectangleRounded(panel, 0.08f, 4, {10, 16, 26, 245});
     DrawRectangleRoundedLines(panel, 0.08f, 4, 1.0f, edge);
-    const char *title = reason != nullptr ? RESULT_TITLE_ENDED : g_playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST;
+    const char *title = reason != nullptr ? RESULT_TITLE_ENDED : g_match.playerWon ? RESULT_TITLE_WON : RESULT_TITLE_LOST;
     FontRenderer_DrawTextTitleCentered(title, cx, panelY + PANEL_TITLE_Y * s, PANEL_TITLE_SIZE * s,
-                                       reason != nullptr ? THEME_AMBER : g_playerWon ? THEME_GREEN : THEME_RED);
-    const char *text = reason != nullptr ? reason : g_playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST;
+                                       reason != nullptr ? THEME_AMBER : g_match.playerWon ? THEME_GREEN : THEME_RED);
+    const char *text = reason != nullptr ? reason : g_match.playerWon ? RESULT_TEXT_WON : RESULT_TEXT_LOST;
     FontRenderer_DrawTextCentered(text, cx, panelY + PANEL_TEXT_Y * s, PANEL_TEXT_SIZE * s, THEME_STEEL);
     FontRenderer_DrawTextCentered(ReplayViewer_CanStart() ? RESULT_HINT_REPLAY : RESULT_HINT, cx,
                                   panelY + PANEL_HINT_Y * s, PANEL_TEXT_SIZE * s, THEME_AMBER);
@@ -343,7 +343,7 @@ Rectangle WorldView_WaitPanelDropButton(int screenWidth, int screenHeight, float
 
 void WorldView_DrawWaitPanel(int screenWidth, int screenHeight, float s) {
     LanWaitInfo wait;
-    if (g_gameOver || !Lan_LockstepWaitInfo(&wait)) return;
+    if (g_match.over || !Lan_LockstepWaitInfo(&wait)) return;
     if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f;
     const Rectangle p = WaitPanelRect(screenWidth, s);
     DrawRectangleRounded(p, 0.1f, 4, {10, 16, 26, 235});

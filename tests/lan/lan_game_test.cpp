@@ -31,15 +31,15 @@ protected:
         ASSERT_TRUE(Lan_CanStartGame());
         Lan_StartGame();
         ASSERT_TRUE(Lan_HasGameStarted());
-        ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+        MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
         LanCommands_BeginMatch();
         MainMenu_CloseMenus(&g_menu);
         ASSERT_TRUE(Lan_LockstepActive());
-        ASSERT_TRUE(g_isMultiplayerActive);
+        ASSERT_TRUE(g_match.multiplayer);
     }
     void TearDown() override {
         Lan_StopHost();
-        g_isMultiplayerActive = false;
+        g_match.multiplayer = false;
         PlayerOrder_SetSink(nullptr);
     }
     static uint32_t NextTick() { return Lan_GetLockstep() != nullptr ? Lan_GetLockstep()->nextTick : 0; }
@@ -61,7 +61,7 @@ TEST_F(LanGame, AMoveLeavesAsATimedCommandAndActsAtItsTick) {
     Unit *picked[2] = {nullptr, nullptr};
     int count = 0;
     for (int i = 0; i < n && count < 2; i++)
-        if (units[i].active && units[i].faction == g_localPlayerFaction ) picked[count++] = &units[i];
+        if (units[i].active && units[i].faction == g_match.localFaction ) picked[count++] = &units[i];
     ASSERT_EQ(count, 2);
     for (int i = 0; i < n; i++) units[i].selected = 0;
     for (Unit *u : picked) u->selected = 1;
@@ -97,11 +97,11 @@ TEST_F(LanGame, ALargeSelectionLeavesAsSeveralCommandsForOneTickAndKeepsItsForma
     int bn = 0;
     const Building *b = EntityManager_GetAllBuildings(&bn);
     for (int i = 0; i < bn; i++)
-        if (b[i].active && b[i].faction == g_localPlayerFaction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) hq = &b[i];
+        if (b[i].active && b[i].faction == g_match.localFaction && b[i].type == BUILDING_SUPERCOMPUTE_HQ) hq = &b[i];
     ASSERT_NE(hq, nullptr);
     int ids[40];
     for (int i = 0; i < 40; i++) {
-        const Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, g_localPlayerFaction,
+        const Unit *u = EntityManager_SpawnUnit(UNIT_WORM_PROBE, g_match.localFaction,
                                                 (float)hq->tileX * 48.0f + 100.0f + (float)(i % 8) * 30.0f,
                                                 (float)hq->tileY * 48.0f + 200.0f + (float)(i / 8) * 30.0f);
         ASSERT_NE(u, nullptr);
@@ -109,7 +109,7 @@ TEST_F(LanGame, ALargeSelectionLeavesAsSeveralCommandsForOneTickAndKeepsItsForma
     }
     PlayerOrder o = {};
     o.kind = PLAYER_ORDER_FORMATION;
-    o.faction = g_localPlayerFaction;
+    o.faction = g_match.localFaction;
     o.point = {900.0f, 800.0f};
     ASSERT_TRUE(PlayerOrder_SubmitUnits(&o, ids, 40));
     const LanLockstep *ls = Lan_GetLockstep();

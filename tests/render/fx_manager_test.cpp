@@ -248,7 +248,7 @@ TEST_F(FxPools, ConstructionWorkThrowsSparks) {
     Pathfinder_Clear();
     EntityManager_Init();
     Combat_Init();
-    EntityManager_SetConstructionWorkCallback(OnConstructionWork);
+    EntityManager_SetConstructionWorkCallback(MatchSetup_OnConstructionWork);
     Building *site = EntityManager_SpawnBuilding(BUILDING_WAFER_FOUNDRY, 1, 30, 28, false);
     ASSERT_NE(site, nullptr);
     Unit *u = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 1420.0f, 1400.0f);

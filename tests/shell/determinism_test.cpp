@@ -54,7 +54,7 @@ bool BothHqsStand() {
 void StartMatch() {
     GameRand_Reset();
     g_menu.difficulty = AI_DIFFICULTY_EASY;
-    ResetGame(false);
+    MatchSetup_Reset(false);
 }
 
 // The hash at every mark, stepping the simulation alone; a decided match
@@ -92,7 +92,7 @@ std::vector<uint64_t> PlayFrames(Vector2 target, float zoom, std::string *why) {
         marks.push_back((size_t)m < s_tickMarks.size() ? s_tickMarks[(size_t)m] : Game_WorldHash());
         char line[160];
         snprintf(line, sizeof line, "mark %d: over %d paused %d menu %d/%d speed %.1f frame %.3f time %.1f\n", m,
-                 (int)g_gameOver, (int)g_hud.paused, (int)g_menu.mainMenuOpen, (int)g_menu.paused, g_hud.gameSpeed,
+                 (int)g_match.over, (int)g_hud.paused, (int)g_menu.mainMenuOpen, (int)g_menu.paused, g_hud.gameSpeed,
                  GetFrameTime(), g_hud.matchTime);
         *why += line;
     }

@@ -68,7 +68,7 @@ const Building *FirstHq(int faction) {
 FactionMatchRecord Play(int mapSetting, int tiles) {
     GameRand_Reset();
     const LanRoomState room = FourSeatRoom(mapSetting);
-    ResetGameMultiplayer(&room, 0);
+    MatchSetup_ResetMultiplayer(&room, 0);
     EXPECT_EQ(Config_GetMapSizeTiles(), tiles);
     FactionMatchRecord rec;
     const int startingUnits = 4 * 3;  // ids 1..12, three per seat
@@ -136,5 +136,5 @@ TEST(FourFactionMatch, EveryComputerSeatBuildsProducesAndAttacksOnEveryMapSize) 
         // Not a world standing still.
         EXPECT_NE(rec.hashes[0], rec.hashes[1]);
     }
-    g_isMultiplayerActive = false;
+    g_match.multiplayer = false;
 }

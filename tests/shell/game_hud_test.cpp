@@ -33,7 +33,7 @@ class GameHudTest : public HeadlessMatch {
 protected:
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         g_hud.toastTime = 0;
     }
     static void MoveMouse(float x, float y) {

@@ -44,7 +44,7 @@ protected:
         g_menu.soundOn = 1;
         g_menu.difficulty = 0;
         g_menu.uiScaleIndex = 0;
-        g_isMultiplayerActive = false;
+        g_match.multiplayer = false;
         Platform_InjectMouseMove(5.0f, 5.0f);
         Platform_PollInput();
         ASSERT_TRUE(Game_Frame());
@@ -99,7 +99,7 @@ TEST_F(GameMenuTest, TitleStartsACampaignMatchThatRuns) {
     EXPECT_EQ(g_hud.matchTime, 0.0f) << "the background match runs behind the title screen";
     StartCampaign();
     EXPECT_FALSE(g_hud.tutorial.active);
-    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_match.over);
     Frames(10);
     EXPECT_GT(g_hud.matchTime, 0.1f);
 }
@@ -291,10 +291,10 @@ TEST_F(GameMenuTest, TheLobbyListensForRoomsUntilItsBackButton) {
 // first; in a LAN match "重新开始" leaves it.
 TEST_F(GameMenuTest, LeavingALanMatchAlwaysLeavesTheLan) {
     StartCampaign();
-    g_isMultiplayerActive = true;
+    g_match.multiplayer = true;
     Press(KEY_ESCAPE);
     ASSERT_TRUE(Click("pause_restart"));
-    EXPECT_FALSE(g_isMultiplayerActive);
+    EXPECT_FALSE(g_match.multiplayer);
     EXPECT_EQ(Screen(), MENU_SCREEN_TITLE) << "a LAN match restarted as a single-player one";
 
     // Decided LAN matches: R and Escape.
@@ -304,10 +304,10 @@ TEST_F(GameMenuTest, LeavingALanMatchAlwaysLeavesTheLan) {
     };
     for (const Case c : {Case{KEY_R, MENU_SCREEN_NONE}, Case{KEY_ESCAPE, MENU_SCREEN_TITLE}}) {
         MainMenu_CloseMenus(&g_menu);
-        g_isMultiplayerActive = true;
-        g_gameOver = true;
+        g_match.multiplayer = true;
+        g_match.over = true;
         Press(c.key);
-        EXPECT_FALSE(g_isMultiplayerActive) << "key " << c.key;
+        EXPECT_FALSE(g_match.multiplayer) << "key " << c.key;
         EXPECT_EQ(Screen(), c.after) << "key " << c.key;
     }
 }

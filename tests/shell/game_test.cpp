@@ -62,9 +62,9 @@ protected:
             if (b[i].active) EntityManager_DestroyBuilding(b[i].id);
         }
         ASSERT_TRUE(Game_Frame());
-        ASSERT_TRUE(g_gameOver);
+        ASSERT_TRUE(g_match.over);
         FrameWithR();
-        ASSERT_FALSE(g_gameOver);
+        ASSERT_FALSE(g_match.over);
     }
 
     // Both starting HQs, as a single-player match has them.
@@ -116,7 +116,7 @@ TEST_F(GameTest, FrameTimeIsClampedThenScaledByGameSpeed) {
         const uint32_t tick0 = MatchEngine_GetTick();
         const float sim0 = g_hud.matchTime;
         for (int f = 0; f < frames; f++) ASSERT_TRUE(Game_Frame());
-        ASSERT_FALSE(g_gameOver);
+        ASSERT_FALSE(g_match.over);
         const float ran = (float)(MatchEngine_GetTick() - tick0) / 30.0f;
         EXPECT_NEAR(ran, c.simStep * frames, 1.0f / 30.0f + 1e-4f);
         EXPECT_NEAR(g_hud.matchTime - sim0, ran, 1e-4f) << "the match clock is the tick count";
@@ -159,7 +159,7 @@ TEST_F(GameTest, AShotInFlightMovesBySimulationTime) {
     float x = shot->pos.x;
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     ASSERT_TRUE(Game_Frame());
     EXPECT_EQ(shot->pos.x, x);
 }
@@ -217,7 +217,7 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
         SCOPED_TRACE(c.what);
         RestartWithR();
         EmptyWorld();
-        g_localPlayerFaction = c.localFaction;
+        g_match.localFaction = c.localFaction;
         for (int i = 0; i < 3 && c.hqFactions[i] >= 0; i++) {
             ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, c.hqFactions[i], 4 + 10 * i, 4, true),
                       nullptr);
@@ -226,11 +226,11 @@ TEST_F(GameTest, HeadquartersDecideTheMatch) {
         EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, 2, 40, 40, true);
         EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 100, 100);
         ASSERT_TRUE(Game_Frame());
-        EXPECT_EQ(g_gameOver, c.decided);
+        EXPECT_EQ(g_match.over, c.decided);
         const char *toast = g_hud.toastText;
         const Color colour = g_hud.toastColor;
         if (c.decided) {
-            EXPECT_EQ(g_playerWon, c.won);
+            EXPECT_EQ(g_match.playerWon, c.won);
             if (c.won) {
                 EXPECT_STREQ(toast, "【战役大捷】敌方核心超算中心已被歼灭！");
                 EXPECT_TRUE(colour.r == 45 && colour.g == 250 && colour.b == 110);
@@ -253,7 +253,7 @@ TEST_F(GameTest, UnfinishedHqsCountToo) {
     site->underConstruction = 1;
     site->buildProgress = 0.05f;
     ASSERT_TRUE(Game_Frame());
-    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_match.over);
 
     RestartWithR();
     EmptyWorld();
@@ -262,28 +262,28 @@ TEST_F(GameTest, UnfinishedHqsCountToo) {
     own->underConstruction = 1;
     ASSERT_NE(EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36, true), nullptr);
     ASSERT_TRUE(Game_Frame());
-    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_match.over);
 }
 
 TEST_F(GameTest, VictoryWhenTheLastEnemyHqFalls) {
     SpawnBothHqs();
     ASSERT_TRUE(Game_Frame());
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());
-    EXPECT_TRUE(g_gameOver);
-    EXPECT_TRUE(g_playerWon);
+    EXPECT_TRUE(g_match.over);
+    EXPECT_TRUE(g_match.playerWon);
 }
 
 TEST_F(GameTest, BothHqsFallingInOneFrameIsADefeat) {
     SpawnBothHqs();
     ASSERT_TRUE(Game_Frame());
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     EntityManager_DestroyBuilding(1);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());
-    EXPECT_TRUE(g_gameOver);
-    EXPECT_FALSE(g_playerWon);
+    EXPECT_TRUE(g_match.over);
+    EXPECT_FALSE(g_match.playerWon);
 }
 
 TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
@@ -294,16 +294,16 @@ TEST_F(GameTest, ADecidedMatchFreezesTheSimulationAndStaysDecided) {
     EXPECT_GT(running, 0.0f);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());  // decided in this frame: no simulation step
-    ASSERT_TRUE(g_gameOver);
-    EXPECT_NEAR(g_gameOverTimer, 0.05f, 1e-6f);  // counted from the deciding frame
+    ASSERT_TRUE(g_match.over);
+    EXPECT_NEAR(g_match.overTimer, 0.05f, 1e-6f);  // counted from the deciding frame
     EXPECT_EQ(g_hud.matchTime, running);
 
     // Losing the own HQ afterwards does not turn the victory around.
     EntityManager_DestroyBuilding(1);
     for (int i = 0; i < 5; i++) ASSERT_TRUE(Game_Frame());
-    EXPECT_TRUE(g_playerWon);
+    EXPECT_TRUE(g_match.playerWon);
     EXPECT_EQ(g_hud.matchTime, running);
-    EXPECT_NEAR(g_gameOverTimer, 0.3f, 1e-5f);
+    EXPECT_NEAR(g_match.overTimer, 0.3f, 1e-5f);
 }
 
 // A new match starts at normal speed, whatever the last one was played at:
@@ -314,9 +314,9 @@ TEST_F(GameTest, RestartReturnsToNormalSpeed) {
     Platform_SetFrameTime(0.2f);
     EntityManager_DestroyBuilding(2);
     ASSERT_TRUE(Game_Frame());
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     FrameWithR();
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     EXPECT_EQ(g_hud.gameSpeed, 1);
     const float t0 = g_hud.matchTime;
     EXPECT_LT(t0, 0.1f);
@@ -331,20 +331,20 @@ TEST_F(GameTest, RStartsAFreshSinglePlayerMatch) {
     // R during a running match does nothing.
     FrameWithR();
     EXPECT_NE(EntityManager_GetUnit(1), nullptr);
-    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_match.over);
 
-    g_isMultiplayerActive = true;  // even a finished LAN match restarts as single-player
-    g_localPlayerFaction = 3;
+    g_match.multiplayer = true;  // even a finished LAN match restarts as single-player
+    g_match.localFaction = 3;
     EntityManager_DestroyBuilding(2);
     EntityManager_DestroyBuilding(1);
     ASSERT_TRUE(Game_Frame());
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     FrameWithR();
-    EXPECT_FALSE(g_gameOver);
-    EXPECT_FALSE(g_playerWon);
-    EXPECT_EQ(g_gameOverTimer, 0.0f);
-    EXPECT_FALSE(g_isMultiplayerActive);
-    EXPECT_EQ(g_localPlayerFaction, 1);
+    EXPECT_FALSE(g_match.over);
+    EXPECT_FALSE(g_match.playerWon);
+    EXPECT_EQ(g_match.overTimer, 0.0f);
+    EXPECT_FALSE(g_match.multiplayer);
+    EXPECT_EQ(g_match.localFaction, 1);
     // The restart happens at the victory check, after the frame's ticks: the
     // new match has run none yet.
     EXPECT_EQ(g_hud.matchTime, 0.0f);

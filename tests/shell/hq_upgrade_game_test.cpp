@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         Move(800, 450);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         Frame();
         hq = &EntityManager_GetAllBuildings(nullptr)[0];
         ASSERT_EQ(hq->type, BUILDING_SUPERCOMPUTE_HQ);

@@ -66,19 +66,19 @@ int CountActive(int faction) {
     return count;
 }
 
-TEST(ResetGameMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
+TEST(MatchSetup_ResetMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
     struct Case {
         int mapSize, tiles, seat1X;
     } cases[] = {{0, 32, 24}, {1, 48, 37}, {2, 64, 51}};
     for (const Case &c : cases) {
         const LanRoomState room = Room(c.mapSize, {{2, 1}, {2, 3}});
-        ResetGameMultiplayer(&room, 1);
+        MatchSetup_ResetMultiplayer(&room, 1);
         EXPECT_EQ(Config_GetMapSizeTiles(), c.tiles);
         ASSERT_NE(Hq(3), nullptr);
         EXPECT_EQ(Hq(3)->tileX, c.seat1X);
         EXPECT_EQ(Hq(3)->tileY, c.seat1X);
-        EXPECT_EQ(g_localPlayerFaction, 3);
-        EXPECT_TRUE(g_isMultiplayerActive);
+        EXPECT_EQ(g_match.localFaction, 3);
+        EXPECT_TRUE(g_match.multiplayer);
         // Seats 2 and 3 are open: no base.
         EXPECT_EQ(CountActive(2) + CountActive(4), 0);
         EXPECT_NE(std::string(g_hud.toastText).find("席位 #2 · 出生点: 东南基地 [SE] · 阵营: 绿方"),
@@ -91,11 +91,11 @@ TEST(ResetGameMultiplayer, BasesStandAtTheSeatCornersOfTheRoomsMap) {
 // four bases see the same distances to the nodes (no corner out-earns
 // another), each its own node nearest, and the nodes held at the start are
 // those of the seats in play, by the seat's faction.
-TEST(ResetGameMultiplayer, RelayNodesAreLaidOutEvenlyForEveryMapAndFollowTheSeats) {
+TEST(MatchSetup_ResetMultiplayer, RelayNodesAreLaidOutEvenlyForEveryMapAndFollowTheSeats) {
     for (int mapSize : {0, 1, 2}) {
         SCOPED_TRACE(mapSize);
         const LanRoomState room = Room(mapSize, {{2, 1}, {3, 2}, {3, 3}, {3, 4}});
-        ResetGameMultiplayer(&room, 0);
+        MatchSetup_ResetMultiplayer(&room, 0);
         const int n = Config_GetMapSizeTiles();
         int count = 0;
         const RelayNode *nodes = Territory_GetNodes(&count);
@@ -126,7 +126,7 @@ TEST(ResetGameMultiplayer, RelayNodesAreLaidOutEvenlyForEveryMapAndFollowTheSeat
         // Two seats, factions 3 and 4: their nodes only; the faction table
         // plays no part.
         const LanRoomState two = Room(mapSize, {{2, 3}, {3, 4}});
-        ResetGameMultiplayer(&two, 0);
+        MatchSetup_ResetMultiplayer(&two, 0);
         nodes = Territory_GetNodes(&count);
         const int owners[4] = {3, 4, 0, 0};
         for (int i = 0; i < count; i++) EXPECT_EQ(nodes[i].owner, owners[i]) << "node " << i;
@@ -137,9 +137,9 @@ TEST(ResetGameMultiplayer, RelayNodesAreLaidOutEvenlyForEveryMapAndFollowTheSeat
 
 // The HUD plays the seat's faction too: its facts and control groups take
 // the seat's own units, not faction 1's.
-TEST(ResetGameMultiplayer, TheHudPlaysTheSeatsFaction) {
+TEST(MatchSetup_ResetMultiplayer, TheHudPlaysTheSeatsFaction) {
     const LanRoomState room = Room(1, {{2, 1}, {2, 3}});
-    ResetGameMultiplayer(&room, 1);
+    MatchSetup_ResetMultiplayer(&room, 1);
     EXPECT_EQ(g_hud.localFaction, 3);
     int n = 0;
     Unit *units = EntityManager_GetAllUnits(&n);
@@ -156,11 +156,11 @@ TEST(ResetGameMultiplayer, TheHudPlaysTheSeatsFaction) {
     EXPECT_EQ(facts.selectedGroups, 1);
 }
 
-TEST(ResetGameMultiplayer, ASeatsFactionIsFixedOnceForItsBaseAndTheLocalPlayer) {
+TEST(MatchSetup_ResetMultiplayer, ASeatsFactionIsFixedOnceForItsBaseAndTheLocalPlayer) {
     // Seat 2 with faction 0 plays 2; seat 3 with faction 9 plays 2 as well.
     const LanRoomState room = Room(1, {{2, 1}, {1, 2}, {2, 0}, {3, 9}});
-    ResetGameMultiplayer(&room, 2);
-    EXPECT_EQ(g_localPlayerFaction, 2);
+    MatchSetup_ResetMultiplayer(&room, 2);
+    EXPECT_EQ(g_match.localFaction, 2);
     EXPECT_EQ(CountActive(2), 8) << "two bases of four entities, both faction 2";
     EXPECT_EQ(CountActive(0) + CountActive(9), 0);
     // Every seat's entities get the same ids on every machine: seat order.
@@ -170,18 +170,18 @@ TEST(ResetGameMultiplayer, ASeatsFactionIsFixedOnceForItsBaseAndTheLocalPlayer) 
     EXPECT_EQ(EntityManager_GetUnit(1)->type, UNIT_COMPILER);
     EXPECT_EQ(EntityManager_GetUnit(4)->faction, 2);
     // A local seat outside 0..3 plays seat 0.
-    ResetGameMultiplayer(&room, 7);
-    EXPECT_EQ(g_localPlayerFaction, 1);
+    MatchSetup_ResetMultiplayer(&room, 7);
+    EXPECT_EQ(g_match.localFaction, 1);
     // A null room leaves the match alone.
-    ResetGameMultiplayer(nullptr, 0);
-    EXPECT_EQ(g_localPlayerFaction, 1);
+    MatchSetup_ResetMultiplayer(nullptr, 0);
+    EXPECT_EQ(g_match.localFaction, 1);
     EXPECT_NE(Hq(1), nullptr);
 }
 
 class LanApply : public ::testing::Test {
   protected:
     LanRoomState room = Room(1, {{2, 1}, {2, 2}});
-    void SetUp() override { ResetGameMultiplayer(&room, 0); }
+    void SetUp() override { MatchSetup_ResetMultiplayer(&room, 0); }
     LanCommand Cmd(int type) {
         LanCommand c;
         memset(&c, 0, sizeof c);
@@ -482,7 +482,7 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostEndsTheMatchWithIts
     ASSERT_TRUE(Lan_CanStartGame());
     Lan_StartGame();
     ASSERT_TRUE(Lan_HasGameStarted());
-    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     LanCommands_BeginMatch();
     EXPECT_FALSE(Lan_HasGameStarted()) << "reopening the lobby must not start this match again";
     EXPECT_NE(Hq(2), nullptr) << "the computer seat has its base";
@@ -499,9 +499,9 @@ TEST(LanMatchFrame, LaunchingClearsTheStartedFlagAndALostHostEndsTheMatchWithIts
     LanPacket_Write(bytes, (int)sizeof bytes, PKT_START, start, LAN_START_SIZE);
     LanTest_ClientFeed(bytes, (int)sizeof bytes, false);
     ASSERT_TRUE(Lan_HasGameStarted());
-    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     LanCommands_BeginMatch();
-    EXPECT_EQ(g_localPlayerFaction, 2);
+    EXPECT_EQ(g_match.localFaction, 2);
     HUDView_ShowToast(&g_hud, "", {0, 0, 0, 255});
     LanTest_ClientFeed(nullptr, 0, true);
     LanCommands_LockstepFrame(0.016f);
@@ -524,7 +524,7 @@ TEST(LanSink, EveryOrderKindLeavesAsItsTimedCommand) {
     Lan_AddAISlot(2, 0);
     ASSERT_TRUE(Lan_CanStartGame());
     Lan_StartGame();
-    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     LanCommands_BeginMatch();
     ASSERT_TRUE(Lan_LockstepActive());
     struct Case {
@@ -548,7 +548,7 @@ TEST(LanSink, EveryOrderKindLeavesAsItsTimedCommand) {
     for (const Case &c : cases) {
         PlayerOrder o = {};
         o.kind = c.kind;
-        o.faction = g_localPlayerFaction;
+        o.faction = g_match.localFaction;
         o.unitCount = 2;
         o.unitIds[0] = 1;
         o.unitIds[1] = 3;

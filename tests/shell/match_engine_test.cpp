@@ -94,7 +94,7 @@ void ObserveTick(uint32_t tick) {
 std::vector<uint64_t> PlayAt(int fps, float speed, int seconds) {
     GameRand_Reset();
     g_menu.difficulty = 2;  // the easy opponent: the match lasts the ten minutes
-    ResetGame(false);
+    MatchSetup_Reset(false);
     s_marks.clear();
     MatchEngine_SetTickObserver(ObserveTick);
     const float dt = 1.0f / (float)fps;
@@ -134,7 +134,7 @@ TEST_F(MatchEngineTest, TheSameOrdersAtTheSameTicksGiveTheSameMatchAtAnyFrameRat
 }
 
 TEST_F(MatchEngineTest, AFrameRunsAtMostAFewTicksAndTheClockIsTheTickCount) {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     EXPECT_EQ(MatchEngine_RunFrame(1.0f), MATCH_MAX_TICKS_PER_FRAME);
     // The rest of the long frame is dropped, not run later.
     EXPECT_EQ(MatchEngine_RunFrame(0.0f), 0);
@@ -150,7 +150,7 @@ TEST_F(MatchEngineTest, AFrameRunsAtMostAFewTicksAndTheClockIsTheTickCount) {
 
 // An order takes effect at the next tick, not in the frame it was given.
 TEST_F(MatchEngineTest, AnOrderActsAtTheNextTick) {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     MatchEngine_RunTicks(3);
     int ids[MAX_UNITS];
     OwnIds(FACTION_BLUE, true, ids);
@@ -180,7 +180,7 @@ TEST_F(MatchEngineTest, ASinglePlayerMatchPlaysAgainFromItsRecord) {
     // A sequence left anywhere: the record keeps where it stood.
     for (int i = 0; i < 17; i++) GameRand();
     g_menu.difficulty = 1;
-    ResetGame(false);
+    MatchSetup_Reset(false);
     MatchEngine_SetTickObserver(ScriptedOrders);
     // A minute: the hardcore opponent is not done with the player by then.
     for (int f = 0; f < 60 * 60; f++) MatchEngine_RunFrame(1.0f / 60.0f);
@@ -214,7 +214,7 @@ TEST_F(MatchEngineTest, ASinglePlayerMatchPlaysAgainFromItsRecord) {
 }
 
 TEST_F(MatchEngineTest, ATutorialRunPlaysAgainFromItsRecord) {
-    ResetGame(true);
+    MatchSetup_Reset(true);
     int ids[MAX_UNITS];
     const int n = OwnIds(FACTION_BLUE, false, ids);
     // Step 0 (selection) and step 1 (a move, which brings out the drone),
@@ -259,7 +259,7 @@ TEST_F(MatchEngineTest, ATutorialRunPlaysAgainFromItsRecord) {
 TEST_F(MatchEngineTest, TheHeldRecordReplaysReadOnlyAndTakesNoOrders) {
     for (const bool tutorial : {false, true}) {
         SCOPED_TRACE(tutorial ? "tutorial" : "single player");
-        ResetGame(tutorial);
+        MatchSetup_Reset(tutorial);
         MatchEngine_SetTickObserver(ScriptedOrders);
         for (int f = 0; f < 60 * 60; f++) MatchEngine_RunFrame(1.0f / 60.0f);
         MatchEngine_SetTickObserver(nullptr);
@@ -309,7 +309,7 @@ TEST_F(MatchEngineTest, TheHeldRecordReplaysReadOnlyAndTakesNoOrders) {
         mutableRecord->orders[move].x -= 200.0f;
 
         // A match that was not armed ends the replay and starts its own record.
-        ResetGame(false);
+        MatchSetup_Reset(false);
         EXPECT_FALSE(MatchEngine_IsReplaying());
         EXPECT_EQ(held->ticks, 0u);
         EXPECT_EQ(MatchEngine_ReplayRun(100), 0) << "no replay, nothing run";
@@ -321,7 +321,7 @@ TEST_F(MatchEngineTest, TheHeldRecordReplaysReadOnlyAndTakesNoOrders) {
 // A record that runs out of room keeps the ticks whose orders it holds
 // completely, and a replay plays exactly those, checked every second.
 TEST_F(MatchEngineTest, AFullRecordReplaysTheTicksItHolds) {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     PlayerOrder o = {};
     o.kind = PLAYER_ORDER_INJECT;
     o.faction = FACTION_BLUE;
@@ -340,7 +340,7 @@ TEST_F(MatchEngineTest, AFullRecordReplaysTheTicksItHolds) {
     // The live world at that tick, for comparison: the same match again.
     const auto record = CopyRecord();
     GameRand_Seed(record->setup.seed);
-    ResetGame(false);
+    MatchSetup_Reset(false);
     for (uint32_t t = 0; t < filledAt; t++) {
         for (int i = 0; i < MATCH_PENDING_ORDERS; i++) PlayerOrder_Submit(&o);
         MatchEngine_RunTicks(1);
@@ -427,7 +427,7 @@ int SpawnScoutHeadingEast(int faction) {
 }
 
 TEST_F(MatchEngineTest, AMovingUnitIsDrawnSmoothlyAt144FramesASecond) {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     const int id = SpawnScoutHeadingEast(FACTION_BLUE);
     for (int f = 0; f < 72; f++) MatchEngine_RunFrame(1.0f / 144.0f);  // up to speed
     ExpectSmooth(FlightXs(id, [] { MatchEngine_RunFrame(1.0f / 144.0f); }));
@@ -438,14 +438,14 @@ TEST_F(MatchEngineTest, AMovingUnitIsDrawnSmoothlyInALanMatch) {
     Lan_AddAISlot(2, 0);
     ASSERT_TRUE(Lan_CanStartGame());
     Lan_StartGame();
-    ResetGameMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
+    MatchSetup_ResetMultiplayer(Lan_GetRoomState(), Lan_GetLocalSlotIndex());
     LanCommands_BeginMatch();
-    const int id = SpawnScoutHeadingEast(g_localPlayerFaction);
+    const int id = SpawnScoutHeadingEast(g_match.localFaction);
     for (int f = 0; f < 144; f++) LanCommands_LockstepFrame(1.0f / 144.0f);
     ASSERT_EQ(EntityManager_GetUnit(id)->order, ORDER_MOVE) << "the timed order has acted";
     ExpectSmooth(FlightXs(id, [] { LanCommands_LockstepFrame(1.0f / 144.0f); }));
     Lan_Shutdown();
-    ResetGame(false);
+    MatchSetup_Reset(false);
 }
 
 }  // namespace

@@ -75,13 +75,13 @@ bool SameStocks(const Economy &a, const Economy &b) {
 
 // Leaves the previous match in a state a set-up must clear.
 void DirtyEverything() {
-    g_gameOver = true;
-    g_playerWon = true;
-    g_gameOverTimer = 4.0f;
+    g_match.over = true;
+    g_match.playerWon = true;
+    g_match.overTimer = 4.0f;
     g_isBoxSelecting = true;
     g_moveMarkerTimer = 0.5f;
-    g_isMultiplayerActive = true;
-    g_localPlayerFaction = 3;
+    g_match.multiplayer = true;
+    g_match.localFaction = 3;
     TerrainGrid_SetFogFaction(3);
     Config_SetMapSizeTiles(64);
     g_cam.target = {10.0f, 10.0f};
@@ -116,7 +116,7 @@ TEST(MatchSetup, EachSetUpBuildsItsBasesWithFixedIds) {
         SCOPED_TRACE(c.name);
         DirtyEverything();
         g_menu.difficulty = c.menuDifficulty;
-        ResetGame(c.tutorial);
+        MatchSetup_Reset(c.tutorial);
 
         std::vector<ExpectedUnit> units = PLAYER_UNITS;
         units.insert(units.end(), c.aiUnits->begin(), c.aiUnits->end());
@@ -169,13 +169,13 @@ TEST(MatchSetup, EachSetUpBuildsItsBasesWithFixedIds) {
         EXPECT_EQ(AI_GetTimeUntilNextWave(), c.difficulty == 1 ? 18.0f : 28.0f);
 
         // Flags, map, camera, HUD and tutorial.
-        EXPECT_FALSE(g_gameOver);
-        EXPECT_FALSE(g_playerWon);
-        EXPECT_EQ(g_gameOverTimer, 0.0f);
+        EXPECT_FALSE(g_match.over);
+        EXPECT_FALSE(g_match.playerWon);
+        EXPECT_EQ(g_match.overTimer, 0.0f);
         EXPECT_FALSE(g_isBoxSelecting);
         EXPECT_EQ(g_moveMarkerTimer, 0.0f);
-        EXPECT_FALSE(g_isMultiplayerActive);
-        EXPECT_EQ(g_localPlayerFaction, 1);
+        EXPECT_FALSE(g_match.multiplayer);
+        EXPECT_EQ(g_match.localFaction, 1);
         EXPECT_EQ(TerrainGrid_GetFogFaction(), 1);
         EXPECT_EQ(Config_GetMapSizeTiles(), 48);
         EXPECT_EQ(g_cam.target.x, 576.0f);
@@ -194,14 +194,14 @@ TEST(MatchSetup, EachSetUpBuildsItsBasesWithFixedIds) {
 }
 
 TEST(MatchSetup, AStandardMatchAfterTheTutorialIsNormalAgain) {
-    ResetGame(true);
+    MatchSetup_Reset(true);
     g_hud.tutorial.step = 6;
     g_hud.tutorial.droneId = 9;
     AI_Update(30.0f, &g_enemyEcon, nullptr, 0);  // switched off: nothing happens
     EXPECT_EQ(AI_GetWaveCount(), 0);
 
     g_menu.difficulty = 0;
-    ResetGame(false);
+    MatchSetup_Reset(false);
     Economy player = {};
     Economy_Init(&player, 1);
     EXPECT_TRUE(SameStocks(g_playerEcon, player));
@@ -218,7 +218,7 @@ TEST(MatchSetup, AStandardMatchAfterTheTutorialIsNormalAgain) {
 // economy step recomputes the caps from the base and clamps to them, so
 // stocks promised above the opening caps would vanish in the first frame.
 TEST(MatchSetup, TheTutorialsOpeningStocksSurviveTheFirstEconomyStep) {
-    ResetGame(true);
+    MatchSetup_Reset(true);
     const Economy before = g_playerEcon;
     int unitCount = 0, buildingCount = 0;
     Unit *units = EntityManager_GetAllUnits(&unitCount);
@@ -254,10 +254,10 @@ TEST(MatchSetup, KillCallbackAdvancesTheTutorialOnlyForThePlayersKills) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ResetGame(c.tutorial);
+        MatchSetup_Reset(c.tutorial);
         g_hud.tutorial.step = 2;
         g_hud.tutorial.droneId = c.droneId;
-        OnCombatUnitKilled(6, c.victimFaction, c.killerFaction);
+        MatchSetup_OnCombatUnitKilled(6, c.victimFaction, c.killerFaction);
         EXPECT_EQ(g_hud.tutorial.step, c.advances ? 3 : 2);
         EXPECT_EQ(g_hud.tutorial.justAdvanced, c.advances);
         if (c.advances) {
@@ -271,7 +271,7 @@ TEST(MatchSetup, KillCallbackAdvancesTheTutorialOnlyForThePlayersKills) {
 }
 
 TEST(MatchSetup, TheSetUpWiresTheKillCallbackIntoCombat) {
-    ResetGame(true);
+    MatchSetup_Reset(true);
     g_hud.tutorial.step = 2;
     g_hud.tutorial.droneId = 6;
     Unit *drone = EntityManager_GetUnit(6);
@@ -307,18 +307,18 @@ TEST(MatchSetup, ImpactAndExplosionCallbacksSpawnTheirEffects) {
         return count;
     };
     const Color cyan = {0, 220, 255, 255}, yellow = {255, 215, 60, 255}, red = {255, 45, 65, 255};
-    OnCombatImpact({100, 100}, 4, 75.0f, 40.0f);
+    MatchSetup_OnCombatImpact({100, 100}, 4, 75.0f, 40.0f);
     EXPECT_EQ(Fireballs({100, 100}, 40.0f, cyan), 1);
     EXPECT_EQ(Sparks({100, 100}, yellow), 0);
 
-    OnCombatImpact({200, 200}, 0, 45.0f, 0.0f);
+    MatchSetup_OnCombatImpact({200, 200}, 0, 45.0f, 0.0f);
     EXPECT_EQ(Sparks({200, 200}, yellow), 6);
     int n = 0, fireballs = 0;
     const FxExplosion *e = FXManager_GetExplosions(&n);
     for (int i = 0; i < n; i++) fireballs += e[i].active && e[i].pos.x == 200.0f;
     EXPECT_EQ(fireballs, 0);
 
-    OnCombatExplosion({300, 300}, 54.0f, red, 0.55f);
+    MatchSetup_OnCombatExplosion({300, 300}, 54.0f, red, 0.55f);
     EXPECT_EQ(Fireballs({300, 300}, 54.0f, red), 1);
 }
 
@@ -337,7 +337,7 @@ TEST(MatchSetup, MuzzleFlashCallbackSpawnsTheFlashAtTheBarrel) {
         FXManager_Close();
         FXManager_Init();  // empty pools
         const float angle = 1.0f;
-        OnCombatMuzzleFlash({120.0f, 80.0f}, angle, c.kind);
+        MatchSetup_OnCombatMuzzleFlash({120.0f, 80.0f}, angle, c.kind);
         const FxParticle *p = FXManager_GetParticles(nullptr);
         ASSERT_TRUE(p[0].active && p[1].active && p[2].active);
         EXPECT_FALSE(p[3].active);
@@ -384,19 +384,19 @@ TEST_F(MatchSetupSounds, MuzzleFlashSoundByProjectileKind) {
         int kind, sound;
     } cases[] = {{0, 1}, {1, 0}, {2, 2}, {3, 4}, {4, 0}, {5, 4}, {6, 2}, {-1, 2}};
     for (const auto &c : cases) {
-        EXPECT_EQ(Played([&] { OnCombatMuzzleFlash({100, 100}, 0.5f, c.kind); }), std::vector<int>{c.sound})
+        EXPECT_EQ(Played([&] { MatchSetup_OnCombatMuzzleFlash({100, 100}, 0.5f, c.kind); }), std::vector<int>{c.sound})
             << "kind " << c.kind;
     }
 }
 
 TEST_F(MatchSetupSounds, ImpactsAndExplosions) {
-    EXPECT_EQ(Played([] { OnCombatImpact({10, 10}, 4, 75.0f, 40.0f); }), std::vector<int>{3});
-    EXPECT_EQ(Played([] { OnCombatImpact({10, 10}, 0, 12.0f, 0.0f); }), std::vector<int>{});
-    EXPECT_EQ(Played([] { OnCombatExplosion({10, 10}, 60.0f, {255, 0, 0, 255}, 0.8f); }), std::vector<int>{3});
+    EXPECT_EQ(Played([] { MatchSetup_OnCombatImpact({10, 10}, 4, 75.0f, 40.0f); }), std::vector<int>{3});
+    EXPECT_EQ(Played([] { MatchSetup_OnCombatImpact({10, 10}, 0, 12.0f, 0.0f); }), std::vector<int>{});
+    EXPECT_EQ(Played([] { MatchSetup_OnCombatExplosion({10, 10}, 60.0f, {255, 0, 0, 255}, 0.8f); }), std::vector<int>{3});
 }
 
 TEST_F(MatchSetupSounds, TheSetUpWiresTheEffectCallbacksIntoCombat) {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     Unit *worm = EntityManager_GetUnit(3);  // fires kind 2
     ASSERT_NE(worm, nullptr);
     EXPECT_EQ(Played([&] { Combat_FireUnit(worm, -1, 900.0f, 900.0f); }), std::vector<int>{2});
@@ -420,8 +420,8 @@ TEST(MatchSetup, TheSimulationStepRunsTheComputersTheSetUpStarted) {
         SCOPED_TRACE(what[variant]);
         g_menu.difficulty = 0;
         room.slots[1].kind = variant == 2 ? 3 : 2;
-        if (variant == 0) ResetGame(false);
-        else ResetGameMultiplayer(&room, 0);
+        if (variant == 0) MatchSetup_Reset(false);
+        else MatchSetup_ResetMultiplayer(&room, 0);
         const int before = ActiveBuildings();
         for (int i = 0; i < 30 * 60; i++) Game_StepSimulation(1.0f / 60.0f);
         const bool computer = variant != 1;
@@ -430,7 +430,7 @@ TEST(MatchSetup, TheSimulationStepRunsTheComputersTheSetUpStarted) {
         // The macro step has put up its first building by now.
         EXPECT_EQ(ActiveBuildings() > before, computer);
     }
-    g_isMultiplayerActive = false;
+    g_match.multiplayer = false;
 }
 
 // ---------------------------------------------------------------- LAN set-up per faction
@@ -460,15 +460,15 @@ LanRoomState RoomOf(int mapSetting, std::initializer_list<std::tuple<int, int, i
 TEST(MatchSetup, ALanMatchRunsAnEconomyPerSeatAndADirectorPerComputerSeat) {
     // A hardcore single-player match first: its difficulty must not leak.
     g_menu.difficulty = 1;
-    ResetGame(false);
+    MatchSetup_Reset(false);
     ASSERT_TRUE(Economy_IsHardcoreFaction(2));
     g_menu.difficulty = 0;
 
     // Seat 0 human green, seat 1 computer red (standard), seat 2 computer
     // yellow (hardcore), seat 3 open; local seat 0.
     const LanRoomState room = RoomOf(0, {{LAN_SLOT_HUMAN, 3, 0}, {LAN_SLOT_AI, 2, 0}, {LAN_SLOT_AI, 4, 1}, {LAN_SLOT_OPEN, 1, 0}});
-    ResetGameMultiplayer(&room, 0);
-    EXPECT_EQ(g_localPlayerFaction, 3);
+    MatchSetup_ResetMultiplayer(&room, 0);
+    EXPECT_EQ(g_match.localFaction, 3);
     EXPECT_EQ(Economy_GetFactionsInPlay(), (1u << 2) | (1u << 3) | (1u << 4));
     EXPECT_EQ(Economy_ForFaction(3), &g_playerEcon) << "the HUD shows the local faction's record";
     EXPECT_NE(Economy_ForFaction(2), Economy_ForFaction(4));
@@ -486,27 +486,27 @@ TEST(MatchSetup, ALanMatchRunsAnEconomyPerSeatAndADirectorPerComputerSeat) {
 
     // Each machine of the match, whichever seat is local, builds the same
     // world: the same hash from each seat's point of view.
-    ResetGameMultiplayer(&room, 0);
+    MatchSetup_ResetMultiplayer(&room, 0);
     const uint64_t fromSeat0 = Game_WorldHash();
     GameRand_Reset();  // the match's sequence starts alike on every machine
-    ResetGameMultiplayer(&room, 1);
-    EXPECT_EQ(g_localPlayerFaction, 2);
+    MatchSetup_ResetMultiplayer(&room, 1);
+    EXPECT_EQ(g_match.localFaction, 2);
     EXPECT_EQ(Economy_ForFaction(2), &g_playerEcon);
     EXPECT_EQ(Game_WorldHash(), fromSeat0);
     for (int i = 0; i < 60 * 30; i++) Game_StepSimulation(1.0f / 60.0f);
     const uint64_t later1 = Game_WorldHash();
     GameRand_Reset();
-    ResetGameMultiplayer(&room, 2);
+    MatchSetup_ResetMultiplayer(&room, 2);
     for (int i = 0; i < 60 * 30; i++) Game_StepSimulation(1.0f / 60.0f);
     EXPECT_NE(later1, fromSeat0);
     EXPECT_EQ(Game_WorldHash(), later1) << "thirty seconds on, seat 2's machine agrees with seat 1's";
 
     // A single-player match afterwards is the plain two-sided one again.
-    ResetGame(false);
+    MatchSetup_Reset(false);
     EXPECT_EQ(Economy_GetFactionsInPlay(), (1u << 1) | (1u << 2));
     EXPECT_EQ(Economy_ForFaction(1), &g_playerEcon);
     EXPECT_EQ(Economy_ForFaction(2), &g_enemyEcon);
     EXPECT_TRUE(AI_IsFactionActive(2));
     EXPECT_FALSE(AI_IsFactionActive(4));
-    g_isMultiplayerActive = false;
+    g_match.multiplayer = false;
 }

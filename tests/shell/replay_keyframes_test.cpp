@@ -69,7 +69,7 @@ TEST_F(ReplayKeyframesTest, ALoadedKeyframeRunsOnToTheSameWorldAsARunFromTheStar
     // The live match: eleven minutes of the tutorial, whose opponent waits
     // (its steps, the drone and their state are part of the world too).
     GameRand_Reset();
-    ResetGame(true);
+    MatchSetup_Reset(true);
     MatchEngine_SetTickObserver(Orders);
     MatchEngine_RunTicks(11 * 60 * 30);
     MatchEngine_SetTickObserver(nullptr);
@@ -121,7 +121,7 @@ TEST_F(ReplayKeyframesTest, ALoadedKeyframeRunsOnToTheSameWorldAsARunFromTheStar
     EXPECT_EQ(Game_WorldHash(), endHash);
 
     // Outside a replay nothing runs and nothing is restored over a match.
-    ResetGame(false);
+    MatchSetup_Reset(false);
     EXPECT_EQ(ReplayKeyframes_Run(100), -1);
     EXPECT_FALSE(ReplayKeyframes_Restore(end));
     EXPECT_EQ(MatchEngine_GetTick(), 0u);

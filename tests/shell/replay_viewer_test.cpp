@@ -37,7 +37,7 @@ class ReplayViewerTest : public HeadlessMatch {
 // Two minutes of a match with a few orders, then shown as over (the result
 // panel's flag, the world held still): the record holds exactly what ran.
 void PlayAndEnd() {
-    ResetGame(false);
+    MatchSetup_Reset(false);
     int n = 0;
     const Unit *u = EntityManager_GetAllUnits(&n);
     int ids[8], count = 0;
@@ -52,13 +52,13 @@ void PlayAndEnd() {
         MatchEngine_RunTicks(450);
     }
     g_hud.paused = true;
-    g_gameOver = true;
+    g_match.over = true;
 }
 
 TEST_F(ReplayViewerTest, ReplayFramesAllocateNothingAndEscapeLeavesForTheTitle) {
     PlayAndEnd();
     RunFrames(2);
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     ASSERT_TRUE(ReplayViewer_CanStart());
     const uint32_t end = MatchEngine_GetRecord()->ticks;
     const bool revealed = TerrainGrid_IsRevealedAll();
@@ -70,7 +70,7 @@ TEST_F(ReplayViewerTest, ReplayFramesAllocateNothingAndEscapeLeavesForTheTitle) 
     ASSERT_NE(UiLayout_Find(&layout, "speed_4x"), nullptr);
     Key(KEY_V);
     ASSERT_TRUE(ReplayViewer_IsActive());
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     Game_CollectLayout(&layout);
     EXPECT_NE(UiLayout_Find(&layout, "replay_timeline"), nullptr);
     EXPECT_NE(UiLayout_Find(&layout, "replay_exit"), nullptr);

@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         Platform_SetFrameTime(0.016f);
         Move(800, 450);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         s_recordFrom = 0;
         MainMenu_CloseMenus(&g_menu);  // a test may have left the pause panel open
         TerrainGrid_RevealAll(false);
@@ -380,7 +380,7 @@ TEST_F(WorldInputTest, PlacementActsOncePerClick) {
 
 // A full building pool is a refusal: nothing paid, no tutorial step, no order.
 TEST_F(WorldInputTest, AFullBuildingPoolRefusesAndChargesNothing) {
-    ResetGame(true);  // the tutorial, to see that it does not advance
+    MatchSetup_Reset(true);  // the tutorial, to see that it does not advance
     g_hud.paused = true;
     g_hud.tutorial.step = 4;
     for (int i = 0; EntityManager_SpawnBuilding(BUILDING_LASER_TURRET, FACTION_NEUTRAL, 47, 47, true); i++) {
@@ -674,9 +674,9 @@ TEST_F(WorldInputTest, RWhileTypingIsALetter) {
     for (int i = 0; i < n; i++)
         if (b[i].active && b[i].faction == FACTION_RED) EntityManager_DestroyBuilding(b[i].id);
     Frame();
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     Key(KEY_R);
-    EXPECT_TRUE(g_gameOver);
+    EXPECT_TRUE(g_match.over);
 }
 
 // ---------------------------------------------------------------- camera
@@ -822,7 +822,7 @@ TEST_F(WorldInputTest, GroupsEndWithTheMatchAndWithTheUnit) {
     Unit *units = EntityManager_GetAllUnits(&n);
     SelectOnly({1, 2, 3});
     ASSERT_EQ(HUDView_StoreGroup(&g_hud, 1, units, n), 3);
-    ResetGame(false);
+    MatchSetup_Reset(false);
     units = EntityManager_GetAllUnits(&n);
     for (int i = 0; i < n; i++) EXPECT_EQ(HUDView_GetUnitGroups(&g_hud, units, n, i), 0) << i;
     EXPECT_EQ(HUDView_RecallGroup(&g_hud, 1, units, n), 0);

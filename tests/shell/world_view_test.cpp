@@ -78,7 +78,7 @@ protected:
         HUDView_SetGameSpeed(&g_hud, (float)(1));
         MoveMouse(800.0f, 450.0f);  // mid-screen: no edge scrolling
         TerrainGrid_RevealAll(false);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         // Effects of an earlier test would play out over this one's pixels.
         FXManager_Close();
         FXManager_Init();
@@ -181,7 +181,7 @@ TEST_F(WorldViewTest, FogHidesEnemiesUntilF1RevealsAll) {
     // Fog memory outlives a match: start from a fresh terrain grid.
     TerrainGrid_Close();
     TerrainGrid_Init();
-    ResetGame(false);
+    MatchSetup_Reset(false);
     // A building on unexplored ground: hidden, then shown by reveal-all.
     const Vector2 site = {1800.0f, 600.0f};
     ASSERT_EQ(TerrainGrid_GetFogState((int)site.x / 48, (int)site.y / 48), FOG_UNEXPLORED);
@@ -267,7 +267,7 @@ TEST_F(WorldViewTest, EffectsAndTrailsShowAlsoInADecidedMatch) {
     DestroyHqsOf(2);
     Combat_SpawnProjectile({1000.0f, 1000.0f}, {2000.0f, 1000.0f}, 1, 1, 10.0f, 0.0f);
     Frame1();
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     int n = 0;
     const Projectile *shots = Combat_GetProjectiles(&n);
     const Projectile *shot = nullptr;
@@ -417,14 +417,14 @@ TEST_F(WorldViewTest, ResultPanelAfterVictoryDefeatAndANetworksEnd) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         g_cam.target = {1000.0f, 1000.0f};
         Frame1();
         const Frame live = Read();
         if (c.loser > 0) DestroyHqsOf(c.loser);
         else MatchEngine_EndByNetwork(0, c.text);
         Frame1();
-        ASSERT_TRUE(g_gameOver);
+        ASSERT_TRUE(g_match.over);
         const Frame f = Read();
 
         // Dimmed outside the panel.
@@ -527,11 +527,11 @@ TEST_F(WorldViewTest, PanSpeedFollowsFrameTimeNotGameSpeed) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << c.key << " speed " << c.speed << " decided " << c.decided);
-        ResetGame(false);
+        MatchSetup_Reset(false);
         if (c.decided) {
             DestroyHqsOf(2);
             Frame1();
-            ASSERT_TRUE(g_gameOver);
+            ASSERT_TRUE(g_match.over);
         }
         HUDView_SetGameSpeed(&g_hud, (float)(c.speed));
         Platform_SetFrameTime(c.frameTime);
@@ -566,7 +566,7 @@ TEST_F(WorldViewTest, EdgeScrollingOnlyWhileTheMatchRuns) {
     }
     DestroyHqsOf(2);
     Frame1();
-    ASSERT_TRUE(g_gameOver);
+    ASSERT_TRUE(g_match.over);
     MoveMouse(0.0f, 0.0f);
     g_cam.target = {1000.0f, 1000.0f};
     Frame1();
@@ -601,7 +601,7 @@ TEST_F(WorldViewTest, MiddleDragMovesTheViewWithTheMouse) {
 // next tick (and is in the match's record), up to the caps.
 TEST_F(WorldViewTest, F2InjectsResourcesUpToTheCaps) {
     Frame1();
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     g_playerEcon.chips = 100.0f;
     g_playerEcon.compute = 50.0f;
     g_playerEcon.power = 0.0f;
