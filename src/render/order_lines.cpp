@@ -1,14 +1,15 @@
 // Rally lines and queued paths. Plain quads and triangles through the
 // platform's batch: nothing is allocated, however many units are selected.
 #include "render/order_lines.h"
+#include "core/theme.h"
 
 #include <cmath>
 
 #include "sim/entity_manager.h"
 
-static const Color COLOUR_WALK = {0, 220, 255, 200};
-static const Color COLOUR_ATTACK = {255, 45, 65, 210};
-static const Color COLOUR_MEND = {45, 250, 110, 200};
+static const Color COLOUR_WALK = ThemeAlpha(THEME_CYAN, 200);
+static const Color COLOUR_ATTACK = ThemeAlpha(THEME_CRIMSON, 210);
+static const Color COLOUR_MEND = ThemeAlpha(THEME_GREEN, 200);
 static const int MAX_DASHES = 256;
 
 static float PixelWorld(float zoom) { return zoom > 0.01f ? 1.0f / zoom : 100.0f; }

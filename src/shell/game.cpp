@@ -5,6 +5,7 @@
 // that joins the game adds its calls at its place in these lists, never
 // elsewhere, because later steps read what earlier ones wrote this frame.
 #include "shell/game.h"
+#include "core/theme.h"
 
 #include "core/version.h"
 
@@ -55,8 +56,6 @@ static const float MAX_FRAME_TIME = 0.05f;
 static const Color BACKDROP = {14, 20, 28, 255};
 static const char *const TOAST_VICTORY = "【战役大捷】敌方核心超算中心已被歼灭！";
 static const char *const TOAST_DEFEAT = "【战役失利】我方核心超算中心已沦陷！";
-static const Color COLOUR_SUCCESS = {45, 250, 110, 255};
-static const Color COLOUR_DEFEAT = {255, 50, 50, 255};
 // Glyphs of the ordinary font atlas rasterised ahead of need per frame
 // (about a millisecond); the whole set is ready within a second of
 // start-up, so a first-time glyph in a match rarely costs anything.
@@ -184,11 +183,11 @@ static void CheckVictoryAndDefeat(const Building *buildings, int buildingCount, 
         } else if (!ownHq) {
             g_match.over = true;
             g_match.playerWon = false;
-            HUDView_ShowToast(&g_hud, TOAST_DEFEAT, COLOUR_DEFEAT);
+            HUDView_ShowToast(&g_hud, TOAST_DEFEAT, THEME_RED);
         } else if (!enemyHq) {
             g_match.over = true;
             g_match.playerWon = true;
-            HUDView_ShowToast(&g_hud, TOAST_VICTORY, COLOUR_SUCCESS);
+            HUDView_ShowToast(&g_hud, TOAST_VICTORY, THEME_GREEN);
         }
     }
     if (g_match.over) {

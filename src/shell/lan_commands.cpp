@@ -4,6 +4,7 @@
 // applier judges it against the world, the sender must be the seat whose
 // stream carried it, playing that seat's faction, with at most 16 ids.
 #include "shell/lan_commands.h"
+#include "core/theme.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,8 +19,6 @@
 #include "ui/hud_state.h"
 #include "ui/hud_view.h"
 
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
 static const char *const TOAST_NO_SPEED_IN_LAN = "局域网对战：所有终端同步运行，无法暂停或变速";
 
 static LanCommandObserver s_observer = nullptr;
@@ -27,7 +26,6 @@ static int64_t s_plantTick = -1;
 static bool s_desyncShown = false;  // the mismatch of this match was reported
 static int s_refusedCount = 0;      // timed commands refused at their tick this match
 static bool s_matchConnected = false;  // the match had a live connection
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
 
 void LanCommands_SetObserver(LanCommandObserver observer) { s_observer = observer; }
 
@@ -72,7 +70,7 @@ static void TellLostConnection(void) {
         char text[HUD_TOAST_SIZE];
         const char *why = Lan_GetLastError();
         snprintf(text, sizeof text, "局域网连接中断：%s", why[0] != '\0' ? why : "与服务器断开连接");
-        HUDView_ShowToast(&g_hud, text, COLOUR_CRIMSON);
+        HUDView_ShowToast(&g_hud, text, THEME_CRIMSON);
     }
     s_matchConnected = connected;
 }
@@ -84,7 +82,7 @@ static void EndByNetwork(void) {
     if (why == nullptr || MatchEngine_IsDecided(nullptr, nullptr, nullptr)) return;
     const LanLockstep *ls = Lan_GetLockstep();
     MatchEngine_EndByNetwork(ls != nullptr ? ls->nextTick : 0, why);
-    HUDView_ShowToast(&g_hud, why, COLOUR_CRIMSON);
+    HUDView_ShowToast(&g_hud, why, THEME_CRIMSON);
 }
 
 int LanCommands_LockstepFrame(float dt) {
@@ -125,7 +123,7 @@ int LanCommands_LockstepFrame(float dt) {
         s_desyncShown = true;
         TraceLog(LOG_ERROR, "[Lan] 同步校验失败 tick %u: local %016llx, seat %d %016llx", ls->desyncTick,
                  (unsigned long long)ls->desyncLocal, ls->desyncSeat, (unsigned long long)ls->desyncRemote);
-        HUDView_ShowToast(&g_hud, "同步校验失败", COLOUR_RED);
+        HUDView_ShowToast(&g_hud, "同步校验失败", THEME_RED);
         MatchEngine_EndByDesync(ls->desyncTick);
     }
     // Waiting for a seat is shown by the waiting panel (world_view).
@@ -136,7 +134,7 @@ void LanCommands_RefuseSpeedAndPause(void) {
     if (g_hud.gameSpeed == 1.0f && !g_hud.paused) return;
     g_hud.gameSpeed = 1.0f;
     g_hud.paused = false;
-    HUDView_ShowToast(&g_hud, TOAST_NO_SPEED_IN_LAN, COLOUR_AMBER);
+    HUDView_ShowToast(&g_hud, TOAST_NO_SPEED_IN_LAN, THEME_AMBER);
 }
 
 bool LanCommands_SendTimed(const LanCommand *cmd) {

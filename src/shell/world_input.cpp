@@ -6,6 +6,7 @@
 // player sees and hears of a given order, and the refusals it can judge
 // from here (a blocked site, stocks that do not cover a price).
 #include "shell/world_input.h"
+#include "core/theme.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,12 +26,6 @@
 #include "sim/terrain_grid.h"
 #include "ui/hud_view.h"
 
-static const Color COLOUR_CYAN = {0, 220, 255, 255};
-static const Color COLOUR_GREEN = {45, 250, 110, 255};
-static const Color COLOUR_AMBER = {255, 205, 10, 255};
-static const Color COLOUR_RED = {255, 50, 50, 255};
-static const Color COLOUR_CRIMSON = {255, 45, 65, 255};
-static const Color COLOUR_STEEL = {160, 180, 200, 255};
 
 static const float CLICK_DRAG_THRESHOLD = 10.0f;  // pixels: farther is a drag
 static const float UNIT_PICK_MARGIN = 14.0f;
@@ -149,7 +144,7 @@ bool WorldInput_HandleEscape(void) {
     }
     if (hud->strikeTargeting) {
         hud->strikeTargeting = false;
-        HUDView_ShowToast(hud, TOAST_STRIKE_CANCELLED, COLOUR_STEEL);
+        HUDView_ShowToast(hud, TOAST_STRIKE_CANCELLED, THEME_STEEL);
         AudioSystem_PlaySFX(SFX_CLICK);
         return true;
     }
@@ -170,7 +165,7 @@ static void RefusePlacement(const char *text, Color colour) {
 // The feedback of a placement that was given.
 static void PlacementDone(HUDState *hud) {
     AudioSystem_PlaySFX(SFX_PLACE);
-    HUDView_ShowToast(hud, TOAST_PLACED, COLOUR_GREEN);
+    HUDView_ShowToast(hud, TOAST_PLACED, THEME_GREEN);
     HUDView_CancelPlacement(hud);
     hud->sidebarClosed = true;
     hud->masterDeck = false;
@@ -190,28 +185,28 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
     if (!HUDView_IsBuildingUnlocked(type, buildings, buildingCount, g_match.localFaction)) {
         char text[128];
         snprintf(text, sizeof text, TOAST_LOCKED, HUDView_GetPrerequisiteFullName(HUDView_GetBuildingPrerequisite(type)));
-        RefusePlacement(text, COLOUR_CRIMSON);
+        RefusePlacement(text, THEME_CRIMSON);
         HUDView_CancelPlacement(hud);
         return false;
     }
     const BuildingConfig &cfg = G_BUILDING_CFG[type];
     int tx = 0, ty = 0;
     if (!WorldView_GetPlacementTile(world, type, &tx, &ty)) {
-        RefusePlacement(TOAST_SITE_BLOCKED, COLOUR_AMBER);
+        RefusePlacement(TOAST_SITE_BLOCKED, THEME_AMBER);
         return false;
     }
     if (cfg.costChips > g_playerEcon.chipCap || cfg.costCompute > g_playerEcon.computeCap) {
-        RefusePlacement(TOAST_OVER_CAP, COLOUR_AMBER);
+        RefusePlacement(TOAST_OVER_CAP, THEME_AMBER);
         return false;
     }
     if (!Economy_CanAfford(&g_playerEcon, cfg.costChips, cfg.costCompute)) {
-        RefusePlacement(TOAST_CANNOT_AFFORD, COLOUR_RED);
+        RefusePlacement(TOAST_CANNOT_AFFORD, THEME_RED);
         return false;
     }
     int active = 0;
     for (int i = 0; i < buildingCount; i++) active += buildings[i].active ? 1 : 0;
     if (active >= MAX_BUILDINGS) {
-        RefusePlacement(TOAST_POOL_FULL, COLOUR_AMBER);
+        RefusePlacement(TOAST_POOL_FULL, THEME_AMBER);
         return false;
     }
     // The site is taken and paid at the order's tick (on every machine of a
@@ -228,7 +223,7 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
     SubmitForSelection(&placeOrder, units, unitCount, true);
     if (queue) {
         AudioSystem_PlaySFX(SFX_PLACE);
-        HUDView_ShowToast(hud, TOAST_PLACED_QUEUED, COLOUR_GREEN);
+        HUDView_ShowToast(hud, TOAST_PLACED_QUEUED, THEME_GREEN);
         return true;
     }
     PlacementDone(hud);
@@ -247,7 +242,7 @@ bool WorldInput_FireStrike(Vector2 world) {
     // With every shot slot in flight the strike could not fall: the aiming
     // and the charge are kept for another try.
     if (!Strike_HasRoom()) {
-        RefusePlacement(TOAST_STRIKE_BUSY, COLOUR_AMBER);
+        RefusePlacement(TOAST_STRIKE_BUSY, THEME_AMBER);
         return false;
     }
     // The shot flies at the order's tick (on every machine of a LAN match);
@@ -261,7 +256,7 @@ bool WorldInput_FireStrike(Vector2 world) {
     hud->strikeAwaitingShot = true;
     hud->strikeAwaitTime = 0.0f;
     hud->strikeTargeting = false;
-    HUDView_ShowToast(hud, TOAST_STRIKE_FIRED, COLOUR_CYAN);
+    HUDView_ShowToast(hud, TOAST_STRIKE_FIRED, THEME_CYAN);
     return true;
 }
 
@@ -439,7 +434,7 @@ static bool SetRallyPoint(Unit *units, int unitCount, Building *buildings, int b
     PlayerOrder_Submit(&rally);
     const bool cleared = rally.targetFlag == 1 && rally.value == sel->id;
     HUDView_ShowToast(hud, cleared ? TOAST_RALLY_CLEARED : enemy ? TOAST_RALLY_ATTACK : TOAST_RALLY,
-                      cleared ? COLOUR_STEEL : enemy ? COLOUR_CRIMSON : COLOUR_CYAN);
+                      cleared ? THEME_STEEL : enemy ? THEME_CRIMSON : THEME_CYAN);
     if (!cleared) {
         g_moveMarkerTimer = MOVE_MARKER_TIME;
         g_moveMarkerPos = w;
@@ -494,7 +489,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         SubmitForSelection(&attack, units, unitCount, false);
         AudioSystem_PlaySFX(SFX_ORDER);
         TellTutorial(TUTORIAL_ACTION_ATTACK);
-        HUDView_ShowToast(hud, queue ? TOAST_QUEUED : TOAST_ATTACK, COLOUR_CRIMSON);
+        HUDView_ShowToast(hud, queue ? TOAST_QUEUED : TOAST_ATTACK, THEME_CRIMSON);
         return;
     }
 
@@ -535,12 +530,12 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         }
         AudioSystem_PlaySFX(SFX_ORDER);
         if (queue) {
-            HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_CYAN);
+            HUDView_ShowToast(hud, TOAST_QUEUED, THEME_CYAN);
         } else if (compilers > 0) {
             if (unfinished) {
-                HUDView_ShowToast(hud, TOAST_CONSTRUCT, COLOUR_CYAN);
+                HUDView_ShowToast(hud, TOAST_CONSTRUCT, THEME_CYAN);
             } else {
-                HUDView_ShowToast(hud, TOAST_REPAIR, COLOUR_GREEN);
+                HUDView_ShowToast(hud, TOAST_REPAIR, THEME_GREEN);
                 TellTutorial(TUTORIAL_ACTION_REPAIR);
             }
         }
@@ -558,8 +553,8 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         const bool attackMove = IsCtrlDown();
         PlayerOrder_SetFlags(&formation, queueFlag | (attackMove ? PLAYER_ORDER_FLAG_ATTACK_MOVE : 0));
         SubmitForSelection(&formation, units, unitCount, false);
-        if (attackMove) HUDView_ShowToast(hud, TOAST_ATTACK_MOVE, COLOUR_CRIMSON);
-        else if (queue) HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_CYAN);
+        if (attackMove) HUDView_ShowToast(hud, TOAST_ATTACK_MOVE, THEME_CRIMSON);
+        else if (queue) HUDView_ShowToast(hud, TOAST_QUEUED, THEME_CYAN);
     }
     g_moveMarkerTimer = MOVE_MARKER_TIME;
     g_moveMarkerPos = w;

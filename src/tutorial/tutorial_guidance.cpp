@@ -33,7 +33,7 @@ struct MarkerLook {
     Color fixedRing;
 };
 static const MarkerLook S_LOOKS[3] = {
-    {THEME_CYAN, {0, 240, 255, 120}, {0, 240, 255, 255}, ThemeAlpha(THEME_CYAN, 140)},   // normal
+    {THEME_CYAN, ThemeAlpha(THEME_BRIGHT_CYAN, 120), THEME_BRIGHT_CYAN, ThemeAlpha(THEME_CYAN, 140)},   // normal
     {THEME_GREEN, {0, 255, 120, 120}, {0, 255, 120, 255}, {0, 220, 100, 160}},  // repair
     {THEME_CRIMSON, {255, 60, 80, 130}, {255, 60, 80, 255}, ThemeAlpha(THEME_CRIMSON, 160)},   // enemy
 };
