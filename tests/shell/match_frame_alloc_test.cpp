@@ -24,6 +24,7 @@
 #include "render/fx_manager.h"
 #include "shell/game.h"
 #include "shell/match_engine.h"
+#include "sim/combat.h"
 #include "sim/entity_manager.h"
 #include "support/alloc_counter.h"
 #include "support/headless_game.h"
@@ -55,6 +56,7 @@ protected:
     static long s_allocations;
     static int s_counted;
     static bool s_counting;
+    static long s_shots;  // live projectiles summed over frames
 
     static void Frame() {
         const long before = AllocationsSoFar();
@@ -63,6 +65,9 @@ protected:
             s_allocations += AllocationsSoFar() - before;
             ++s_counted;
         }
+        int n = 0;
+        const Projectile *p = Combat_GetProjectiles(&n);
+        for (int i = 0; i < n; i++) s_shots += p[i].active ? 1 : 0;
     }
     static void Frames(int n) {
         for (int i = 0; i < n; i++) Frame();
@@ -88,10 +93,15 @@ protected:
         return c;
     }
 
-    // One round of play: select the base's units with a box, send them on,
-    // press HUD controls, show a toast, set off effects and sounds, let the
-    // match run. `k` varies the order's target and the toast's text.
+    // One round of play: a raiding party turns up, select the base's units
+    // with a box, send them on, press HUD controls, show a toast, set off
+    // effects and sounds, let the match (and the fight) run. `k` varies the
+    // order's target and the toast's text.
     static void Round(int k) {
+        s_shots = 0;
+        const Vector2 raid = GetScreenToWorld2D(Vector2{1000.0f, 420.0f}, g_cam);
+        for (int i = 0; i < 3; i++)
+            ASSERT_NE(EntityManager_SpawnUnit(UNIT_WORM_PROBE + i, FACTION_RED, raid.x + 30.0f * (float)i, raid.y), nullptr);
         Move(20, 120);
         Button(MOUSE_BUTTON_LEFT, true);
         Frame();
@@ -131,10 +141,12 @@ protected:
             EXPECT_TRUE(sounding);
         }
         Frames(80);
+        EXPECT_GT(s_shots, 0) << "no shot was fired in the round";
     }
 };
 
 long MatchFrameAllocTest::s_allocations = 0;
+long MatchFrameAllocTest::s_shots = 0;
 int MatchFrameAllocTest::s_counted = 0;
 bool MatchFrameAllocTest::s_counting = false;
 
