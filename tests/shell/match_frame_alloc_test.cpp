@@ -1,8 +1,9 @@
 // A whole single-player match frame allocates nothing once warm: from the
 // title screen into the campaign, then rounds of play through the real
-// frame loop (a box selection, a move order, HUD panels and buttons, a
-// toast, effects and sounds). The first rounds warm every cache (glyphs,
-// pools, SDL's own queues); the last one is counted frame by frame.
+// frame loop (a raid and the fight it starts, a box selection, a move
+// order, HUD panels and buttons, a toast, effects and sounds). The first
+// rounds warm every cache (glyphs, pools); the last one is counted frame by
+// frame.
 //
 // What is left out, and why: under the dummy video driver the window has
 // SDL's software renderer, and the commands we queued are rasterised by
@@ -14,8 +15,6 @@
 // are bracketed by the platform's present hooks and not counted; everything
 // else in Game_Frame, on every thread, is.
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "audio/audio_system.h"
 #include "core/data_model.h"
