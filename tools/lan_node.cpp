@@ -65,10 +65,16 @@
 //   T repair-hq               every own compiler mends the own HQ
 //   T tactic N                tactic N (1 move, 2 stop, 3 attack, 4 patrol)
 //                             for every own unit
+//   T rally X Y               the own HQ's rally point, on the ground
+//   T queue X Y ID...         a move appended to each unit's waiting
+//                             list (Shift with a right click)
+//   T amove X Y ID...         an attack-move (Ctrl with a right click)
 // The end of a match prints "result tick=T hq=F1,F2,F3,F4
 // units=U1,U2,U3,U4 over=B winner=F at=T" (1 for a faction whose HQ
 // stands, each faction's units; whether and at which tick the match was
-// decided, and for whom) and "refused N" (timed commands refused).
+// decided, and for whom), "refused N" (timed commands refused) and a
+// line "final unit id=I type=T faction=F at X,Y order=O list=N" for every
+// unit standing then.
 #include <signal.h>
 #include <time.h>
 
@@ -229,8 +235,10 @@ bool LoadOrders(const char *path) {
         if (sscanf(line, "%f %15s %n", &o.time, o.kind, &used) < 2) continue;
         const char *rest = line + used;
         int n = 0;
-        if (strcmp(o.kind, "move") == 0) {
+        if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "queue") == 0 || strcmp(o.kind, "amove") == 0) {
             if (sscanf(rest, "%f %f %n", &o.x, &o.y, &n) < 2) continue;
+        } else if (strcmp(o.kind, "rally") == 0) {
+            if (sscanf(rest, "%f %f", &o.x, &o.y) != 2) continue;
         } else if (strcmp(o.kind, "attack") == 0) {
             char what[16];
             if (sscanf(rest, "%15s %d %n", what, &o.a, &n) < 2) continue;
@@ -256,7 +264,8 @@ bool LoadOrders(const char *path) {
         } else {
             continue;
         }
-        if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "attack") == 0) {
+        if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "attack") == 0 || strcmp(o.kind, "queue") == 0 ||
+            strcmp(o.kind, "amove") == 0) {
             const char *p = rest + n;
             int id = 0, k = 0;
             while (o.idCount < MAX_ORDER_IDS && sscanf(p, "%d %n", &id, &k) == 1) {
@@ -279,7 +288,7 @@ void SleepMs(int ms) {
 
 const char *const S_KIND_NAMES[LAN_CMD_KIND_COUNT] = {"move",      "attack",  "build",  "produce",
                                                       "upgrade",   "repair",  "construct", "cancel",
-                                                      "tactic",    "strike",  "formation"};
+                                                      "tactic",    "strike",  "formation", "rally"};
 
 const char *KindName(int type) { return type >= 0 && type < LAN_CMD_KIND_COUNT ? S_KIND_NAMES[type] : "unknown"; }
 
@@ -386,8 +395,17 @@ void SendTimedOrder(Order &o) {
     Building *ownHq = HqOf(g_localPlayerFaction);
     for (int i = 0; i < o.idCount; i++)
         if (OwnUnit(o.ids[i]) != nullptr) s_orderIds[p.unitCount++] = o.ids[i];
-    if (strcmp(o.kind, "move") == 0) {
+    if (strcmp(o.kind, "move") == 0 || strcmp(o.kind, "queue") == 0 || strcmp(o.kind, "amove") == 0) {
         p.kind = PLAYER_ORDER_MOVE;
+        p.point = {o.x, o.y};
+        PlayerOrder_SetFlags(&p, o.kind[0] == 'q' ? PLAYER_ORDER_FLAG_QUEUE
+                                 : o.kind[0] == 'a' ? PLAYER_ORDER_FLAG_ATTACK_MOVE
+                                                    : 0);
+    } else if (strcmp(o.kind, "rally") == 0) {
+        if (ownHq == nullptr) return;
+        p.kind = PLAYER_ORDER_RALLY;
+        p.targetId = ownHq->id;
+        p.targetFlag = 0;
         p.point = {o.x, o.y};
     } else if (strcmp(o.kind, "move-all") == 0) {
         p.kind = PLAYER_ORDER_FORMATION;
@@ -467,9 +485,10 @@ void OnCommand(const LanCommand *cmd, bool applied) {
         for (int i = 0; i < c.unitCount; i++) {
             const Unit *u = EntityManager_GetUnit(c.unitIds[i]);
             if (u == nullptr) continue;
-            printf("applied %s unit=%d faction=%d order=%d target=%.0f,%.0f unitTarget=%d buildingTarget=%d\n",
+            printf("applied %s unit=%d faction=%d order=%d target=%.0f,%.0f unitTarget=%d buildingTarget=%d "
+                   "list=%d attackMove=%d\n",
                    KindName(c.type), u->id, u->faction, u->order, u->orderTarget.x, u->orderTarget.y,
-                   u->targetUnitId, u->targetBuildingId);
+                   u->targetUnitId, u->targetBuildingId, u->orderListCount, u->attackMove);
         }
     } else if (c.type == LAN_CMD_BUILD) {
         int n = 0;
@@ -478,6 +497,11 @@ void OnCommand(const LanCommand *cmd, bool applied) {
             if (b[i].active && b[i].tileX == c.tileX && b[i].tileY == c.tileY)
                 printf("applied build id=%d type=%d faction=%d at %d,%d site=%d\n", b[i].id, b[i].type,
                        b[i].faction, b[i].tileX, b[i].tileY, b[i].underConstruction);
+    } else if (c.type == LAN_CMD_RALLY) {
+        const Building *b = EntityManager_GetBuilding(c.targetId);
+        if (b != nullptr)
+            printf("applied rally factory=%d faction=%d set=%d at %.0f,%.0f attack=%d\n", b->id, b->faction,
+                   b->hasRally, b->rallyPoint.x, b->rallyPoint.y, b->rallyAttack);
     } else if (c.type == LAN_CMD_PRODUCE || c.type == LAN_CMD_CANCEL_PRODUCTION || c.type == LAN_CMD_HQ_UPGRADE) {
         const Building *b = EntityManager_GetBuilding(c.targetId);
         if (b != nullptr)
@@ -577,6 +601,10 @@ void PrintResult(const LanLockstep *ls) {
     printf(" units=%d,%d,%d,%d over=%d winner=%d at=%u\n", units[1], units[2], units[3], units[4], over ? 1 : 0,
            winner, overTick);
     printf("refused %d\n", LanCommands_GetRefusedCount());
+    for (int i = 0; i < n; i++)
+        if (u[i].active)
+            printf("final unit id=%d type=%d faction=%d at %.1f,%.1f order=%d list=%d\n", u[i].id, u[i].type,
+                   u[i].faction, u[i].pos.x, u[i].pos.y, u[i].order, u[i].orderListCount);
 }
 
 // ---------------------------------------------------------------- run

@@ -145,11 +145,16 @@ State JSON (fields appear as their parts of the game exist):
             (the economy fields for the local faction and its opponent),
   groups {"K": [ids]} (the living members of each non-empty control
           group K, 1..9),
+  units: [{id, type, faction, x, y, hp, order, targetUnit, targetBuilding,
+          attackMove, list}] (every active unit; list: its waiting orders
+          [{kind, target, x, y}], first to start first),
   selection {units: [ids], orders: [{id, type, faction, order, targetX,
-             targetY, targetUnit, targetBuilding}] (the selected units),
+             targetY, targetUnit, targetBuilding, attackMove, list}] (the
+             selected units),
              groups: [K...] (the control groups the selected units are in,
              as the selection panel shows them),
-             building (id, -1 none), buildingType, buildingQueue},
+             building (id, -1 none), buildingType, buildingQueue,
+             rally ({attack, x, y} of the selected building, null none)},
   hud {toast, toastTime,
        drawer {closed, slide, masterDeck, activeTab, builderTab, deck
                (0 none, 1 master, 2 compiler, 3 tactics, 4 production),
@@ -157,7 +162,8 @@ State JSON (fields appear as their parts of the game exist):
        placing, placingType, openPopover,
        strike {charge, max, ready, targeting, shotsInFlight},
        comms {minimized, tab, alert, chatFocused, chatInput},
-       tacticFlash, radarPings, boxSelecting},
+       tacticFlash, radarPings, idleCompilers (own compilers with nothing
+       to do), boxSelecting},
   tutorial {active, step, stepTimer, droneId, guidedUnitId, completed},
   menu {mainMenuOpen, overlay, consoleTab, soundOn, difficulty, uiScaleIndex,
         playerName, ipText, ipDialogOpen, chatInput, lobbyFocus},
@@ -558,6 +564,17 @@ bool LanShows(const std::string &what, const std::string &value) {
     return have == want;
 }
 
+// A unit's waiting orders: [{kind, target, x, y}] in the order they start.
+std::string ListJson(const Unit &u) {
+    std::string s = "[";
+    for (int k = 0; k < u.orderListCount && k < UNIT_ORDER_LIST_MAX; k++) {
+        const UnitListedOrder &o = u.orderList[k];
+        s += std::string(k ? ", " : "") + "{\"kind\": " + std::to_string(o.kind) + ", \"target\": " +
+             std::to_string(o.targetId) + ", \"x\": " + Num(o.point.x) + ", \"y\": " + Num(o.point.y) + "}";
+    }
+    return s + "]";
+}
+
 long s_plantedTick = -1;
 
 // The held match record and the replay on show.
@@ -632,8 +649,21 @@ std::string StateJson() {
                   ", \"faction\": " + std::to_string(u.faction) + ", \"order\": " + std::to_string(u.order) +
                   ", \"targetX\": " + Num(u.orderTarget.x) + ", \"targetY\": " + Num(u.orderTarget.y) +
                   ", \"targetUnit\": " + std::to_string(u.targetUnitId) +
-                  ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) + "}";
+                  ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) +
+                  ", \"attackMove\": " + std::to_string(u.attackMove) + ", \"list\": " + ListJson(u) + "}";
     }
+    std::string all;
+    for (int i = 0; i < unitCount; i++) {
+        const Unit &u = units[i];
+        if (!u.active) continue;
+        all += std::string(all.empty() ? "\n    " : ",\n    ") + "{\"id\": " + std::to_string(u.id) +
+               ", \"type\": " + std::to_string(u.type) + ", \"faction\": " + std::to_string(u.faction) +
+               ", \"x\": " + Num(u.pos.x) + ", \"y\": " + Num(u.pos.y) + ", \"hp\": " + Num(u.hp) +
+               ", \"order\": " + std::to_string(u.order) + ", \"targetUnit\": " + std::to_string(u.targetUnitId) +
+               ", \"targetBuilding\": " + std::to_string(u.targetBuildingId) +
+               ", \"attackMove\": " + std::to_string(u.attackMove) + ", \"list\": " + ListJson(u) + "}";
+    }
+    s += "  \"units\": [" + all + "],\n";
     const Building *selB = HUDView_GetSelectedBuilding(&g_hud, buildings, buildingCount);
     HUDFacts facts;
     HUDView_GatherFacts(&g_hud, buildings, buildingCount, units, unitCount, &facts);
@@ -651,7 +681,12 @@ std::string StateJson() {
          ", \"groups\": [" + selGroups + "]" +
          ", \"building\": " + std::to_string(selB ? selB->id : -1) +
          ", \"buildingType\": " + std::to_string(selB ? selB->type : -1) +
-         ", \"buildingQueue\": " + std::to_string(selB ? selB->queueCount : 0) + "},\n";
+         ", \"buildingQueue\": " + std::to_string(selB ? selB->queueCount : 0) +
+         ", \"rally\": " + (selB && selB->hasRally ? "{\"attack\": " + std::to_string(selB->rallyAttack) +
+                                                      ", \"x\": " + Num(selB->rallyPoint.x) +
+                                                      ", \"y\": " + Num(selB->rallyPoint.y) + "}"
+                                                : std::string("null")) +
+         "},\n";
     int strikeShots = 0, projectileCount = 0;
     const Projectile *projectiles = Combat_GetProjectiles(&projectileCount);
     for (int i = 0; projectiles && i < projectileCount; i++)
@@ -675,6 +710,7 @@ std::string StateJson() {
          ", \"chatInput\": " + JsonString(h.chatInput) + "}" +
          ",\n    \"tacticFlash\": " + std::to_string(h.tacticFlash) +
          ", \"radarPings\": " + std::to_string(h.radarPingCount) +
+         ", \"idleCompilers\": " + std::to_string(facts.idleCompilerCount) +
          ", \"boxSelecting\": " + b(g_isBoxSelecting) + "},\n";
     const TutorialState &tut = g_hud.tutorial;
     s += std::string("  \"tutorial\": {\"active\": ") + b(tut.active) + ", \"step\": " + std::to_string(tut.step) +

@@ -18,6 +18,7 @@ constexpr int MAX_UNITS = 1024;       // unit pool slots
 constexpr int MAX_BUILDINGS = 256;    // building pool slots
 constexpr int MAX_QUEUE = 8;          // production queue slots per building
 constexpr int MAX_PATH_POINTS = 32;   // waypoints per unit path
+constexpr int UNIT_ORDER_LIST_MAX = 8;  // orders a unit keeps waiting after the one under way
 constexpr int UNIT_TYPE_COUNT = 7;    // valid UnitType values 0..6
 constexpr int BUILDING_TYPE_COUNT = 10;  // valid BuildingType values 0..9
 constexpr int FACTION_COUNT = 5;      // 0 neutral, 1..4 players
@@ -65,6 +66,24 @@ enum OrderKind : int32_t {
     ORDER_ATTACK = 2,  // chase and fire at targetUnitId, else targetBuildingId
     ORDER_PATROL = 3,  // move, engaging enemies met on the way
     ORDER_WORK = 4,    // a compiler in reach of its job, building or repairing
+};
+
+// One order waiting in a unit's list (Shift with a right click): the
+// unit starts it when it has nothing else to do.
+enum UnitListedKind : int32_t {
+    UNIT_LISTED_MOVE = 1,               // walk to `point`
+    UNIT_LISTED_ATTACK_MOVE = 2,        // walk to `point`, fighting what it meets
+    UNIT_LISTED_ATTACK_UNIT = 3,        // targetId
+    UNIT_LISTED_ATTACK_BUILDING = 4,    // targetId
+    UNIT_LISTED_REPAIR_UNIT = 5,        // targetId (compilers)
+    UNIT_LISTED_REPAIR_BUILDING = 6,    // targetId (compilers)
+    UNIT_LISTED_CONSTRUCT = 7,          // targetId, an unfinished building (compilers)
+};
+
+struct UnitListedOrder {
+    int32_t kind;  // UnitListedKind
+    int32_t targetId;
+    Vector2 point;  // the destination; for a target, where it stood when given
 };
 
 // What a shot is; combat gives each kind its speed, blast and effect, the
@@ -180,6 +199,15 @@ struct Unit {
     float fireCooldown;
     float muzzleFlashTimer;
     float animClock;
+    // An attack-move under way: the unit walks to attackMoveGoal, stops to
+    // fight whatever enemy comes into range, and walks on when the fight
+    // is over. `attackMoveEngaged` marks a fight that took it off its path.
+    uint8_t attackMove;
+    uint8_t attackMoveEngaged;
+    Vector2 attackMoveGoal;
+    // The orders waiting after the one under way, first to start at [0].
+    UnitListedOrder orderList[UNIT_ORDER_LIST_MAX];
+    int32_t orderListCount;
 };
 
 // One slot of the building pool. A slot is free while `active` is 0.
@@ -216,6 +244,11 @@ struct Building {
     uint8_t upgrading;
     float upgradeElapsed;
     float upgradeDuration;
+    // A producing building's rally point: where its new units go, walking,
+    // or on an attack-move when it was set on an enemy (`rallyAttack`).
+    uint8_t hasRally;
+    uint8_t rallyAttack;
+    Vector2 rallyPoint;
 };
 
 // True for a UnitType / BuildingType value the tables have a row for.

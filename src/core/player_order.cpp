@@ -10,6 +10,44 @@ bool PlayerOrder_Submit(const PlayerOrder *order) {
     return s_sink(order);
 }
 
+// The orders for units keep their modifiers in a field their kind leaves
+// free, so that the records and the LAN command keep their layout.
+static int32_t *FlagField(PlayerOrder *o) {
+    switch (o->kind) {
+    case PLAYER_ORDER_MOVE:
+    case PLAYER_ORDER_FORMATION:
+    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_REPAIR:
+    case PLAYER_ORDER_CONSTRUCT: return &o->value;
+    case PLAYER_ORDER_BUILD: return &o->targetId;
+    default: return nullptr;
+    }
+}
+
+int PlayerOrder_GetFlags(const PlayerOrder *order) {
+    if (order == nullptr) return 0;
+    const int32_t *f = FlagField(const_cast<PlayerOrder *>(order));
+    return f ? *f : 0;
+}
+
+void PlayerOrder_SetFlags(PlayerOrder *order, int flags) {
+    if (order == nullptr) return;
+    int32_t *f = FlagField(order);
+    if (f) *f = flags;
+}
+
+int PlayerOrder_AllowedFlags(int kind) {
+    switch (kind) {
+    case PLAYER_ORDER_MOVE:
+    case PLAYER_ORDER_FORMATION: return PLAYER_ORDER_FLAG_QUEUE | PLAYER_ORDER_FLAG_ATTACK_MOVE;
+    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_REPAIR:
+    case PLAYER_ORDER_CONSTRUCT:
+    case PLAYER_ORDER_BUILD: return PLAYER_ORDER_FLAG_QUEUE;
+    default: return 0;
+    }
+}
+
 bool PlayerOrder_NeedsUnits(int kind) {
     switch (kind) {
     case PLAYER_ORDER_MOVE:

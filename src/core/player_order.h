@@ -19,18 +19,22 @@ constexpr int PLAYER_ORDER_MAX_UNITS = 16;  // ids one record carries; larger gr
 // these very numbers (the LAN command types). The others exist only in a
 // single-player match and its record.
 enum PlayerOrderKind : int32_t {
-    PLAYER_ORDER_MOVE = 0,         // every unit to `point`
-    PLAYER_ORDER_ATTACK = 1,       // targetId, targetFlag (-1 unit, 1 building)
-    PLAYER_ORDER_BUILD = 2,        // value = building type at tileX, tileY; the units are its builders
+    PLAYER_ORDER_MOVE = 0,         // every unit to `point`; value = flags
+    PLAYER_ORDER_ATTACK = 1,       // targetId, targetFlag (-1 unit, 1 building); value = flags
+    PLAYER_ORDER_BUILD = 2,        // value = building type at tileX, tileY; the units are its builders;
+                                   // targetId = flags
     PLAYER_ORDER_PRODUCE = 3,      // targetId = factory, value = unit type
     PLAYER_ORDER_HQ_UPGRADE = 4,   // targetId = the HQ
-    PLAYER_ORDER_REPAIR = 5,       // targetId, targetFlag (-1 unit, 1 building)
-    PLAYER_ORDER_CONSTRUCT = 6,    // targetId = the unfinished building
+    PLAYER_ORDER_REPAIR = 5,       // targetId, targetFlag (-1 unit, 1 building); value = flags
+    PLAYER_ORDER_CONSTRUCT = 6,    // targetId = the unfinished building; value = flags
     PLAYER_ORDER_CANCEL = 7,       // targetId = factory, value = queue slot
     PLAYER_ORDER_TACTIC = 8,       // value = tactic (1 move, 2 stop, 3 attack, 4 patrol)
     PLAYER_ORDER_STRIKE = 9,       // point
-    PLAYER_ORDER_FORMATION = 10,   // unit k of the record is place groupFirst + k of a groupSize grid around `point`
-    PLAYER_ORDER_WIRE_KIND_COUNT = 11,
+    PLAYER_ORDER_FORMATION = 10,   // unit k of the record is place groupFirst + k of a groupSize grid around
+                                   // `point`; value = flags
+    PLAYER_ORDER_RALLY = 11,       // targetId = the producing building, `point`; what was clicked there:
+                                   // targetFlag -1 a unit, 1 a building, 0 the ground, value = its id
+    PLAYER_ORDER_WIRE_KIND_COUNT = 12,
     PLAYER_ORDER_INJECT = 12,      // the F2 emergency resources (single player)
     PLAYER_ORDER_TUTORIAL = 13,    // value = a TutorialAction
     PLAYER_ORDER_KIND_COUNT = 14,
@@ -50,6 +54,12 @@ enum TutorialAction : int32_t {
 
 // The tactic keys' orders (M S A P), the value of PLAYER_ORDER_TACTIC.
 enum HudTactic : int32_t { TACTIC_MOVE = 1, TACTIC_STOP = 2, TACTIC_ATTACK = 3, TACTIC_PATROL = 4 };
+
+// The modifiers an order for units may carry (PlayerOrder_GetFlags).
+enum PlayerOrderFlag : int32_t {
+    PLAYER_ORDER_FLAG_QUEUE = 1,        // Shift: appended to each unit's waiting list
+    PLAYER_ORDER_FLAG_ATTACK_MOVE = 2,  // Ctrl: a ground move that fights what it meets (move, formation)
+};
 
 struct PlayerOrder {
     int32_t kind;  // PlayerOrderKind
@@ -79,6 +89,16 @@ bool PlayerOrder_Submit(const PlayerOrder *order);
 // of the grid. An order that needs units and names none is not submitted.
 // False when any record was not taken.
 bool PlayerOrder_SubmitUnits(const PlayerOrder *order, const int *ids, int count);
+
+// The flags an order carries, in the field its kind leaves free: `value`
+// for move, formation, attack, repair and construct, `targetId` for build;
+// 0 for the other kinds.
+int PlayerOrder_GetFlags(const PlayerOrder *order);
+// Stores `flags` where PlayerOrder_GetFlags reads them; nothing for a kind
+// that carries none.
+void PlayerOrder_SetFlags(PlayerOrder *order, int flags);
+// The flags `kind` may carry; any other bit makes the order invalid.
+int PlayerOrder_AllowedFlags(int kind);
 
 // True for the kinds that act on the units they name (move, attack,
 // repair, construct, tactic, formation); false for the others.

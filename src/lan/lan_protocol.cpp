@@ -354,11 +354,18 @@ bool LanCommand_FromOrder(const PlayerOrder *o, LanCommand *c) {
     case PLAYER_ORDER_BUILD:
     case PLAYER_ORDER_PRODUCE:
     case PLAYER_ORDER_TACTIC: out.targetKind = o->value; break;
+    case PLAYER_ORDER_RALLY: out.targetKind = o->targetFlag; break;
+    // The modifiers (a build's ride in targetId, copied above).
+    case PLAYER_ORDER_MOVE:
+    case PLAYER_ORDER_FORMATION:
+    case PLAYER_ORDER_CONSTRUCT: out.targetKind = o->value; break;
     default: break;
     }
     out.tileX = o->tileX;
     out.tileY = o->tileY;
     if (o->kind == PLAYER_ORDER_CANCEL) out.tileX = o->value;  // the queue slot
+    if (o->kind == PLAYER_ORDER_RALLY) out.tileX = o->value;   // the id clicked on
+    if (o->kind == PLAYER_ORDER_ATTACK || o->kind == PLAYER_ORDER_REPAIR) out.tileX = o->value;  // the modifiers
     if (o->kind == PLAYER_ORDER_FORMATION) {
         out.tileX = o->groupFirst;
         out.tileY = o->groupSize;
@@ -391,9 +398,20 @@ bool LanCommand_ToOrder(const LanCommand *c, int faction, PlayerOrder *o) {
     case PLAYER_ORDER_FORMATION:
         out.groupFirst = c->tileX;
         out.groupSize = c->tileY;
+        out.value = c->targetKind;
+        break;
+    case PLAYER_ORDER_MOVE:
+    case PLAYER_ORDER_CONSTRUCT: out.value = c->targetKind; break;
+    case PLAYER_ORDER_RALLY:
+        if (c->targetKind < -1 || c->targetKind > 1) return false;
+        out.targetFlag = c->targetKind;
+        out.value = c->tileX;
         break;
     default: break;
     }
+    if (c->type == PLAYER_ORDER_ATTACK || c->type == PLAYER_ORDER_REPAIR) out.value = c->tileX;
+    // Modifier bits the type does not carry are a malformed command.
+    if ((PlayerOrder_GetFlags(&out) & ~PlayerOrder_AllowedFlags(out.kind)) != 0) return false;
     *o = out;
     return true;
 }

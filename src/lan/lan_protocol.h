@@ -75,7 +75,7 @@
 //   off size field
 //     0   1  type (0 move, 1 attack, 2 build, 3 produce, 4 HQ upgrade,
 //                  5 repair, 6 construct, 7 cancel production, 8 tactic,
-//                  9 strike, 10 formation move)
+//                  9 strike, 10 formation move, 11 rally point)
 //     1   1  senderSlot
 //     2   1  senderFaction
 //     3   1  unitCount (0..16)
@@ -100,8 +100,17 @@
 //                        first unit's place k0 in the grid, tileY = the
 //                        grid's unit count n: unit i goes to place k0 + i
 //                        of a ceil(sqrt(n)) column square grid, 36 apart
+//  11 rally point       targetId = the producing building, x, y = the point,
+//                        targetKind = what was clicked there (-1 a unit,
+//                        1 a building, 0 the ground), tileX = its id
 // A build may name its builders (own compilers) in unitIds; with none the
 // nearest idle compiler builds.
+//
+// The modifiers of an order for units (1 queued with Shift, 2 attack-move
+// with Ctrl) ride in a field the type leaves free: targetKind for move,
+// formation move (1 | 2) and construct (1), tileX for attack and repair
+// (1), targetId for build (1). A command with any other bit set there is
+// refused on arrival.
 #pragma once
 
 #include "core/player_order.h"
@@ -161,7 +170,8 @@ enum LanCommandType : uint8_t {
     LAN_CMD_TACTIC = 8,
     LAN_CMD_STRIKE = 9,
     LAN_CMD_FORMATION_MOVE = 10,
-    LAN_CMD_KIND_COUNT = 11,
+    LAN_CMD_RALLY = 11,
+    LAN_CMD_KIND_COUNT = 12,
 };
 enum LanSlotField : uint8_t { LAN_FIELD_FACTION = 0, LAN_FIELD_READY = 1 };
 
@@ -217,9 +227,12 @@ int LanRoom_SeatFaction(const LanRoomState *room, int seat);
 bool LanCommand_FromOrder(const PlayerOrder *order, LanCommand *cmd);
 
 // The order a command carries, for `faction` (the sender's, checked by the
-// caller). False for a null record, an unknown type or more than 16 units.
+// caller). False for a null record, an unknown type, more than 16 units,
+// modifier bits the type does not allow, or a rally point's clicked kind
+// outside -1..1.
 bool LanCommand_ToOrder(const LanCommand *cmd, int faction, PlayerOrder *order);
 
+static_assert((int)LAN_CMD_KIND_COUNT == (int)PLAYER_ORDER_WIRE_KIND_COUNT, "every wire order kind is a command type");
 static_assert(sizeof(LanSlot) == 44, "LanSlot is 44 bytes on the wire");
 static_assert(sizeof(LanRoomState) == 280, "LanRoomState is 280 bytes on the wire");
 static_assert(sizeof(LanCommand) == 92, "LanCommand is 92 bytes on the wire");

@@ -49,6 +49,17 @@ static uint64_t HashWorld(void) {
         h.I(u.pathCount);
         h.I(u.pathIndex);
         h.I(u.offline);
+        h.I(u.attackMove);
+        h.I(u.attackMoveEngaged);
+        h.F(u.attackMoveGoal.x);
+        h.F(u.attackMoveGoal.y);
+        h.I(u.orderListCount);
+        for (int k = 0; k < u.orderListCount && k < UNIT_ORDER_LIST_MAX; k++) {
+            h.I(u.orderList[k].kind);
+            h.I(u.orderList[k].targetId);
+            h.F(u.orderList[k].point.x);
+            h.F(u.orderList[k].point.y);
+        }
     }
     for (int i = 0; i < buildingCount; i++) {
         const Building &b = buildings[i];
@@ -67,6 +78,10 @@ static uint64_t HashWorld(void) {
         h.I(b.hqLevel);
         h.I(b.upgrading);
         h.F(b.upgradeElapsed);
+        h.I(b.hasRally);
+        h.I(b.rallyAttack);
+        h.F(b.rallyPoint.x);
+        h.F(b.rallyPoint.y);
         for (int q = 0; q < b.queueCount && q < MAX_QUEUE; q++) {
             h.I(b.queue[q].unitType);
             h.F(b.queue[q].elapsed);

@@ -52,6 +52,12 @@ static const char *const TOAST_STRIKE_FIRED = "天基零日奇点打击已注入
 static const char *const TOAST_ATTACK = "指令下发：锁定敌方目标全功率泛洪交战！";
 static const char *const TOAST_CONSTRUCT = "纳米编译器已部署前往扩建施工！";
 static const char *const TOAST_REPAIR = "纳米编译器已指派战地工程抢修！";
+static const char *const TOAST_PLACED_QUEUED = "施工任务已追加至工程队列 [Shift]：按住 Shift 继续部署";
+static const char *const TOAST_QUEUED = "指令已追加至航路队列 [Shift]";
+static const char *const TOAST_ATTACK_MOVE = "指令下达：突击推进 [Ctrl+右键]，沿途遭遇敌军即交战";
+static const char *const TOAST_RALLY = "集结点已设定：新单位出厂后将前往此处";
+static const char *const TOAST_RALLY_ATTACK = "集结点已设定在敌方目标：新单位出厂后突击推进";
+static const char *const TOAST_RALLY_CLEARED = "集结点已撤销";
 
 static bool IsOtherPlayer(int faction) { return faction != g_localPlayerFaction && faction != FACTION_NEUTRAL; }
 
@@ -115,6 +121,9 @@ static void TellTutorial(int event) {
     order.value = event;
     PlayerOrder_Submit(&order);
 }
+
+static bool IsShiftDown(void) { return IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT); }
+static bool IsCtrlDown(void) { return IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL); }
 
 // ---------------------------------------------------------------- Escape
 
@@ -207,12 +216,21 @@ bool WorldInput_PlaceBuilding(Vector2 world) {
     }
     // The site is taken and paid at the order's tick (on every machine of a
     // LAN match), built by the selected compilers or the nearest idle one.
+    // With Shift the site joins each selected compiler's list, and the card
+    // stays picked for the next site: several sites are built in turn.
+    const bool queue = IsShiftDown();
     PlayerOrder placeOrder = {};
     placeOrder.kind = PLAYER_ORDER_BUILD;
     placeOrder.value = type;
     placeOrder.tileX = tx;
     placeOrder.tileY = ty;
+    PlayerOrder_SetFlags(&placeOrder, queue ? PLAYER_ORDER_FLAG_QUEUE : 0);
     SubmitForSelection(&placeOrder, units, unitCount, true);
+    if (queue) {
+        AudioSystem_PlaySFX(SFX_PLACE);
+        HUDView_ShowToast(hud, TOAST_PLACED_QUEUED, COLOUR_GREEN);
+        return true;
+    }
     PlacementDone(hud);
     return true;
 }
@@ -249,7 +267,6 @@ bool WorldInput_FireStrike(Vector2 world) {
 
 // ---------------------------------------------------------------- selection
 
-static bool IsShiftDown(void) { return IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT); }
 
 // What a new own selection does to the HUD: the unit drawer opens, the
 // building selection goes.
@@ -387,6 +404,50 @@ static void SelectByClick(Unit *units, int unitCount, Building *buildings, int b
 
 // Right press with own units selected: attack, repair/construct/move onto a
 // friend, or a ground move in formation.
+// A right click with an own producing building selected: its rally point,
+// on the ground, a unit (own or enemy) or a relay node; a click on the
+// building itself takes the point away. False when no such building is
+// selected.
+static bool SetRallyPoint(Unit *units, int unitCount, Building *buildings, int buildingCount, Vector2 w) {
+    HUDState *hud = &g_hud;
+    const Building *sel = HUDView_GetSelectedBuilding(hud, buildings, buildingCount);
+    if (sel == nullptr || sel->faction != g_localPlayerFaction || !std::isfinite(w.x) || !std::isfinite(w.y)) return false;
+    bool producer = false;
+    for (int t = 0; t < UNIT_TYPE_COUNT; t++) producer = producer || G_UNIT_CFG[t].factoryType == sel->type;
+    if (!producer) return false;
+    PlayerOrder rally = {};
+    rally.kind = PLAYER_ORDER_RALLY;
+    rally.faction = g_localPlayerFaction;
+    rally.targetId = sel->id;
+    rally.point = w;
+    const int picked = PickUnit(units, unitCount, w);
+    bool enemy = false;
+    if (picked >= 0) {
+        rally.targetFlag = -1;
+        rally.value = units[picked].id;
+        enemy = IsOtherPlayer(units[picked].faction);
+    } else {
+        for (int i = 0; i < buildingCount; i++) {
+            const Building &b = buildings[i];
+            if (!b.active || IsBuildingHidden(b) || !FootprintContains(b, w, 0.0f)) continue;
+            rally.targetFlag = 1;
+            rally.value = b.id;
+            enemy = IsOtherPlayer(b.faction);
+            break;
+        }
+    }
+    PlayerOrder_Submit(&rally);
+    const bool cleared = rally.targetFlag == 1 && rally.value == sel->id;
+    HUDView_ShowToast(hud, cleared ? TOAST_RALLY_CLEARED : enemy ? TOAST_RALLY_ATTACK : TOAST_RALLY,
+                      cleared ? COLOUR_STEEL : enemy ? COLOUR_CRIMSON : COLOUR_CYAN);
+    if (!cleared) {
+        g_moveMarkerTimer = MOVE_MARKER_TIME;
+        g_moveMarkerPos = w;
+    }
+    AudioSystem_PlaySFX(SFX_ORDER);
+    return true;
+}
+
 static void GiveOrder(Unit *units, int unitCount, Building *buildings, int buildingCount, Vector2 w) {
     HUDState *hud = &g_hud;
     int n = 0;
@@ -396,6 +457,10 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         n++;
         if (units[i].damage > 0.0f) anyArmed = true;
     }
+    // Shift appends to each unit's list; Ctrl on the ground is an attack-move.
+    const bool queue = IsShiftDown();
+    const int queueFlag = queue ? PLAYER_ORDER_FLAG_QUEUE : 0;
+    if (n == 0 && SetRallyPoint(units, unitCount, buildings, buildingCount, w)) return;
     if (n == 0) {
         DeselectAllUnits(units, unitCount);
         HUDView_SelectBuilding(hud, -1, nullptr, 0);
@@ -425,10 +490,11 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         attack.kind = PLAYER_ORDER_ATTACK;
         attack.targetId = targetUnit >= 0 ? units[targetUnit].id : buildings[targetBuilding].id;
         attack.targetFlag = targetUnit >= 0 ? -1 : 1;
+        PlayerOrder_SetFlags(&attack, queueFlag);
         SubmitForSelection(&attack, units, unitCount, false);
         AudioSystem_PlaySFX(SFX_ORDER);
         TellTutorial(TUTORIAL_ACTION_ATTACK);
-        HUDView_ShowToast(hud, TOAST_ATTACK, COLOUR_CRIMSON);
+        HUDView_ShowToast(hud, queue ? TOAST_QUEUED : TOAST_ATTACK, COLOUR_CRIMSON);
         return;
     }
 
@@ -451,6 +517,7 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         mend.kind = friendUnit < 0 && unfinished ? PLAYER_ORDER_CONSTRUCT : PLAYER_ORDER_REPAIR;
         mend.targetId = friendUnit >= 0 ? units[friendUnit].id : buildings[friendBuilding].id;
         mend.targetFlag = friendUnit >= 0 ? -1 : 1;
+        PlayerOrder_SetFlags(&mend, queueFlag);
         int compilers = 0;
         CollectSelectedIds(units, unitCount, true, &compilers);
         SubmitForSelection(&mend, units, unitCount, true);
@@ -463,10 +530,13 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
             move.kind = PLAYER_ORDER_MOVE;
             move.faction = g_localPlayerFaction;
             move.point = target;
+            PlayerOrder_SetFlags(&move, queueFlag);
             PlayerOrder_SubmitUnits(&move, s_selectedIds, others);
         }
         AudioSystem_PlaySFX(SFX_ORDER);
-        if (compilers > 0) {
+        if (queue) {
+            HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_CYAN);
+        } else if (compilers > 0) {
             if (unfinished) {
                 HUDView_ShowToast(hud, TOAST_CONSTRUCT, COLOUR_CYAN);
             } else {
@@ -485,7 +555,11 @@ static void GiveOrder(Unit *units, int unitCount, Building *buildings, int build
         PlayerOrder formation = {};
         formation.kind = PLAYER_ORDER_FORMATION;
         formation.point = w;
+        const bool attackMove = IsCtrlDown();
+        PlayerOrder_SetFlags(&formation, queueFlag | (attackMove ? PLAYER_ORDER_FLAG_ATTACK_MOVE : 0));
         SubmitForSelection(&formation, units, unitCount, false);
+        if (attackMove) HUDView_ShowToast(hud, TOAST_ATTACK_MOVE, COLOUR_CRIMSON);
+        else if (queue) HUDView_ShowToast(hud, TOAST_QUEUED, COLOUR_CYAN);
     }
     g_moveMarkerTimer = MOVE_MARKER_TIME;
     g_moveMarkerPos = w;
@@ -516,6 +590,13 @@ void WorldInput_HandleMouse(bool hudConsumed) {
             else
                 SelectByClick(units, unitCount, buildings, buildingCount, w);
         }
+    }
+    // A right click on the radar's map: the order a right click on that
+    // ground point gives.
+    if (hud->radarOrderPending) {
+        hud->radarOrderPending = false;
+        if (!hud->placing && !hud->strikeTargeting)
+            GiveOrder(units, unitCount, buildings, buildingCount, hud->radarOrderPoint);
     }
     if (hudConsumed) return;
 

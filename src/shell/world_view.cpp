@@ -14,6 +14,7 @@
 
 #include "render/font_renderer.h"
 #include "render/fx_manager.h"
+#include "render/order_lines.h"
 #include "render/range_rings.h"
 #include "render/terrain_draw.h"
 #include "render/sprite_sheet_draw.h"
@@ -221,6 +222,18 @@ static void DrawUnits(const Unit *units, int unitCount, bool revealAll) {
     }
 }
 
+// What the local player's selection has still to come: the rally point of
+// an own selected building, the dashed paths of own selected units.
+static void DrawOrderLines(const Unit *units, int unitCount, const Building *buildings, int buildingCount,
+                           int selectedBuilding) {
+    if (buildings && selectedBuilding >= 0 && selectedBuilding < buildingCount &&
+        buildings[selectedBuilding].faction == g_localPlayerFaction)
+        OrderLines_DrawRally(&buildings[selectedBuilding], g_cam.zoom);
+    for (int i = 0; units && i < unitCount; i++)
+        if (units[i].active && units[i].selected && units[i].faction == g_localPlayerFaction)
+            OrderLines_DrawUnitPath(&units[i], g_cam.zoom);
+}
+
 static void DrawMoveMarker(void) {
     if (g_moveMarkerTimer <= 0.0f) return;
     const float k = g_moveMarkerTimer / MOVE_MARKER_TIME;
@@ -272,6 +285,7 @@ void WorldView_DrawWorld(int screenWidth, int screenHeight, const Unit *units, i
     if (units) DrawUnits(units, unitCount, revealAll);
     Combat_DrawAllSelectionRings(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0,
                                  hud->selectedBuilding, g_globalAnimTime, g_cam.zoom);
+    DrawOrderLines(units, units ? unitCount : 0, buildings, buildings ? buildingCount : 0, hud->selectedBuilding);
     FXManager_DrawProjectiles(projectiles, projectileCount, g_globalAnimTime);
     FXManager_Draw();
     DrawMoveMarker();

@@ -234,7 +234,14 @@ static bool CanTakeOrder(const Unit *unit) {
     return unit && unit->active && !unit->offline;
 }
 
+// Any new order ends an attack-move; the attack-move sets it again after.
+static void EndAttackMove(Unit *unit) {
+    unit->attackMove = 0;
+    unit->attackMoveEngaged = 0;
+}
+
 static void PlanPath(Unit *unit, Vector2 goal) {
+    EndAttackMove(unit);
     unit->pathCount = Pathfinder_FindPathWorld(unit->pos, goal, unit->isAir != 0, unit->path, MAX_PATH_POINTS);
     unit->pathIndex = 0;
 }
@@ -257,6 +264,8 @@ void EntityManager_UnitStop(Unit *unit) {
     // Stop is the one order that reaches offline and freed slots too: it only
     // clears state, and clearing is always safe.
     if (!unit) return;
+    EndAttackMove(unit);
+    unit->orderListCount = 0;
     unit->order = ORDER_NONE;
     unit->targetUnitId = -1;
     unit->targetBuildingId = -1;
@@ -290,6 +299,32 @@ void EntityManager_UnitPatrol(Unit *unit, float x, float y) {
     if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
     EntityManager_UnitMoveTo(unit, x, y);
     unit->order = ORDER_PATROL;
+}
+
+void EntityManager_UnitAttackMove(Unit *unit, float x, float y) {
+    if (!CanTakeOrder(unit) || !OrderPointOnMap(&x, &y)) return;
+    EntityManager_UnitMoveTo(unit, x, y);
+    if (unit->damage <= 0.0f || unit->attackRange <= 0.0f) return;  // nothing to fight with: a walk
+    unit->order = ORDER_PATROL;
+    unit->attackMove = 1;
+    unit->attackMoveEngaged = 0;
+    unit->attackMoveGoal = {x, y};
+}
+
+bool EntityManager_UnitAppendListed(Unit *unit, const UnitListedOrder *order) {
+    if (!unit || !order || !unit->active) return false;
+    if (unit->orderListCount < 0 || unit->orderListCount >= UNIT_ORDER_LIST_MAX) return false;
+    unit->orderList[unit->orderListCount++] = *order;
+    return true;
+}
+
+void EntityManager_UnitClearListed(Unit *unit) {
+    if (unit) unit->orderListCount = 0;
+}
+
+bool EntityManager_UnitIsIdle(const Unit *unit) {
+    return unit && unit->active && unit->order == ORDER_NONE && unit->targetUnitId == -1 &&
+           unit->targetBuildingId == -1 && !unit->attackMove;
 }
 
 void EntityManager_UnitAttackTarget(Unit *unit, int targetUnitId, int targetBuildingId) {

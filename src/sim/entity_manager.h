@@ -70,8 +70,8 @@ void EntityManager_DestroyBuilding(int id);
 // callers that must report a refusal check first. Orders that move plan a
 // path with the pathfinder into the unit's own path array.
 
-// Stand still: no order, no targets, no path, zero velocity, the order point
-// becomes the current position.
+// Stand still: no order, no targets, no path, no waiting orders, zero
+// velocity, the order point becomes the current position.
 void EntityManager_UnitStop(Unit *unit);
 // Walk to world point (x, y). A finite point off the map is clamped onto it
 // (each coordinate into [0, N * TILE_SIZE - 1]); a NaN or infinite
@@ -80,6 +80,18 @@ void EntityManager_UnitMoveTo(Unit *unit, float x, float y);
 // Walk to (x, y), engaging enemies met on the way and at the destination.
 // The point is checked and clamped as for a move.
 void EntityManager_UnitPatrol(Unit *unit, float x, float y);
+// Walk to (x, y) and fight every enemy that comes into weapon range on the
+// way, then walk on; at the point the unit holds (idle). The point is
+// checked and clamped as for a move; an unarmed unit simply walks there.
+void EntityManager_UnitAttackMove(Unit *unit, float x, float y);
+// Appends an order to the unit's waiting list; false for a null or
+// inactive unit or a full list (UNIT_ORDER_LIST_MAX), which is unchanged.
+bool EntityManager_UnitAppendListed(Unit *unit, const UnitListedOrder *order);
+// Empties the unit's waiting list (a plain order replaces it).
+void EntityManager_UnitClearListed(Unit *unit);
+// True when the unit has nothing to do: no order, no target, no
+// attack-move. The unit pass then starts its next listed order.
+bool EntityManager_UnitIsIdle(const Unit *unit);
 // Attack a unit (targetUnitId > 0) or, with targetUnitId -1, a building.
 // Refused for unarmed units (damage <= 0). The path leads to the target
 // unit, to the building's footprint point nearest the attacker, or, when

@@ -52,7 +52,11 @@ static void AdvanceProduction(Building *b, float dt) {
     Unit *u = EntityManager_SpawnUnit(type, b->faction, p.x, p.y);
     if (!u) return;
     SpatialIndex_UnitMoved((int)(u - s_units), u);
-    EntityManager_UnitMoveTo(u, p.x + SPAWN_WALK_OFF, p.y + SPAWN_WALK_OFF);
+    // Off to the rally point when the building has one (an attack-move when
+    // it was set on an enemy), else a step clear of the door.
+    if (!b->hasRally) EntityManager_UnitMoveTo(u, p.x + SPAWN_WALK_OFF, p.y + SPAWN_WALK_OFF);
+    else if (b->rallyAttack) EntityManager_UnitAttackMove(u, b->rallyPoint.x, b->rallyPoint.y);
+    else EntityManager_UnitMoveTo(u, b->rallyPoint.x, b->rallyPoint.y);
 }
 
 // The maintenance hub speeds up nearby sites and heals nearby units and

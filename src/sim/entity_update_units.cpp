@@ -156,7 +156,9 @@ static bool AcquireTarget(Unit *u, AimTarget *out) {
             bestUnit = e;
         }
     });
+    // A fight takes an attack-moving unit off its path: it walks on after.
     if (bestUnit) {
+        if (u->attackMove) u->attackMoveEngaged = 1;
         u->targetUnitId = bestUnit->id;
         u->targetBuildingId = -1;
         u->order = ORDER_ATTACK;
@@ -182,6 +184,7 @@ static bool AcquireTarget(Unit *u, AimTarget *out) {
         }
     });
     if (bestBuilding) {
+        if (u->attackMove) u->attackMoveEngaged = 1;
         u->targetBuildingId = bestBuilding->id;
         u->targetUnitId = -1;
         u->order = ORDER_ATTACK;
@@ -202,12 +205,68 @@ static void NoTarget(Unit *u, float dt) {
             return;
         }
     }
+    // The fight of an attack-move is over: on toward its goal, once per
+    // fight (an unreachable goal then simply ends the attack-move).
+    if (u->attackMove && u->attackMoveEngaged) {
+        u->attackMoveEngaged = 0;
+        u->targetUnitId = -1;
+        u->targetBuildingId = -1;
+        PlanPath(u, u->attackMoveGoal);
+        u->order = ORDER_PATROL;
+    }
     u->turretAngle = EntityUpdate_TurnToward(u->turretAngle, u->bodyAngle, TURRET_TURN_IDLE * dt);
     if (HasPathLeft(u)) {
         MoveAlongPath(u, dt, false);
     } else {
         StandStill(u);
         if (u->order == ORDER_ATTACK) u->order = ORDER_NONE;
+    }
+    // At the goal an attack-move ends: the unit holds there.
+    if (u->attackMove && !u->attackMoveEngaged && !HasPathLeft(u)) {
+        u->attackMove = 0;
+        if (u->order == ORDER_PATROL) u->order = ORDER_NONE;
+    }
+}
+
+// Starts the first order of the unit's waiting list that still makes
+// sense (its target alive, hostile or in need of mending); the others
+// before it are dropped.
+static void StartListedOrder(Unit *u) {
+    while (u->orderListCount > 0 && EntityManager_UnitIsIdle(u)) {
+        const UnitListedOrder o = u->orderList[0];
+        for (int i = 1; i < u->orderListCount && i < UNIT_ORDER_LIST_MAX; i++) u->orderList[i - 1] = u->orderList[i];
+        u->orderListCount--;
+        switch (o.kind) {
+        case UNIT_LISTED_MOVE: EntityManager_UnitMoveTo(u, o.point.x, o.point.y); break;
+        case UNIT_LISTED_ATTACK_MOVE: EntityManager_UnitAttackMove(u, o.point.x, o.point.y); break;
+        case UNIT_LISTED_ATTACK_UNIT: {
+            const Unit *t = EntityManager_GetUnit(o.targetId);
+            if (t && EntityUpdate_IsEnemyFaction(u->faction, t->faction)) EntityManager_UnitAttackTarget(u, o.targetId, -1);
+            break;
+        }
+        case UNIT_LISTED_ATTACK_BUILDING: {
+            const Building *t = EntityManager_GetBuilding(o.targetId);
+            if (t && EntityUpdate_IsEnemyFaction(u->faction, t->faction)) EntityManager_UnitAttackTarget(u, -1, o.targetId);
+            break;
+        }
+        case UNIT_LISTED_REPAIR_UNIT: {
+            const Unit *t = EntityManager_GetUnit(o.targetId);
+            if (t && t != u && t->faction == u->faction && t->hp < t->maxHp) EntityManager_UnitRepairTarget(u, o.targetId, -1);
+            break;
+        }
+        case UNIT_LISTED_REPAIR_BUILDING: {
+            const Building *t = EntityManager_GetBuilding(o.targetId);
+            if (t && t->faction == u->faction && (t->underConstruction || t->hp < t->maxHp))
+                EntityManager_UnitRepairTarget(u, -1, o.targetId);
+            break;
+        }
+        case UNIT_LISTED_CONSTRUCT: {
+            const Building *t = EntityManager_GetBuilding(o.targetId);
+            if (t && t->faction == u->faction && t->underConstruction) EntityManager_UnitConstructBuilding(u, o.targetId);
+            break;
+        }
+        default: break;
+        }
     }
 }
 
@@ -377,6 +436,7 @@ static void UpdateUnit(Unit *u, float dt) {
         StandStill(u);
         return;
     }
+    if (u->orderListCount > 0 && EntityManager_UnitIsIdle(u)) StartListedOrder(u);
     if (u->type == UNIT_COMPILER) {
         CompilerWork(u, dt);
         NoTarget(u, dt);

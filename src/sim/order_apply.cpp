@@ -78,6 +78,51 @@ static int BuildingFault(int id) {
     return EntityManager_GetBuilding(id) != nullptr ? ORDER_REFUSED_OWNER : ORDER_REFUSED_MISSING;
 }
 
+// Hands one order to a unit: at once (a plain order also empties its
+// waiting list), or, queued, appended to the list; a queued order that
+// finds the unit idle with nothing waiting starts at once. An order the
+// unit cannot carry out (an attack for an unarmed unit, mending for any
+// but a compiler) is not listed either.
+static void GiveUnit(Unit *u, const UnitListedOrder &o, bool queue) {
+    const bool armed = u->damage > 0.0f;
+    const bool compiler = u->type == UNIT_COMPILER;
+    switch (o.kind) {
+    case UNIT_LISTED_ATTACK_UNIT:
+    case UNIT_LISTED_ATTACK_BUILDING:
+        if (!armed) return;
+        break;
+    case UNIT_LISTED_REPAIR_UNIT:
+    case UNIT_LISTED_REPAIR_BUILDING:
+    case UNIT_LISTED_CONSTRUCT:
+        if (!compiler) return;
+        break;
+    default: break;
+    }
+    if (queue && !(EntityManager_UnitIsIdle(u) && u->orderListCount == 0)) {
+        EntityManager_UnitAppendListed(u, &o);
+        return;
+    }
+    if (!queue) EntityManager_UnitClearListed(u);
+    switch (o.kind) {
+    case UNIT_LISTED_MOVE: EntityManager_UnitMoveTo(u, o.point.x, o.point.y); break;
+    case UNIT_LISTED_ATTACK_MOVE: EntityManager_UnitAttackMove(u, o.point.x, o.point.y); break;
+    case UNIT_LISTED_ATTACK_UNIT: EntityManager_UnitAttackTarget(u, o.targetId, -1); break;
+    case UNIT_LISTED_ATTACK_BUILDING: EntityManager_UnitAttackTarget(u, -1, o.targetId); break;
+    case UNIT_LISTED_REPAIR_UNIT: EntityManager_UnitRepairTarget(u, o.targetId, -1); break;
+    case UNIT_LISTED_REPAIR_BUILDING: EntityManager_UnitRepairTarget(u, -1, o.targetId); break;
+    case UNIT_LISTED_CONSTRUCT: EntityManager_UnitConstructBuilding(u, o.targetId); break;
+    default: break;
+    }
+}
+
+static UnitListedOrder Listed(int kind, int targetId, Vector2 point) {
+    UnitListedOrder o;
+    o.kind = kind;
+    o.targetId = targetId;
+    o.point = point;
+    return o;
+}
+
 static int ApplyBuild(const PlayerOrder *o, int faction) {
     const int type = o->value;
     if (type < 1 || type >= BUILDING_TYPE_COUNT) return ORDER_REFUSED_INVALID;
@@ -95,12 +140,16 @@ static int ApplyBuild(const PlayerOrder *o, int faction) {
     if (b == nullptr) return ORDER_REFUSED_FULL;
     Economy_Spend(econ, cfg.costChips, cfg.costCompute);
     // The builders the player chose (its selected compilers), else the
-    // nearest idle one.
+    // nearest idle one. With Shift the site joins each builder's list, so
+    // several sites placed in a row are built in turn.
+    const bool queue = (PlayerOrder_GetFlags(o) & PLAYER_ORDER_FLAG_QUEUE) != 0;
+    const Vector2 centre = {((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE,
+                            ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE};
     bool anyBuilder = false;
     for (int i = 0; i < o->unitCount; i++) {
         Unit *u = OwnUnit(o->unitIds[i], faction);
         if (u == nullptr || u->type != UNIT_COMPILER) continue;
-        EntityManager_UnitConstructBuilding(u, b->id);
+        GiveUnit(u, Listed(UNIT_LISTED_CONSTRUCT, b->id, centre), queue);
         anyBuilder = true;
     }
     if (!anyBuilder) {
@@ -155,6 +204,37 @@ static int ApplyTactic(const PlayerOrder *o, int faction) {
     return ORDER_APPLIED;
 }
 
+// The rally point of a producing building (one whose type some unit is
+// made in). A right click on the building itself takes the point away.
+static int ApplyRally(const PlayerOrder *o, int faction) {
+    Building *b = OwnBuilding(o->targetId, faction);
+    if (b == nullptr) return BuildingFault(o->targetId);
+    bool producer = false;
+    for (int t = 0; t < UNIT_TYPE_COUNT; t++) producer = producer || G_UNIT_CFG[t].factoryType == b->type;
+    if (!producer) return ORDER_REFUSED_INVALID;
+    if (o->targetFlag < -1 || o->targetFlag > 1) return ORDER_REFUSED_INVALID;
+    Vector2 p;
+    if (!OrderApply_ClampMoveTarget(o->point, &p)) return ORDER_REFUSED_INVALID;
+    if (o->targetFlag == 1 && o->value == b->id) {
+        b->hasRally = 0;
+        b->rallyAttack = 0;
+        return ORDER_APPLIED;
+    }
+    // On an enemy (judged at the order's tick) the new units attack-move.
+    bool enemy = false;
+    if (o->targetFlag == -1) {
+        const Unit *u = EntityManager_GetUnit(o->value);
+        enemy = u != nullptr && u->faction != faction && u->faction != FACTION_NEUTRAL;
+    } else if (o->targetFlag == 1) {
+        const Building *t = EntityManager_GetBuilding(o->value);
+        enemy = t != nullptr && t->faction != faction && t->faction != FACTION_NEUTRAL;
+    }
+    b->hasRally = 1;
+    b->rallyAttack = enemy ? 1 : 0;
+    b->rallyPoint = p;
+    return ORDER_APPLIED;
+}
+
 static int ApplyStrike(const PlayerOrder *o, int faction) {
     Vector2 aim;
     if (!OrderApply_ClampMoveTarget(o->point, &aim)) return ORDER_REFUSED_INVALID;
@@ -174,12 +254,19 @@ static int ApplyMend(const PlayerOrder *o, int faction, bool construct) {
     } else if (OwnBuilding(o->targetId, faction) == nullptr) {
         return BuildingFault(o->targetId);
     }
+    const bool queue = (PlayerOrder_GetFlags(o) & PLAYER_ORDER_FLAG_QUEUE) != 0;
+    const int kind = construct ? UNIT_LISTED_CONSTRUCT : onUnit ? UNIT_LISTED_REPAIR_UNIT : UNIT_LISTED_REPAIR_BUILDING;
+    Vector2 at = {0.0f, 0.0f};
+    if (onUnit) at = EntityManager_GetUnit(o->targetId)->pos;
+    else {
+        const Building *b = EntityManager_GetBuilding(o->targetId);
+        at = {((float)b->tileX + (float)b->widthTiles * 0.5f) * TILE_SIZE,
+              ((float)b->tileY + (float)b->heightTiles * 0.5f) * TILE_SIZE};
+    }
     for (int i = 0; i < o->unitCount; i++) {
         Unit *u = OwnUnit(o->unitIds[i], faction);
         if (u == nullptr || u->type != UNIT_COMPILER) continue;
-        if (construct) EntityManager_UnitConstructBuilding(u, o->targetId);
-        else if (onUnit) EntityManager_UnitRepairTarget(u, o->targetId, -1);
-        else EntityManager_UnitRepairTarget(u, -1, o->targetId);
+        GiveUnit(u, Listed(kind, o->targetId, at), queue);
     }
     return ORDER_APPLIED;
 }
@@ -190,13 +277,17 @@ int OrderApply_Apply(const PlayerOrder *o) {
     if (faction < FACTION_BLUE || faction >= FACTION_COUNT) return ORDER_REFUSED_INVALID;
     if (o->unitCount < 0 || o->unitCount > PLAYER_ORDER_MAX_UNITS) return ORDER_REFUSED_INVALID;
     if (!UnitsBelongTo(o, faction)) return ORDER_REFUSED_OWNER;
+    const int flags = PlayerOrder_GetFlags(o);
+    if ((flags & ~PlayerOrder_AllowedFlags(o->kind)) != 0) return ORDER_REFUSED_INVALID;
+    const bool queue = (flags & PLAYER_ORDER_FLAG_QUEUE) != 0;
+    const int walk = (flags & PLAYER_ORDER_FLAG_ATTACK_MOVE) ? UNIT_LISTED_ATTACK_MOVE : UNIT_LISTED_MOVE;
     switch (o->kind) {
     case PLAYER_ORDER_MOVE: {
         Vector2 p;
         if (!OrderApply_ClampMoveTarget(o->point, &p)) return ORDER_REFUSED_INVALID;
         for (int i = 0; i < o->unitCount; i++) {
             Unit *u = OwnUnit(o->unitIds[i], faction);
-            if (u != nullptr) EntityManager_UnitMoveTo(u, p.x, p.y);
+            if (u != nullptr) GiveUnit(u, Listed(walk, 0, p), queue);
         }
         return ORDER_APPLIED;
     }
@@ -208,18 +299,35 @@ int OrderApply_Apply(const PlayerOrder *o) {
             Unit *u = OwnUnit(o->unitIds[i], faction);
             if (u == nullptr) continue;
             const Vector2 spot = OrderApply_FormationSpot(o->point, k0 + i, n);
-            EntityManager_UnitMoveTo(u, spot.x, spot.y);
+            GiveUnit(u, Listed(walk, 0, spot), queue);
         }
         return ORDER_APPLIED;
     }
-    case PLAYER_ORDER_ATTACK:
+    case PLAYER_ORDER_ATTACK: {
+        // Where the target stands now: the point the unit's drawn list shows.
+        Vector2 at = {0.0f, 0.0f};
+        bool found = false;
+        if (o->targetFlag == -1) {
+            const Unit *t = EntityManager_GetUnit(o->targetId);
+            if (t) at = t->pos;
+            found = t != nullptr;
+        } else {
+            const Building *t = EntityManager_GetBuilding(o->targetId);
+            found = t != nullptr;
+            if (t) at = {((float)t->tileX + (float)t->widthTiles * 0.5f) * TILE_SIZE,
+                         ((float)t->tileY + (float)t->heightTiles * 0.5f) * TILE_SIZE};
+        }
+        const int kind = o->targetFlag == -1 ? UNIT_LISTED_ATTACK_UNIT : UNIT_LISTED_ATTACK_BUILDING;
         for (int i = 0; i < o->unitCount; i++) {
             Unit *u = OwnUnit(o->unitIds[i], faction);
             if (u == nullptr) continue;
-            if (o->targetFlag == -1) EntityManager_UnitAttackTarget(u, o->targetId, -1);
-            else EntityManager_UnitAttackTarget(u, -1, o->targetId);
+            // A queued attack on a target already gone is no order at all.
+            if (queue && !found) continue;
+            GiveUnit(u, Listed(kind, o->targetId, at), queue);
         }
         return ORDER_APPLIED;
+    }
+    case PLAYER_ORDER_RALLY: return ApplyRally(o, faction);
     case PLAYER_ORDER_REPAIR: return ApplyMend(o, faction, false);
     case PLAYER_ORDER_CONSTRUCT: return ApplyMend(o, faction, true);
     case PLAYER_ORDER_BUILD: return ApplyBuild(o, faction);

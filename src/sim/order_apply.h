@@ -41,6 +41,14 @@ enum OrderResult : int {
 //   produce: the faction's own factory, paid, with room in its queue;
 //   cancel: a queued entry of the faction's own factory, refunded whole;
 //   tactic: 1..4 (stop halts everybody, attack and patrol leave compilers);
+//   rally: the faction's own producing building, a finite point kept on
+//     the map, targetFlag -1..1; on an enemy unit or building (value) the
+//     new units attack-move there; on the building itself the point goes;
+//   flags (PlayerOrder_GetFlags): only those the kind allows. A plain order
+//     for units empties each unit's waiting list; a queued one (Shift)
+//     is appended to it (at most UNIT_ORDER_LIST_MAX, the rest dropped), or
+//     starts at once for an idle unit with nothing waiting. Attack-move
+//     turns a move or formation into walks that fight on the way;
 //   strike: the faction's charge is full (sim/strike.h);
 //   HQ upgrade: HqUpgrade_Apply's checks;
 //   inject: the emergency resources, added to the faction's stocks.

@@ -16,7 +16,6 @@ static const Color COLOUR_TAG = {140, 180, 210, 180};
 static const Color COLOUR_LOCK_TEXT = {255, 140, 100, 220};
 static const Color COLOUR_LOCKED_STATS = {100, 120, 135, 160};
 
-static const char S_KEY_LETTERS[] = "QWERTYU";
 static const char *const S_MASTER_UNIT_TITLES[7] = {"纳米编译器", "PING侦察机", "自复制蠕虫", "泛洪战机",
                                                     "特洛伊木马", "解构重炮",   "黑客母机"};
 static const char *const S_MASTER_UNIT_ROLES[7] = {"工程", "侦察", "突进", "空优", "破防", "攻城", "旗舰"};
@@ -148,7 +147,7 @@ static void CardFrame(Rectangle r, const CardLook &look, float s) {
 
 static void KeyLabel(int position, float x, float y, float size, Color c) {
     char key[8];
-    snprintf(key, sizeof key, "[%c]", position >= 0 && position < 7 ? S_KEY_LETTERS[position] : '?');
+    snprintf(key, sizeof key, "[%c]", position >= 0 && position < HUD_CARD_KEY_COUNT ? HUD_CARD_KEY_LETTERS[position] : '?');
     HUDText_Draw(key, x, y, size, c);
 }
 

@@ -103,6 +103,19 @@ static void DrawTopBar(const HUDState *hud, const HUDLayout *l, const HUDFacts *
         snprintf(text, sizeof text, "载荷%d", f->ownUnitCount);
         HUDText_Draw(text, r.x + 8 * s, r.y + 8 * s, 13 * s, THEME_CYAN);
     }
+    if (l->rects[HUD_RECT_IDLE_BADGE].visible) {
+        // Idle compilers waste the economy's best hands: amber, with a
+        // search mark, so the eye finds it beside the unit count.
+        const Rectangle r = R(l, HUD_RECT_IDLE_BADGE);
+        const bool hot = HUDLayout_Contains(r, mouse);
+        DrawRectangleRounded(r, 0.35f, 4, hot ? Color{70, 55, 10, 240} : Color{45, 35, 8, 230});
+        DrawRectangleRoundedLines(r, 0.35f, 4, 1.0f, THEME_AMBER);
+        DrawCircleLinesV({r.x + 11 * s, r.y + r.height * 0.5f}, 5 * s, THEME_AMBER);
+        DrawLineEx({r.x + 14 * s, r.y + r.height * 0.5f + 3 * s}, {r.x + 19 * s, r.y + r.height * 0.5f + 8 * s}, 2.0f * s,
+                   THEME_AMBER);
+        snprintf(text, sizeof text, "%d", f->idleCompilerCount);
+        HUDText_Draw(text, r.x + 23 * s, r.y + 5 * s, 13 * s, THEME_AMBER);
+    }
     {
         const Rectangle r = R(l, HUD_RECT_CLOCK);
         DrawRectangleRounded(r, 0.35f, 4, THEME_BOX);
@@ -323,6 +336,11 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
             HUDText_Draw(lead->isAir ? "空中战术集群" : "地面作战单位", x1, Y(62), 12 * s, {160, 200, 230, 200});
             const char *state = lead->order == ORDER_MOVE ? "ACTIVE" : (lead->order == ORDER_ATTACK ? "FIRING" : "STANDBY");
             Badge({x1, Y(42), 64 * s, 18 * s}, {0, 45, 75, 200}, THEME_CYAN, state, THEME_CYAN, s);
+            // The lead's orders waiting in its list (Shift), beside its state.
+            if (lead->orderListCount > 0) {
+                snprintf(line, sizeof line, "队列 %d/%d", lead->orderListCount, UNIT_ORDER_LIST_MAX);
+                HUDText_Draw(line, x1 + 70 * s, Y(40), 12 * s, THEME_AMBER);
+            }
             DrawGroupBadges(x1, Y(20), s, facts->selectedGroups);
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
@@ -358,6 +376,18 @@ static void DrawSelectionPanel(const HUDState *hud, const HUDLayout *l, const HU
             const char *state = b->underConstruction ? "BUILDING" : (b->offline ? "OFFLINE" : "ONLINE");
             const Color c = b->offline ? THEME_RED : THEME_GREEN;
             Badge({x1, Y(42), 68 * s, 18 * s}, {0, 45, 75, 200}, c, state, c, s);
+            // A producing building's rally point, in tiles, under the state.
+            bool producer = false;
+            for (int t = 0; t < UNIT_TYPE_COUNT; t++) producer = producer || G_UNIT_CFG[t].factoryType == b->type;
+            if (producer) {
+                if (b->hasRally)
+                    snprintf(line, sizeof line, "%s (%d, %d)", b->rallyAttack ? "集结·突击" : "集结点",
+                             (int)(b->rallyPoint.x / TILE_SIZE), (int)(b->rallyPoint.y / TILE_SIZE));
+                else
+                    snprintf(line, sizeof line, "集结点: 右键设定");
+                const Color rc = !b->hasRally ? Color{150, 180, 210, 180} : b->rallyAttack ? THEME_CRIMSON : THEME_CYAN;
+                HUDText_Draw(line, x1, Y(20), HUDText_FitSize(line, 12 * s, col1), rc);
+            }
         } else {
             snprintf(line, sizeof line, "%s [敌方]", cfg.nameZh);
             HUDText_Draw(line, x1, Y(84), HUDText_FitSize(line, 16 * s, col1), THEME_CRIMSON);

@@ -44,6 +44,10 @@ static const char *const TOAST_HQ_UPGRADE_STARTED = "大本营开始升级至 Lv
 static const char *const TOAST_STRIKE_ARMED = "已进入天基打击瞄准模式，在战场左键引导！";
 static const char *const TOAST_STRIKE_CHARGING = "战略超武尚未充能完毕";
 static const char *const TOAST_GROUP_STORED = "作战编队 %d 已记录：%d 个单位";
+static const char *const TOAST_IDLE_COMPILER = "闲置纳米编译器 %d 台：已选中其一 [.]";
+static const char *const TOAST_NO_IDLE_COMPILER = "没有闲置的纳米编译器";
+static const char *const TOAST_IDLE_COMBAT = "已选中闲置作战单位 %d 个 [Ctrl+.]";
+static const char *const TOAST_NO_IDLE_COMBAT = "没有闲置的作战单位";
 static const char *const TOAST_TACTIC[5] = {"", "在战场右键指定机动坐标", "指令下达：[S] 原地阻断驻守",
                                             "指令下达：[A] 强制攻击模式", "指令下达：[P] 区域巡检模式"};
 static const Color TACTIC_COLOUR[5] = {THEME_CYAN, THEME_CYAN, THEME_STEEL, THEME_CRIMSON, THEME_AMBER};
@@ -380,6 +384,25 @@ static bool StrikeRule(HUDState *hud) {
     return true;
 }
 
+// What picking a card does, by click or by its key.
+static bool ApplyCardRule(const InputFrame &in, const HudCard &c) {
+    HUDState *hud = in.hud;
+    const HUDLayout &l = *in.l;
+    switch (c.rule) {
+        case HUD_RULE_PLACE: {
+            const bool military = l.deck == HUD_DECK_MASTER ? hud->activeTab == 1 : hud->builderTab == 1;
+            const char *toast = l.deck == HUD_DECK_MASTER ? (military ? TOAST_PICK_MILITARY : TOAST_PICK_INFRA)
+                                                          : (military ? TOAST_BUILDER_MILITARY : TOAST_BUILDER_INFRA);
+            return BuildingCardRule(in, c, toast);
+        }
+        case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
+        case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
+        case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
+        case HUD_RULE_HQ_UPGRADE: return HqUpgradeRule(in, c.value);
+        default: return true;
+    }
+}
+
 // Steps 16-18: the deck's tabs and cards. Every card under the mouse sets
 // hoverCard; a press applies its rule.
 static bool HandleDeck(const InputFrame &in) {
@@ -412,27 +435,38 @@ static bool HandleDeck(const InputFrame &in) {
         if (c.kind == HUD_CARD_BUILDING) hud->hoverCard = c.value;
         if (c.kind == HUD_CARD_UNIT) hud->hoverCard = HUD_UNIT_CARD_BASE + c.value;
         if (!in.left) continue;
-        switch (c.rule) {
-            case HUD_RULE_PLACE: {
-                const bool military = l.deck == HUD_DECK_MASTER ? hud->activeTab == 1 : hud->builderTab == 1;
-                const char *toast = l.deck == HUD_DECK_MASTER ? (military ? TOAST_PICK_MILITARY : TOAST_PICK_INFRA)
-                                                              : (military ? TOAST_BUILDER_MILITARY : TOAST_BUILDER_INFRA);
-                return BuildingCardRule(in, c, toast);
-            }
-            case HUD_RULE_AUTO_PRODUCE: return AutoProductionRule(in, c.value);
-            case HUD_RULE_FACTORY_PRODUCE: return FactoryProductionRule(in, c.value);
-            case HUD_RULE_TACTIC: return IssueTactic(in, c.value);
-            case HUD_RULE_HQ_UPGRADE: return HqUpgradeRule(in, c.value);
-            default: return true;
-        }
+        return ApplyCardRule(in, c);
     }
     return true;
+}
+
+// The printed card keys: while a deck shows its cards, [Q] [W] [E] ...
+// pick them by position exactly as a click would. The tactic buttons keep
+// their own keys (M S A P, step 11). True when a key was used.
+static bool HandleCardKeys(const InputFrame &in) {
+    const HUDLayout &l = *in.l;
+    if (!l.drawerInteractive) return false;
+    for (int i = 0; i < l.cardCount; i++) {
+        const HudCard &c = l.cards[i];
+        if (c.kind == HUD_CARD_TACTIC || c.position < 0 || c.position >= HUD_CARD_KEY_COUNT) continue;
+        if (IsKeyPressed(KEY_A + (HUD_CARD_KEY_LETTERS[c.position] - 'A'))) return ApplyCardRule(in, c);
+    }
+    return false;
 }
 
 // Step 14: the radar. A held button follows the mouse only when the press
 // that began it landed on the map.
 static bool HandleRadar(const InputFrame &in) {
     HUDState *hud = in.hud;
+    // A right click on the map orders the selection to that ground point,
+    // through the world input, as a right click on the battlefield would.
+    if (in.right && Over(in, HUD_RECT_RADAR_MAP)) {
+        const Rectangle a = in.l->rects[HUD_RECT_RADAR_MAP].rect;
+        const float m = (float)Config_GetMapSizeTiles() * TILE_SIZE;
+        hud->radarOrderPending = true;
+        hud->radarOrderPoint = {(in.mouse.x - a.x) / a.width * m, (in.mouse.y - a.y) / a.height * m};
+        return true;
+    }
     if (Over(in, HUD_RECT_RADAR_MAP) && (in.left || hud->radarDragging)) {
         if (in.left) hud->radarDragging = true;
         const Rectangle a = in.l->rects[HUD_RECT_RADAR_MAP].rect;
@@ -463,6 +497,8 @@ static bool HandleRadar(const InputFrame &in) {
     return true;
 }
 
+static void SelectNextIdleCompiler(const InputFrame &in);
+
 // Step 13: the top bar's buttons.
 static bool HandleTopBar(const InputFrame &in) {
     HUDState *hud = in.hud;
@@ -480,6 +516,10 @@ static bool HandleTopBar(const InputFrame &in) {
         if (b.popover) hud->openPopover = hud->openPopover == b.popover ? HUD_POPOVER_NONE : b.popover;
         if (b.speed > 0) HUDView_SetGameSpeed(hud, b.speed);
         Click();
+        return true;
+    }
+    if (Over(in, HUD_RECT_IDLE_BADGE)) {
+        SelectNextIdleCompiler(in);
         return true;
     }
     if (Over(in, HUD_RECT_PAUSE)) {
@@ -532,6 +572,49 @@ static void HandleNumberKeys(const InputFrame &in) {
             RecallGroupKey(in, group);
         }
     }
+}
+
+// ---------------------------------------------------------------- idle units
+
+// The next idle compiler alone, the camera on it.
+static void SelectNextIdleCompiler(const InputFrame &in) {
+    HUDState *hud = in.hud;
+    char text[96];
+    const int idle = in.f->idleCompilerCount;
+    const int pick = HUDView_SelectNextIdleCompiler(hud, in.units, in.unitCount);
+    if (pick >= 0) {
+        FocusOnUnit(in.camera, in.units[pick]);
+        snprintf(text, sizeof text, TOAST_IDLE_COMPILER, idle);
+        HUDView_ShowToast(hud, text, THEME_CYAN);
+        hud->sidebarClosed = false;
+        hud->masterDeck = false;
+    } else {
+        HUDView_ShowToast(hud, TOAST_NO_IDLE_COMPILER, THEME_STEEL);
+    }
+    Click();
+}
+
+// `.` picks the next idle compiler and centres on it; Ctrl+`.` takes every
+// idle armed unit.
+static bool HandleIdleKeys(const InputFrame &in) {
+    if (!IsKeyPressed(KEY_PERIOD)) return false;
+    HUDState *hud = in.hud;
+    char text[96];
+    if (IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL)) {
+        const int n = HUDView_SelectIdleCombatUnits(hud, in.units, in.unitCount);
+        if (n > 0) {
+            snprintf(text, sizeof text, TOAST_IDLE_COMBAT, n);
+            HUDView_ShowToast(hud, text, THEME_CYAN);
+            hud->sidebarClosed = false;
+            hud->masterDeck = false;
+        } else {
+            HUDView_ShowToast(hud, TOAST_NO_IDLE_COMBAT, THEME_STEEL);
+        }
+        Click();
+    } else {
+        SelectNextIdleCompiler(in);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- the frame
@@ -615,6 +698,9 @@ bool HUDView_HandleInput(HUDState *hud, Vector2 mouse, bool leftPressed, bool ri
         for (int k = 0; k < 4; k++)
             if (IsKeyPressed(S_TACTIC_KEYS[k])) return IssueTactic(in, k + 1);
     }
+    //     The printed card keys of the open deck, then the idle finders.
+    if (HandleCardKeys(in)) return true;
+    if (HandleIdleKeys(in)) return true;
 
     // 12. The open popover holds the mouse; a press elsewhere (but on a
     //     resource box) shuts it.

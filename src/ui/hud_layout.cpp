@@ -15,7 +15,7 @@ static const char *const S_RECT_NAMES[HUD_RECT_COUNT] = {
     "queue_slot_0",   "queue_slot_1",   "queue_slot_2",   "queue_slot_3",    "queue_slot_4",  "queue_slot_5",
     "queue_slot_6",   "queue_slot_7",
     "selection_panel", "comms_area",    "comms_tab",      "comms_intel_tab", "comms_chat_tab", "comms_collapse",
-    "chat_input",     "chat_send",
+    "chat_input",     "chat_send",      "idle_badge",
 };
 
 static const char *const S_TACTIC_NAMES[5] = {"", "tactic_move", "tactic_stop", "tactic_attack", "tactic_patrol"};
@@ -90,6 +90,7 @@ void HUDLayout_Compute(const HUDState *hud, const HUDFacts *facts, const Economy
     // settings button (x0 + 156 s, 68 s wide) ends 6 s inside the edge
     // instead of 6 s past it.
     Set(l, HUD_RECT_UNIT_COUNT, w - 402 * s, 6 * s, 78 * s, 34 * s, true);
+    Set(l, HUD_RECT_IDLE_BADGE, w - 452 * s, 10 * s, 46 * s, 26 * s, facts && facts->idleCompilerCount > 0);
     Set(l, HUD_RECT_CLOCK, w - 316 * s, 6 * s, 78 * s, 34 * s, true);
     const float x0 = w - 230 * s;
     Set(l, HUD_RECT_SPEED_1X, x0, 6 * s, 34 * s, 34 * s, true);

@@ -65,6 +65,7 @@ enum HudRectId : int {
     HUD_RECT_COMMS_COLLAPSE,
     HUD_RECT_CHAT_INPUT,
     HUD_RECT_CHAT_SEND,
+    HUD_RECT_IDLE_BADGE,  // beside the unit count while own compilers stand idle; a click picks one
     HUD_RECT_COUNT,
 };
 
@@ -83,6 +84,10 @@ enum HudCardRule : int {
 };
 
 constexpr int HUD_MAX_CARDS = 8;
+// The key a card prints and answers to, by its position in the deck (top
+// first). None is a tactic key (M S A P) or another HUD key.
+constexpr char HUD_CARD_KEY_LETTERS[] = "QWERTYU";
+constexpr int HUD_CARD_KEY_COUNT = 7;
 
 struct HudCard {
     Rectangle rect;

@@ -68,6 +68,7 @@ void HUDView_Init(HUDState *hud) {
     hud->gameSpeed = 1.0f;
     hud->commsMinimized = true;
     hud->lastClickUnitId = -1;
+    hud->lastIdleCompilerId = -1;
     Tutorial_Init(&hud->tutorial);
     hud->toastColor = THEME_CYAN;
     hud->localFaction = FACTION_BLUE;
@@ -241,6 +242,7 @@ void HUDView_GatherFacts(const HUDState *hud, const Building *buildings, int bui
             if (!u.active || u.faction != faction) continue;
             if (f.firstOwnUnit < 0) f.firstOwnUnit = i;
             f.ownUnitCount++;
+            if (u.type == UNIT_COMPILER && HUDView_IsIdleUnit(&u)) f.idleCompilerCount++;
             if (!u.selected) continue;
             f.selectedGroups |= HUDView_GetUnitGroups(hud, units, unitCount, i);
             if (f.leadUnit < 0) {
@@ -471,4 +473,43 @@ bool HUDView_GetGroupCentre(const HUDState *hud, int group, const Unit *units, i
     if (n == 0) return false;
     if (out) *out = {x / (float)n, y / (float)n};
     return true;
+}
+
+// ---------------------------------------------------------------- idle units
+
+bool HUDView_IsIdleUnit(const Unit *u) {
+    return u && u->active && !u->offline && u->order == ORDER_NONE && u->targetUnitId == -1 &&
+           u->targetBuildingId == -1 && !u->attackMove && u->orderListCount == 0;
+}
+
+int HUDView_SelectNextIdleCompiler(HUDState *hud, Unit *units, int unitCount) {
+    if (!hud || !units || unitCount <= 0) return -1;
+    // Start after the slot of the one picked last (or from the top).
+    int start = 0;
+    for (int i = 0; i < unitCount; i++)
+        if (units[i].active && units[i].id == hud->lastIdleCompilerId) start = i + 1;
+    int pick = -1;
+    for (int k = 0; k < unitCount && pick < 0; k++) {
+        const int i = (start + k) % unitCount;
+        const Unit &u = units[i];
+        if (u.faction == hud->localFaction && u.type == UNIT_COMPILER && HUDView_IsIdleUnit(&u)) pick = i;
+    }
+    if (pick < 0) return -1;
+    for (int i = 0; i < unitCount; i++) units[i].selected = i == pick ? 1 : 0;
+    HUDView_SelectBuilding(hud, -1, nullptr, 0);
+    hud->lastIdleCompilerId = units[pick].id;
+    return pick;
+}
+
+int HUDView_SelectIdleCombatUnits(HUDState *hud, Unit *units, int unitCount) {
+    if (!hud || !units) return 0;
+    auto fits = [hud](const Unit &u) {
+        return u.faction == hud->localFaction && u.type != UNIT_COMPILER && u.damage > 0.0f && HUDView_IsIdleUnit(&u);
+    };
+    int n = 0;
+    for (int i = 0; i < unitCount; i++) n += fits(units[i]) ? 1 : 0;
+    if (n == 0) return 0;
+    for (int i = 0; i < unitCount; i++) units[i].selected = fits(units[i]) ? 1 : 0;
+    HUDView_SelectBuilding(hud, -1, nullptr, 0);
+    return n;
 }

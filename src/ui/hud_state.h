@@ -103,6 +103,11 @@ struct HUDState {
     int32_t lastClickUnitId; // unit of the last plain click on an own unit, -1 none
     float lastClickTime;     // inputClock at that click
     float inputClock;        // real seconds of this match: the double-press clock
+    int32_t lastIdleCompilerId;  // the idle compiler `.` picked last, -1 none
+    // A right click on the radar's map, for the world input to turn into
+    // the same order a right click on that ground point gives.
+    bool radarOrderPending;
+    Vector2 radarOrderPoint;
 };
 
 extern HUDState g_hud;
@@ -165,6 +170,7 @@ struct HUDFacts {
     int firstOwnUnit;          // pool index of the first active own unit, -1
     int ownUnitCount;          // active own units
     int selectedGroups;        // bit k-1: group k holds a selected own unit
+    int idleCompilerCount;     // own compilers with nothing to do (HUDView_IsIdleUnit)
 };
 
 // Null pools count as empty; a null record or output is ignored.
@@ -187,6 +193,19 @@ bool HUDView_GetGroupCentre(const HUDState *hud, int group, const Unit *units, i
 // The groups of the unit in pool slot `index` (bit k-1: group k); 0 for a
 // dead or foreign unit or a slot out of range.
 int HUDView_GetUnitGroups(const HUDState *hud, const Unit *units, int unitCount, int index);
+
+// ---------------------------------------------------------------- idle units
+
+// True for an active, online unit with no order, no target and nothing
+// waiting in its list.
+bool HUDView_IsIdleUnit(const Unit *unit);
+// `.`: selects the next idle own compiler after the one picked last (pool
+// order, round again from the start) alone, and gives its pool index;
+// -1 (selection unchanged) when there is none.
+int HUDView_SelectNextIdleCompiler(HUDState *hud, Unit *units, int unitCount);
+// Ctrl+`.`: selects every idle own armed unit (no building); returns how
+// many. None: the selection is left alone.
+int HUDView_SelectIdleCombatUnits(HUDState *hud, Unit *units, int unitCount);
 
 // ---------------------------------------------------------------- per frame
 

@@ -66,6 +66,20 @@ static const char *const S_CODEX_TEXTS[MENU_CODEX_CARDS] = {
     "超视距攻城战役平台，对敌方防御塔和重型建筑物具备爆破毁伤。",
     "终极空中旗舰，释放广域 EMP 瘫痪区域并强行篡改控制权。",
 };
+// The commander's conveniences, as the controls table lists them.
+static const char *const TEXT_COMMAND_HEADING = "指挥官操作 // COMMAND";
+static const char *const S_CODEX_COMMAND_NAMES[MENU_CODEX_COMMANDS] = {
+    "集结点 [右键]",           "航路队列 [Shift+右键]", "突击推进 [Ctrl+右键]",
+    "闲置单位 [.] [Ctrl+.]", "雷达指令 [右键雷达]",   "卡片热键 [Q][W][E][R][T]",
+};
+static const char *const S_CODEX_COMMAND_TEXTS[MENU_CODEX_COMMANDS] = {
+    "选中基地或工厂后右键：新单位出厂即赶赴集结。",
+    "追加移动、攻击、维修、施工，每单位至多 8 条。",
+    "沿途遭遇敌军即就地交战，歼敌后继续推进。",
+    "轮选闲置纳米编译器，或全选闲置作战单位。",
+    "在雷达小地图上右键，与战场右键指令相同。",
+    "指令栏展开时按卡片键选取，M S A P 仍为战术。",
+};
 static const char *const S_SCALE_NAMES[5] = {"自动", "100%", "125%", "150%", "200%"};
 
 // ---------------------------------------------------------------- screens
@@ -172,6 +186,15 @@ static void DrawCodexTab(const MainMenu *menu, const MenuConsoleLayout *l) {
         DrawCircleV({r.x + 16.0f * s, r.y + r.height * 0.5f}, 4.0f, THEME_CYAN);
         FontRenderer_DrawText(S_CODEX_NAMES[i], r.x + 30.0f * s, r.y + 14.0f * s, 14.0f * s, THEME_CYAN);
         FontRenderer_DrawText(S_CODEX_TEXTS[i], r.x + 150.0f * s, r.y + 15.0f * s, 13.0f * s, THEME_WHITE);
+    }
+    FontRenderer_DrawText(TEXT_COMMAND_HEADING, l->commandHeadingX, l->commandHeadingY, 17.0f * s, THEME_CYAN);
+    for (int i = 0; i < MENU_CODEX_COMMANDS; i++) {
+        const Rectangle r = l->commands[i];
+        DrawRectangleRec(r, Color{14, 22, 34, 200});
+        DrawRectangleLinesEx(r, 1.0f, THEME_NAVY);
+        DrawCircleV({r.x + 12.0f * s, r.y + 13.0f * s}, 3.0f, THEME_CYAN);
+        FontRenderer_DrawText(S_CODEX_COMMAND_NAMES[i], r.x + 22.0f * s, r.y + 5.0f * s, 13.0f * s, THEME_CYAN);
+        FontRenderer_DrawText(S_CODEX_COMMAND_TEXTS[i], r.x + 12.0f * s, r.y + 25.0f * s, 12.0f * s, THEME_WHITE);
     }
     const Rectangle bb = l->backButton;
     DrawConsoleButton(bb, TEXT_BACK, MenuWidget_IsOver(bb, menu->mouse), s, bb.y + 11.0f * s);

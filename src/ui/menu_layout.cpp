@@ -17,10 +17,12 @@ static const float EDGE_MARGIN = 8.0f;
 static const float PAUSE_W = 440.0f, PAUSE_H = 330.0f;
 static const float CONSOLE_W = 960.0f, CONSOLE_H = 620.0f;
 // The console's content needs this much: the codex's six cards end 441
-// below the top and its back button sits 56 above the bottom; the engine
-// specs' longest line needs the width.
+// below the top and its back button sits 56 above the bottom; the unit
+// cards (550) and the commander's column beside them (290 at least) need
+// the width, with the 30 margins and the 10 between.
 static const float CONSOLE_MIN_H = 441.0f + EDGE_MARGIN + 56.0f;
-static const float CONSOLE_MIN_W = 780.0f;
+static const float CODEX_UNIT_CARD_W = 550.0f;
+static const float CONSOLE_MIN_W = 30.0f + CODEX_UNIT_CARD_W + 10.0f + 290.0f + 30.0f;
 
 float MenuLayout_Scale(MenuScreen screen, int uiScaleIndex, int screenWidth, int screenHeight) {
     const float base = Config_GetUIScale(uiScaleIndex, screenWidth, screenHeight);
@@ -103,7 +105,12 @@ MenuConsoleLayout MenuLayout_Console(int uiScaleIndex, int screenWidth, int scre
     l.codexHeadingX = px + 30.0f * s;
     l.codexHeadingY = py + 105.0f * s;
     for (int i = 0; i < MENU_CODEX_CARDS; i++)
-        l.cards[i] = {px + 30.0f * s, py + 135.0f * s + 52.0f * s * (float)i, pw - 60.0f * s, 46.0f * s};
+        l.cards[i] = {px + 30.0f * s, py + 135.0f * s + 52.0f * s * (float)i, CODEX_UNIT_CARD_W * s, 46.0f * s};
+    const float cx = px + (30.0f + CODEX_UNIT_CARD_W + 10.0f) * s;
+    l.commandHeadingX = cx;
+    l.commandHeadingY = l.codexHeadingY;
+    for (int i = 0; i < MENU_CODEX_COMMANDS; i++)
+        l.commands[i] = {cx, l.cards[i % MENU_CODEX_CARDS].y, px + pw - 30.0f * s - cx, 46.0f * s};
     l.backButton = {(w - 200.0f * s) * 0.5f, py + ph - 56.0f * s, 200.0f * s, 42.0f * s};
     return l;
 }
@@ -137,6 +144,7 @@ void MenuLayout_AddConsole(const MenuConsoleLayout *l, int consoleTab, UiLayoutL
     UiLayout_Add(out, "console_tab_codex", l->tabs[1]);
     if (consoleTab == MENU_TAB_CODEX) {
         for (int i = 0; i < MENU_CODEX_CARDS; i++) UiLayout_AddF(out, l->cards[i], "codex_card_%d", i);
+        for (int i = 0; i < MENU_CODEX_COMMANDS; i++) UiLayout_AddF(out, l->commands[i], "codex_command_%d", i);
         UiLayout_Add(out, "codex_back", l->backButton);
     } else {
         for (int i = 0; i < MENU_SETTINGS_ROWS; i++) UiLayout_Add(out, S_SETTINGS_NAMES[i], l->rows[i]);

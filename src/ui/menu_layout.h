@@ -16,6 +16,7 @@
 constexpr int MENU_SETTINGS_ROWS = 3;
 constexpr int MENU_SPEC_ROWS = 5;
 constexpr int MENU_CODEX_CARDS = 6;
+constexpr int MENU_CODEX_COMMANDS = 6;  // the commander's conveniences, beside the unit cards
 
 struct MenuTitleLayout {
     float s;
@@ -50,6 +51,8 @@ struct MenuConsoleLayout {
     // Codex tab.
     float codexHeadingX, codexHeadingY;
     Rectangle cards[MENU_CODEX_CARDS];
+    float commandHeadingX, commandHeadingY;
+    Rectangle commands[MENU_CODEX_COMMANDS];
     Rectangle backButton;
 };
 

@@ -479,6 +479,72 @@ TEST(LanNodes, ThreeLockstepMachinesAtDifferentFrameRatesHoldOneWorld) {
     for (const Node *n : {m.host.get(), m.a.get(), m.b.get()}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
 }
 
+// The "final unit ..." lines of a node: every unit standing at its end.
+std::vector<std::string> FinalUnits(const Node &n) {
+    std::vector<std::string> out;
+    for (const std::string &l : n.Lines())
+        if (l.rfind("final unit ", 0) == 0) out.push_back(l);
+    return out;
+}
+
+// A rally point and a Shift-queued path given on one seat (the host, faction
+// 1) play out alike on all three machines: the commands arrive and apply
+// everywhere, every second's world hash agrees, and at the end every unit
+// stands at the same place on every machine: the three compilers made
+// after the rally point at it, the worm at the end of its queued path.
+TEST(LanNodes, ARallyPointAndAQueuedPathPlayOutAlikeOnThreeMachines) {
+    const std::string dir = testing::TempDir();
+    const std::string oh = dir + "/cv_host.txt", oa = dir + "/cv_a.txt", ob = dir + "/cv_b.txt";
+    std::ofstream(oh) << "0.3 rally 700 900\n0.5 produce 1 6\n0.6 produce 1 6\n0.7 produce 1 6\n"
+                         "0.8 queue 700 700 3\n0.9 queue 900 700 3\n1.0 queue 900 500 3\n";
+    std::ofstream(oa) << "0.5 move 1200 1180 5 6\n";
+    std::ofstream(ob) << "0.4 move 700 1000 7 8 9\n";
+    const std::string p = "32440", seconds = "30";
+    Node host(Args({"host", "--room", "Rally", "--port", p, "--start-when-ready", "--humans", "3", "--lockstep",
+                    "--fast", "--orders", oh, "--seconds", seconds, "--fps", "60"}));
+    ASSERT_GE(host.WaitFor("hosting"), 0) << host.Dump();
+    Node a(Args({"join", "--port", p, "--name", "Ada", "--faction", "2", "--ready", "--lockstep", "--fast", "--orders",
+                 oa, "--seconds", seconds, "--fps", "30"}));
+    ASSERT_GE(a.WaitFor("joined seat=1"), 0) << a.Dump();
+    Node b(Args({"join", "--port", p, "--name", "Bo", "--faction", "3", "--ready", "--lockstep", "--fast", "--orders",
+                 ob, "--seconds", seconds, "--fps", "144"}));
+    const auto end = Clock::now() + 120s;
+    while (Clock::now() < end && (!host.Ended() || !a.Ended() || !b.Ended()))
+        for (Node *n : {&host, &a, &b}) n->Pump(5);
+    for (Node *n : {&host, &a, &b}) ASSERT_EQ(n->Finish(1s), 0) << n->Dump();
+
+    for (const Node *n : {&a, &b}) {
+        EXPECT_EQ(n->Count("applied rally factory=1 faction=1 set=1 at 700,900 attack=0"), 1) << n->Dump();
+        EXPECT_EQ(n->Count("applied move unit=3 faction=1 order=1 target=700,700 unitTarget=-1 buildingTarget=-1 "
+                           "list=2"),
+                  1)
+            << n->Dump();
+    }
+    const auto hh = TickHashes(host);
+    EXPECT_GE(hh.size(), 25u);
+    EXPECT_EQ(ExpectSameHashes(host, a), hh.size());
+    EXPECT_EQ(ExpectSameHashes(host, b), hh.size());
+    for (const Node *n : {&host, &a, &b}) EXPECT_EQ(n->Count("desync"), 0) << n->Dump();
+
+    const std::vector<std::string> units = FinalUnits(host);
+    EXPECT_EQ(FinalUnits(a), units);
+    EXPECT_EQ(FinalUnits(b), units);
+    int atRally = 0;
+    bool wormDone = false;
+    for (const std::string &l : units) {
+        int id = 0, type = 0, faction = 0, order = 0, list = 0;
+        float x = 0, y = 0;
+        ASSERT_EQ(sscanf(l.c_str(), "final unit id=%d type=%d faction=%d at %f,%f order=%d list=%d", &id, &type,
+                         &faction, &x, &y, &order, &list),
+                  7)
+            << l;
+        if (faction == 1 && type == 6 && id > 9 && std::hypot(x - 700.0f, y - 900.0f) < 2.0f) atRally++;
+        if (id == 3) wormDone = std::hypot(x - 900.0f, y - 500.0f) < 2.0f && list == 0;
+    }
+    EXPECT_EQ(atRally, 3) << host.Dump();
+    EXPECT_TRUE(wormDone) << host.Dump();
+}
+
 TEST(LanNodes, APlantedDivergenceEndsTheLockstepMatchOnEveryMachine) {
     LockstepTrio m(32420, "10", testing::TempDir(), 60, 60, "95");
     for (Node *n : {m.host.get(), m.a.get(), m.b.get()}) {

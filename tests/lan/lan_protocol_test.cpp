@@ -3,6 +3,8 @@
 // oversized header, a magic split across reads.
 #include "lan/lan_protocol.h"
 
+#include "core/data_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -328,3 +330,127 @@ TEST(LanBeacon, OnlyExactly108BytesWithTheMagic) {
 }
 
 }  // namespace
+
+namespace {
+
+// An order through the wire and back: FromOrder, the 92 bytes, ToOrder.
+bool RoundTrip(const PlayerOrder &in, PlayerOrder *out) {
+    LanCommand c;
+    if (!LanCommand_FromOrder(&in, &c)) return false;
+    uint8_t bytes[LAN_COMMAND_SIZE];
+    LanCommand_Encode(&c, bytes);
+    LanCommand back;
+    LanCommand_Decode(bytes, &back);
+    return LanCommand_ToOrder(&back, in.faction, out);
+}
+
+}  // namespace
+
+// Shift and Ctrl travel with the orders they modify, and the rally point
+// as a command of its own, each field coming back as it left.
+TEST(LanCommands, ModifiersAndTheRallyPointCrossTheWire) {
+    struct Case {
+        int kind, flags;
+    } cases[] = {
+        {PLAYER_ORDER_MOVE, PLAYER_ORDER_FLAG_QUEUE | PLAYER_ORDER_FLAG_ATTACK_MOVE},
+        {PLAYER_ORDER_FORMATION, PLAYER_ORDER_FLAG_ATTACK_MOVE},
+        {PLAYER_ORDER_ATTACK, PLAYER_ORDER_FLAG_QUEUE},
+        {PLAYER_ORDER_REPAIR, PLAYER_ORDER_FLAG_QUEUE},
+        {PLAYER_ORDER_CONSTRUCT, PLAYER_ORDER_FLAG_QUEUE},
+        {PLAYER_ORDER_BUILD, PLAYER_ORDER_FLAG_QUEUE},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.kind);
+        PlayerOrder o = {};
+        o.kind = k.kind;
+        o.faction = 2;
+        o.unitCount = 2;
+        o.unitIds[0] = 7, o.unitIds[1] = 9;
+        o.point = {321.5f, 654.25f};
+        if (k.kind == PLAYER_ORDER_ATTACK || k.kind == PLAYER_ORDER_REPAIR) o.targetId = 44, o.targetFlag = 1;
+        if (k.kind == PLAYER_ORDER_CONSTRUCT) o.targetId = 45;
+        if (k.kind == PLAYER_ORDER_FORMATION) o.groupFirst = 16, o.groupSize = 20;
+        if (k.kind == PLAYER_ORDER_BUILD) o.value = BUILDING_FUSION_PLANT, o.tileX = 12, o.tileY = 30;
+        PlayerOrder_SetFlags(&o, k.flags);
+        PlayerOrder back;
+        ASSERT_TRUE(RoundTrip(o, &back));
+        EXPECT_EQ(PlayerOrder_GetFlags(&back), k.flags);
+        EXPECT_EQ(back.unitCount, 2);
+        EXPECT_EQ(back.unitIds[1], 9);
+        if (k.kind == PLAYER_ORDER_MOVE || k.kind == PLAYER_ORDER_FORMATION) {
+            EXPECT_EQ(back.point.x, 321.5f);
+            EXPECT_EQ(back.point.y, 654.25f);
+        }
+        if (k.kind == PLAYER_ORDER_ATTACK || k.kind == PLAYER_ORDER_REPAIR) {
+            EXPECT_EQ(back.targetId, 44);
+            EXPECT_EQ(back.targetFlag, 1);
+        }
+        if (k.kind == PLAYER_ORDER_CONSTRUCT) {
+            EXPECT_EQ(back.targetId, 45);
+        }
+        if (k.kind == PLAYER_ORDER_FORMATION) {
+            EXPECT_EQ(back.groupFirst, 16);
+            EXPECT_EQ(back.groupSize, 20);
+        }
+        if (k.kind == PLAYER_ORDER_BUILD) {
+            EXPECT_EQ(back.value, BUILDING_FUSION_PLANT);
+            EXPECT_EQ(back.tileX, 12);
+            EXPECT_EQ(back.tileY, 30);
+        }
+    }
+
+    PlayerOrder rally = {};
+    rally.kind = PLAYER_ORDER_RALLY;
+    rally.faction = 3;
+    rally.targetId = 6;
+    rally.targetFlag = -1;
+    rally.value = 77;
+    rally.point = {900.0f, 1200.5f};
+    PlayerOrder back;
+    ASSERT_TRUE(RoundTrip(rally, &back));
+    EXPECT_EQ(back.kind, PLAYER_ORDER_RALLY);
+    EXPECT_EQ(back.targetId, 6);
+    EXPECT_EQ(back.targetFlag, -1);
+    EXPECT_EQ(back.value, 77);
+    EXPECT_EQ(back.point.y, 1200.5f);
+}
+
+// A command with modifier bits its type does not carry, or a rally point
+// whose clicked kind is not -1, 0 or 1, is refused on arrival.
+TEST(LanCommands, MalformedModifiersAndRallyKindsAreRefused) {
+    struct Case {
+        const char *what;
+        int type;
+        int targetId, targetKind, tileX;
+        bool taken;
+    } cases[] = {
+        {"move, queued attack-move", LAN_CMD_MOVE, 0, 3, 0, true},
+        {"move, unknown bit", LAN_CMD_MOVE, 0, 4, 0, false},
+        {"formation, negative", LAN_CMD_FORMATION_MOVE, 0, -1, 0, false},
+        {"attack, queued", LAN_CMD_ATTACK, 5, -1, 1, true},
+        {"attack, attack-move", LAN_CMD_ATTACK, 5, -1, 2, false},
+        {"repair, unknown bit", LAN_CMD_REPAIR, 5, 1, 8, false},
+        {"construct, attack-move", LAN_CMD_CONSTRUCT, 5, 2, 0, false},
+        {"build, queued", LAN_CMD_BUILD, 1, BUILDING_FUSION_PLANT, 10, true},
+        {"build, attack-move", LAN_CMD_BUILD, 2, BUILDING_FUSION_PLANT, 10, false},
+        {"rally on the ground", LAN_CMD_RALLY, 1, 0, 0, true},
+        {"rally on a unit", LAN_CMD_RALLY, 1, -1, 12, true},
+        {"rally, clicked kind 2", LAN_CMD_RALLY, 1, 2, 12, false},
+        {"type 12", 12, 0, 0, 0, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        LanCommand c = {};
+        c.type = (uint8_t)k.type;
+        c.unitCount = 1;
+        c.unitIds[0] = 3;
+        c.targetId = k.targetId;
+        c.targetKind = k.targetKind;
+        c.tileX = k.tileX;
+        c.tileY = 10;
+        c.x = 100.0f;
+        c.y = 100.0f;
+        PlayerOrder o;
+        EXPECT_EQ(LanCommand_ToOrder(&c, 1, &o), k.taken);
+    }
+}

@@ -458,7 +458,9 @@ TEST_F(LanApply, BuildsAndProductionArePaidFromTheSendersRecord) {
         const int count = CountActive(2);
         LanCommand c = Cmd(k.kind);
         c.targetKind = k.type;
-        c.targetId = Hq(2)->id;
+        // A build's targetId carries its modifiers (Shift), so only the
+        // production names the factory there.
+        c.targetId = k.kind == LAN_CMD_PRODUCE ? Hq(2)->id : 0;
         c.tileX = tile;
         c.tileY = 20;
         tile += 4;

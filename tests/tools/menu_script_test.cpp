@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/play_script_run.h"
 
@@ -123,6 +124,54 @@ state tutorial
     EXPECT_TRUE(tutorial.Bool("tutorial.active"));
     EXPECT_EQ(tutorial.Num("tutorial.step"), 0);
     EXPECT_TRUE(tutorial.Bool("ai.tutorialMode"));
+}
+
+// Beside the unit cards the codex lists the commander's conveniences, six
+// cards of their own, inside the console and clear of the unit cards and
+// the back button, on a large and on the smallest window, at 100 % and 200 %.
+TEST(MenuScript, TheCodexListsTheCommandersKeysBesideTheUnitCards) {
+    struct Case {
+        const char *args, *scale;  // the UI scale row clicked round to 200 % or not
+    } cases[] = {{"--size 1600x900", ""},
+                 {"--size 1280x720", ""},
+                 {"--size 1280x720", "click left @settings_ui_scale\nclick left @settings_ui_scale\n"
+                                     "click left @settings_ui_scale\nclick left @settings_ui_scale\n"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.args) + (k.scale[0] ? " at 200 %" : ""));
+        const std::string out = PlayScriptOutDir("menu_codex_commands");
+        ASSERT_EQ(RunPlayScript(out,
+                                std::string("click left @title_settings\n") + k.scale +
+                                    "state settings\nclick left @console_tab_codex\nlayout cards\n",
+                                k.args),
+                  0)
+            << ReadTextFile(out + "/stderr.txt");
+        if (k.scale[0]) {
+            EXPECT_EQ(ReadStateJson(out, "settings").Num("menu.uiScaleIndex"), 4);
+        }
+        const Json layout = ReadStateJson(out, "cards");
+        struct Box {
+            double x, y, w, h;
+        };
+        auto box = [](const Json &r) { return Box{r.Num("x"), r.Num("y"), r.Num("w"), r.Num("h")}; };
+        auto overlap = [](Box a, Box b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+        Box panel = {}, back = {};
+        std::vector<Box> units, commands;
+        for (const Json &r : layout.At("rects").items) {
+            const std::string &n = r.Str("name");
+            if (n == "console_panel") panel = box(r);
+            if (n == "codex_back") back = box(r);
+            if (n.rfind("codex_card_", 0) == 0) units.push_back(box(r));
+            if (n.rfind("codex_command_", 0) == 0) commands.push_back(box(r));
+        }
+        ASSERT_EQ(commands.size(), 6u);
+        for (const Box &c : commands) {
+            EXPECT_GE(c.x, panel.x);
+            EXPECT_LE(c.x + c.w, panel.x + panel.w);
+            EXPECT_GE(c.w, 250.0) << "room for a line of text";
+            EXPECT_FALSE(overlap(c, back));
+            for (const Box &u : units) EXPECT_FALSE(overlap(c, u));
+        }
+    }
 }
 
 TEST(MenuScript, TheCodexShowsTheSixUnitCards) {
