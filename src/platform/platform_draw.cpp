@@ -213,12 +213,34 @@ Vector2 GetScreenToWorld2D(Vector2 position, Camera2D camera) {
 
 // ---------------------------------------------------------------- open / close
 
+// SDL's software renderer turns every axis-aligned quad of a batch into a
+// command of its own, and SDL allocates each command the first time a frame
+// needs that many (it keeps them for later frames). A fight that puts more
+// quads on screen than any frame before would allocate hundreds in a frame.
+// The queue is grown once here instead: this many copies of a transparent
+// texel, queued and run, leave their commands (and room for their data) in
+// SDL's pool. Twice a full batch of quads covers the busiest frames seen.
+constexpr int SOFTWARE_COMMAND_RESERVE = 2 * BATCH_MAX_VERTICES / 4;
+
+static void ReserveSoftwareCommands(SDL_Renderer *renderer) {
+    SDL_Texture *clear = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!clear) return;
+    const Uint32 transparent = 0;
+    SDL_UpdateTexture(clear, nullptr, &transparent, 4);
+    SDL_SetTextureBlendMode(clear, SDL_BLENDMODE_BLEND);
+    const SDL_Rect texel = {0, 0, 1, 1};
+    for (int i = 0; i < SOFTWARE_COMMAND_RESERVE; ++i) SDL_RenderCopy(renderer, clear, &texel, &texel);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(clear);
+}
+
 bool PlatformDraw_Open(SDL_Renderer *renderer) {
     g_drawBatch.renderer = renderer;
     SDL_RendererInfo info{};
     const bool haveInfo = SDL_GetRendererInfo(renderer, &info) == 0;
     PlatformDraw_OpenTextures(info, haveInfo);
     g_drawBatch.softwareUV = info.name && std::strcmp(info.name, "software") == 0;
+    if (g_drawBatch.softwareUV) ReserveSoftwareCommands(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     g_drawBatch.vertCount = g_drawBatch.indexCount = 0;
     g_drawBatch.page = g_drawBatch.lastPage = -1;

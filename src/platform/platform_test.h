@@ -47,6 +47,14 @@ void Platform_FlushDraw(void);
 // real display; Platform_ReadFrame turns it on for the frames that follow.
 void Platform_SetFrameCapture(bool on);
 
+// Called on the frame's thread just before and just after each call in
+// EndDrawing that makes SDL's renderer run the commands it queued during the
+// frame (the read-back, the first showing, the present). Under the software
+// renderer that work is SDL's own rasterising, with its own scratch memory:
+// tests that count the frame's allocations leave it out with these.
+// Null: nothing is called.
+void Platform_SetPresentHooks(void (*before)(void), void (*after)(void));
+
 // Triangles handed to the renderer in the last finished frame. Shapes,
 // sprites and single triangles that lie wholly off the render target (or
 // outside the scissor) are culled before they reach it and are not counted.

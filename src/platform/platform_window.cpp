@@ -681,6 +681,15 @@ void BeginDrawing(void) {
     PlatformDraw_BeginFrame();
 }
 
+static void (*s_presentBefore)(void) = nullptr;
+static void (*s_presentAfter)(void) = nullptr;
+
+// Brackets a call that runs the renderer's queued commands (test hook).
+static void PresentHook(bool before) {
+    void (*hook)(void) = before ? s_presentBefore : s_presentAfter;
+    if (hook) hook();
+}
+
 static void CaptureFrame(void) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s_renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
@@ -698,7 +707,9 @@ static void CaptureFrame(void) {
         s_captureW = w;
         s_captureH = h;
     }
+    PresentHook(true);
     s_captureValid = SDL_RenderReadPixels(s_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s_capture, w * 4) == 0;
+    PresentHook(false);
 }
 
 static void SleepSeconds(double s) {
@@ -730,11 +741,15 @@ void EndDrawing(void) {
         // first shader compile and every draw), then the window is mapped
         // (SDL waits for the map on X11) and the present puts the finished
         // picture into it at once.
+        PresentHook(true);
         SDL_RenderFlush(s_renderer);
         SDL_ShowWindow(s_window);
+        PresentHook(false);
         s_showOnPresent = false;
     }
+    PresentHook(true);
     SDL_RenderPresent(s_renderer);
+    PresentHook(false);
     Uint64 now = SDL_GetPerformanceCounter();
     s_presentTime = (float)((double)(now - endStart) / (double)s_freq);
     if (s_targetFps > 0 && s_fixedFrameTime < 0) {
@@ -768,6 +783,11 @@ bool Platform_ReadFrame(unsigned char *rgba, int width, int height) {
     if (width != s_screenW || height != s_screenH) return false;
     std::memcpy(rgba, s_capture, (size_t)width * (size_t)height * 4);
     return true;
+}
+
+void Platform_SetPresentHooks(void (*before)(void), void (*after)(void)) {
+    s_presentBefore = before;
+    s_presentAfter = after;
 }
 
 void Platform_SetFrameCapture(bool on) {
