@@ -444,6 +444,15 @@ static void DrawToast(const HUDState *hud, const HUDLayout *l) {
 
 // ---------------------------------------------------------------- the frame
 
+// The frame's facts and the layout drawn from them, shared by the match's
+// HUD and the spectator's.
+static const HUDLayout *LayOut(HUDState *hud, HUDFacts *facts, const Economy *economy, const Building *buildings,
+                               int buildingCount, const Unit *units, int unitCount, int W, int H) {
+    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, facts);
+    HUDLayout_Compute(hud, facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
+    return &s_layout;
+}
+
 void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildings, int buildingCount,
                   const Unit *units, int unitCount, const RelayNode *nodes, int nodeCount, const Camera2D *camera,
                   int W, int H, float time) {
@@ -452,9 +461,7 @@ void HUDView_Draw(HUDState *hud, const Economy *economy, const Building *buildin
     if (!units) unitCount = 0;
     if (!nodes) nodeCount = 0;
     HUDFacts facts;
-    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
-    const HUDLayout *l = &s_layout;
+    const HUDLayout *l = LayOut(hud, &facts, economy, buildings, buildingCount, units, unitCount, W, H);
     const Vector2 mouse = GetMousePosition();
 
     DrawTopBar(hud, l, &facts, economy, mouse, time);
@@ -485,9 +492,7 @@ void HUDView_DrawSpectator(HUDState *hud, const Economy *economy, const Building
     if (!units) unitCount = 0;
     if (!nodes) nodeCount = 0;
     HUDFacts facts;
-    HUDView_GatherFacts(hud, buildings, buildingCount, units, unitCount, &facts);
-    HUDLayout_Compute(hud, &facts, economy, W, H, HUDLayout_GetScale(hud->uiScaleSetting, W, H), &s_layout);
-    const HUDLayout *l = &s_layout;
+    const HUDLayout *l = LayOut(hud, &facts, economy, buildings, buildingCount, units, unitCount, W, H);
     const Vector2 mouse = GetMousePosition();
     DrawTopBar(hud, l, &facts, economy, mouse, time);
     DrawRadar(hud, l, buildings, buildingCount, units, unitCount, nodes, nodeCount, camera);

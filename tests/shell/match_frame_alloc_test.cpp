@@ -160,7 +160,7 @@ TEST_F(MatchFrameAllocTest, WarmSinglePlayerFramesAllocateNothing) {
     Frame();
     ASSERT_TRUE(ClickNamed("title_start"));
     ASSERT_EQ(MainMenu_GetScreen(&g_menu), MENU_SCREEN_NONE);
-    ASSERT_FALSE(g_gameOver);
+    ASSERT_FALSE(g_match.over);
     Frames(60);
     for (int k = 0; k < 2; k++) Round(k);  // warm
 
@@ -175,7 +175,7 @@ TEST_F(MatchFrameAllocTest, WarmSinglePlayerFramesAllocateNothing) {
     EXPECT_EQ(s_presentsBegun, s_presentsEnded);
     EXPECT_GE(s_presentsBegun, s_counted);
     EXPECT_LE(s_presentsBegun, 2 * s_counted + 1);
-    EXPECT_FALSE(g_gameOver);
+    EXPECT_FALSE(g_match.over);
     EXPECT_EQ(s_allocations, 0) << "over " << s_counted << " frames; " << AllocationsSetAsideOnThisThread()
                                 << " more were SDL's software renderer's own";
 }

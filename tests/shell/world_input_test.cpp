@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -413,6 +414,47 @@ TEST_F(WorldInputTest, PlacementChecksTheUnlockRuleAgain) {
 }
 
 // ---------------------------------------------------------------- the strike
+
+// The heavy war factory's deck prints Q W E like every production deck; each
+// key queues its card's unit there, in card order, as a click on the card
+// would. (The scripted player's card-key round reaches the other decks; this
+// one needs an HQ at Lv.3, which a test can simply grant.)
+TEST_F(WorldInputTest, TheHeavyFactoryDecksKeysQueueItsCardsUnitsInOrder) {
+    int count = 0;
+    Building *all = EntityManager_GetAllBuildings(&count);
+    for (int i = 0; i < count; i++)
+        if (all[i].active && all[i].type == BUILDING_SUPERCOMPUTE_HQ && all[i].faction == FACTION_BLUE) all[i].hqLevel = 3;
+    g_playerEcon.chips = g_playerEcon.chipCap = 5000.0f;
+    g_playerEcon.compute = g_playerEcon.computeCap = 5000.0f;
+    Building *factory = EntityManager_SpawnBuilding(BUILDING_HEAVY_WAR_FACTORY, FACTION_BLUE, 14, 8, true);
+    ASSERT_NE(factory, nullptr);
+    Pathfinder_RegisterBuilding(factory, true);
+    const Vector2 at = ToScreen({48.0f * (14.0f + 0.5f * (float)factory->widthTiles),
+                                 48.0f * (8.0f + 0.5f * (float)factory->heightTiles)});
+    Click(at.x, at.y);
+    ASSERT_GE(g_hud.selectedBuilding, 0);
+    ASSERT_EQ(all[g_hud.selectedBuilding].type, BUILDING_HEAVY_WAR_FACTORY);
+    for (int i = 0; i < 30; i++) Frame();  // the drawer slides open
+    g_hud.paused = true;  // the stocks stay as set: only Tick() runs the match
+
+    static UiLayoutList list;
+    Game_CollectLayout(&list);
+    std::vector<int> cardUnits;
+    for (int i = 0; i < list.count; i++) {
+        int type = -1;
+        if (sscanf(list.items[i].name, "card_unit_%d", &type) == 1) cardUnits.push_back(type);
+    }
+    ASSERT_EQ(cardUnits.size(), 3u) << "the heavy deck's cards";
+    const int keys[3] = {KEY_Q, KEY_W, KEY_E};
+    for (int k = 0; k < 3; k++) {
+        // Stocks past the caps: the tick pays before its economy step clamps.
+        g_playerEcon.chips = g_playerEcon.compute = 5000.0f;
+        Key(keys[k]);
+        Tick();
+        ASSERT_EQ(factory->queueCount, k + 1) << "key " << k << ": " << g_hud.toastText;
+        EXPECT_EQ(factory->queue[k].unitType, cardUnits[k]) << "key " << k;
+    }
+}
 
 TEST_F(WorldInputTest, StrikeFromTheSuperweaponTab) {
     g_hud.paused = true;

@@ -17,51 +17,21 @@
 #include "sim/entity_manager.h"
 #include "sim/pathfinder.h"
 #include "sim/strike.h"
+#include "support/two_bases.h"
 
 namespace {
 
-class OrderApply : public ::testing::Test {
+class OrderApply : public TwoBasesTest {
 public:
     void SetUp() override {
-        Config_SetMapSizeTiles(48);
-        Pathfinder_Clear();
-        EntityManager_Init();
-        Combat_Init();
-        Strike_Reset();
-        GameRand_Reset();
-        Economy_SetFactionsInPlay((1u << 1) | (1u << 2));
-        for (int f = 1; f <= 2; f++) {
-            Economy_BindFactionRecord(f, &econ[f]);
-            Economy_Init(&econ[f], f);
-            econ[f].chips = econ[f].chipCap = 3000.0f;
-            econ[f].compute = econ[f].computeCap = 3000.0f;
-        }
-        hq1 = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true);
-        hq2 = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 36, 36, true);
-        Pathfinder_RegisterBuilding(hq1, true);
-        Pathfinder_RegisterBuilding(hq2, true);
-        compiler = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 600.0f, 600.0f)->id;
-        worm = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 640.0f, 600.0f)->id;
+        BuildTwoBases(36);
         enemy = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 2, 1500.0f, 1500.0f)->id;
         // A damaged own worm to mend and an unfinished own site to build.
         EntityManager_GetUnit(worm)->hp *= 0.5f;
         site = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 1, 14, 14, false)->id;
         enemySite = EntityManager_SpawnBuilding(BUILDING_FUSION_PLANT, 2, 30, 30, false)->id;
     }
-    void TearDown() override { Economy_SetFactionsInPlay((1u << 1) | (1u << 2)); }
-
-    PlayerOrder Order(int kind, std::initializer_list<int> ids = {}) const {
-        PlayerOrder o = {};
-        o.kind = kind;
-        o.faction = 1;
-        for (int id : ids) o.unitIds[o.unitCount++] = id;
-        o.targetFlag = -1;
-        return o;
-    }
-
-    Economy econ[3] = {};
-    Building *hq1 = nullptr, *hq2 = nullptr;
-    int compiler = 0, worm = 0, enemy = 0, site = 0, enemySite = 0;
+    int enemy = 0, site = 0, enemySite = 0;
 };
 
 // Each row: the order (built once the world stands), the answer, and for an

@@ -12,44 +12,15 @@
 #include "sim/entity_manager.h"
 #include "sim/order_apply.h"
 #include "sim/pathfinder.h"
+#include "support/two_bases.h"
 #include "sim/strike.h"
 
 namespace {
 
-class OrderList : public ::testing::Test {
+class OrderList : public TwoBasesTest {
 public:
-    void SetUp() override {
-        Config_SetMapSizeTiles(48);
-        Pathfinder_Clear();
-        EntityManager_Init();
-        Combat_Init();
-        Strike_Reset();
-        GameRand_Reset();
-        Economy_SetFactionsInPlay((1u << 1) | (1u << 2));
-        for (int f = 1; f <= 2; f++) {
-            Economy_BindFactionRecord(f, &econ[f]);
-            Economy_Init(&econ[f], f);
-            econ[f].chips = econ[f].chipCap = 3000.0f;
-            econ[f].compute = econ[f].computeCap = 3000.0f;
-        }
-        hq1 = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 1, 8, 8, true);
-        hq2 = EntityManager_SpawnBuilding(BUILDING_SUPERCOMPUTE_HQ, 2, 40, 40, true);
-        Pathfinder_RegisterBuilding(hq1, true);
-        Pathfinder_RegisterBuilding(hq2, true);
-        compiler = EntityManager_SpawnUnit(UNIT_COMPILER, 1, 600.0f, 600.0f)->id;
-        worm = EntityManager_SpawnUnit(UNIT_WORM_PROBE, 1, 640.0f, 600.0f)->id;
-    }
-    void TearDown() override { Economy_SetFactionsInPlay((1u << 1) | (1u << 2)); }
+    void SetUp() override { BuildTwoBases(40); }
 
-    PlayerOrder Order(int kind, std::initializer_list<int> ids, int flags = 0) const {
-        PlayerOrder o = {};
-        o.kind = kind;
-        o.faction = 1;
-        for (int id : ids) o.unitIds[o.unitCount++] = id;
-        o.targetFlag = -1;
-        PlayerOrder_SetFlags(&o, flags);
-        return o;
-    }
     int Move(int id, float x, float y, int flags) {
         PlayerOrder o = Order(PLAYER_ORDER_MOVE, {id}, flags);
         o.point = {x, y};
@@ -67,9 +38,6 @@ public:
         }
     }
 
-    Economy econ[3] = {};
-    Building *hq1 = nullptr, *hq2 = nullptr;
-    int compiler = 0, worm = 0;
 };
 
 // Shift: an idle unit starts the first at once, the rest wait in order, at
