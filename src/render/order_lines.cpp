@@ -99,7 +99,10 @@ static Color ListedColour(int kind) {
 }
 
 void OrderLines_DrawUnitPath(const Unit *u, float zoom) {
-    if (u == nullptr || !u->active) return;
+    // Only a list is drawn: a whole army's plain walks and fights would
+    // cover the field in dashes (and cost thousands of quads a frame), and
+    // the move marker already shows where a plain order goes.
+    if (u == nullptr || !u->active || u->orderListCount <= 0) return;
     Vector2 from = u->pos;
     Vector2 goal;
     Color colour;

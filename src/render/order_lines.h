@@ -25,8 +25,8 @@ void OrderLines_DrawFlag(Vector2 at, float zoom, Color colour);
 // point: cyan for a walk, crimson for an attack-move.
 void OrderLines_DrawRally(const Building *building, float zoom);
 
-// The dashed path of `unit`: from where it stands to where its current
-// walk, attack-move or job leads, then through every waiting order's
-// point in turn, with a dot at each point. Nothing for a null or inactive
-// unit or one with nothing to come.
+// The dashed path of `unit` while it has waiting orders (Shift): from where
+// it stands to where its current walk, attack-move or job leads, then
+// through every waiting order's point in turn, with a dot at each point.
+// Nothing for a null or inactive unit or one with no waiting order.
 void OrderLines_DrawUnitPath(const Unit *unit, float zoom);
